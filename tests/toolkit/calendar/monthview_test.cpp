@@ -565,3 +565,15 @@ TEST_F(MonthViewModel, HiddenEventsAnswerTheirTextSizesAfterTextAndFontChanges)
     EXPECT_TRUE(pGroup->GetViewEvent(0)->IsToolTipEnabled()) << "even the short subject is cut short now";
     pPart->m_fntText.m_fntCustom.DeleteObject();
 }
+
+TEST_F(MonthViewModel, HiddenEventsAskForTheirTextsOnlyWhenTheirSizesAreAskedFor)
+{
+    for (int i = 0; i < 6; i++)
+        Add(DT(2024, 3, 6, 8 + i), DT(2024, 3, 6, 9 + i), _T("Call"));
+    CMonthViewPtr ptrView = NewView();
+    ExpectHiddenTextsAskedWhenNeeded<CQKVCalendarMonthViewGroup>(&m_control, m_dib.DC(), [&]() {
+        ptrView->Populate();
+        ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 700, 300), TRUE);
+        return ptrView->GetViewDay(9)->GetViewGroup(0);
+    });
+}
