@@ -52,6 +52,7 @@ CQKVCalendarEvent* CQKVCalendarViewEvent::GetEvent()
         {
             m_pEvent->InternalRelease();
             m_pEvent = ptrCopy.Detach();
+            m_pMultidayOf = NULL;
         }
     }
     return m_pEvent;
@@ -69,6 +70,7 @@ void CQKVCalendarViewEvent::Recycle(CQKVCalendarEvent* pEvent)
     if (m_pEvent)
         m_pEvent->InternalRelease();
     m_pEvent = pEvent;
+    m_pMultidayOf = NULL;
     if (m_pMasterEvent)
         m_pMasterEvent->InternalRelease();
     m_pMasterEvent = NULL;
@@ -139,7 +141,16 @@ BOOL CQKVCalendarViewEvent::IsMultidayEvent()
 {
     if (!m_pEvent)
         return FALSE;
-    return m_pEvent->IsAllDayEvent() || m_pEvent->GetEventPeriodDays() > 1;
+    // A provider's stored event never changes (a change replaces it): its answer holds while it is shown.
+    if (m_pEvent == m_pMultidayOf)
+        return m_bMultiday;
+    BOOL bMultiday = m_pEvent->IsAllDayEvent() || m_pEvent->GetEventPeriodDays() > 1;
+    if (m_pEvent->IsStoredObject())
+    {
+        m_pMultidayOf = m_pEvent;
+        m_bMultiday = bMultiday;
+    }
+    return bMultiday;
 }
 
 CString CQKVCalendarViewEvent::FormatEventTime(COleDateTime dtTime)

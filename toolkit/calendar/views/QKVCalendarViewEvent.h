@@ -206,6 +206,8 @@ protected:
     CRect m_rcTimeFrame;
     BOOL m_bHideTime;
     CQKVCalendarTextSizeCache::CLater* m_pTextLater = NULL;   // one reference, while m_szText waits
+    CQKVCalendarEvent* m_pMultidayOf = NULL;   // the stored event m_bMultiday answers for
+    BOOL m_bMultiday = FALSE;
     BOOL m_bToolTipWaits = FALSE;   // the tooltip waits for m_szText: shown when wider than the width below
     int m_nToolTipTextWidth = 0;
 };
