@@ -104,11 +104,12 @@ void CQKVCalendarTextSizeCache::RemoveAll()
 
 CQKVCalendarTextSizeCache::CLater* CQKVCalendarTextSizeCache::GetLater(CDC* pDC, CQKVCalendarPaintManager* pPaintManager)
 {
-    CFont* pFont = pPaintManager && pPaintManager->m_pDayViewEventPart ? pPaintManager->m_pDayViewEventPart->GetTextFont()
-                                                                        : NULL;
+    if (!pDC || !pPaintManager || !pPaintManager->m_pDayViewEventPart)
+        return NULL;
+    CFont* pFont = pPaintManager->m_pDayViewEventPart->GetTextFont();
     HFONT hFont = pFont ? (HFONT)pFont->GetSafeHandle() : NULL;
     // Only a pass vouches that the DC keeps its state until the layout is done.
-    if (!pDC || !m_nPass || !IsContextOf(pDC->m_hAttribDC, hFont, m_nPass, pPaintManager->GetMetricsGeneration()))
+    if (!m_nPass || !IsContextOf(pDC->m_hAttribDC, hFont, m_nPass, pPaintManager->GetMetricsGeneration()))
         return NULL;
     if (!m_bLaterTried)
     {
