@@ -12,6 +12,10 @@
 
 #include "fixed_calendar.h"
 
+#include <functional>
+#include <set>
+#include <vector>
+
 namespace calendar_test
 {
 inline std::string DateTimeText(const COleDateTime& dt)
@@ -177,5 +181,58 @@ int ExpectCellTextSizesMeasuredAnew(CQKVCalendarControl* pControl, CDC* pDC, TGr
         EXPECT_FALSE(pViewEvent->HitTestEx(pViewEvent->GetEventRect().CenterPoint(), &hit));
     }
     return nHidden;
+}
+
+// Lays out a crowded month or week cell (fnLayout answers its group) with the application giving the
+// events' subjects, and checks that only the events shown are asked for theirs during the layout; a
+// hidden event asks when its size or tooltip is asked for, and answers them in the font the layout
+// measured in, even after the font has changed. The cell must hide two events or more.
+template <class TGroup>
+void ExpectHiddenTextsAskedWhenNeeded(CQKVCalendarControl* pControl, CDC* pDC, std::function<TGroup*()> fnLayout)
+{
+    static std::set<CQKVCalendarViewEvent*> s_setAsked;
+    s_setAsked.clear();
+    CNotificationRecorder recorder(pControl->GetConnection(), {QKV_NC_CALENDAR_GET_ITEM_TEXT});
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM) {
+        auto* pParams = (QKV_CALENDAR_GET_ITEM_TEXT_PARAMS*)wParam;
+        if (pParams->nItem != qkvCalendarItemTextSubject)
+            return;
+        s_setAsked.insert(pParams->pViewEvent);
+        *pParams->pstrText += _T(", as the application words it at length");
+    };
+    CQKVCalendarPaintManager* pPaintManager = pControl->GetPaintManager();
+    pPaintManager->SetDynamicTextFlags(qkvCalendarItemTextSubject);
+    TGroup* pGroup = fnLayout();
+    std::vector<CQKVCalendarViewEvent*> arHidden;
+    for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+    {
+        CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+        if (!pViewEvent->IsVisible())
+            arHidden.push_back(pViewEvent);
+        EXPECT_EQ(pViewEvent->IsVisible() != FALSE, s_setAsked.count(pViewEvent) == 1) << "event " << i;
+    }
+    ASSERT_GE(arHidden.size(), 2u);
+    auto Text = [](CQKVCalendarViewEvent* pViewEvent) {
+        CString strText = pViewEvent->PeekEvent()->GetSubject() + _T(", as the application words it at length");
+        if (!pViewEvent->PeekEvent()->GetLocation().IsEmpty())
+            strText += _T(" (") + pViewEvent->PeekEvent()->GetLocation() + _T(")");
+        return strText;
+    };
+    CQKVCalendarPaintManager::CDayViewEventPart* pPart = pPaintManager->m_pDayViewEventPart;
+    const CSize szFirst = pPart->GetTextExtent(pDC, Text(arHidden[0]));
+    EXPECT_EQ(szFirst, arHidden[0]->GetTextSize());
+    EXPECT_TRUE(arHidden[0]->IsToolTipEnabled()) << "the application's text is cut short";
+    EXPECT_EQ(1u, s_setAsked.count(arHidden[0]));
+
+    // The font grows with no layout after it: the last hidden event measures in the layout's font.
+    const CSize szLast = pPart->GetTextExtent(pDC, Text(arHidden.back()));
+    LOGFONT lf = {};
+    lf.lfHeight = -32;
+    lstrcpy(lf.lfFaceName, _T("Tahoma"));
+    pPart->m_fntText.m_fntCustom.CreateFontIndirect(&lf);
+    EXPECT_GT(pPart->GetTextExtent(pDC, Text(arHidden.back())).cx, szLast.cx);
+    EXPECT_EQ(szLast, arHidden.back()->GetTextSize());
+    pPart->m_fntText.m_fntCustom.DeleteObject();
+    pPaintManager->SetDynamicTextFlags(0);
 }
 } // namespace calendar_test

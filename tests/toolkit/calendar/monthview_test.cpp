@@ -565,3 +565,36 @@ TEST_F(MonthViewModel, HiddenEventsAnswerTheirTextSizesAfterTextAndFontChanges)
     EXPECT_TRUE(pGroup->GetViewEvent(0)->IsToolTipEnabled()) << "even the short subject is cut short now";
     pPart->m_fntText.m_fntCustom.DeleteObject();
 }
+
+// A view event answers whether its event spans days from the provider's unchanging event; once it takes
+// a copy of its own to change, it answers for the copy as it changes.
+TEST_F(MonthViewModel, AViewEventAnswersWhetherItSpansDaysForTheCopyItChanges)
+{
+    Add(DT(2024, 3, 6, 8), DT(2024, 3, 6, 9), _T("Call"));
+    CMonthViewPtr ptrView = NewView();
+    ptrView->Populate();
+    ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 700, 300), TRUE);
+    CQKVCalendarViewEvent* pViewEvent = ptrView->GetViewDay(9)->GetViewGroup(0)->GetViewEvent(0);
+    ASSERT_TRUE(pViewEvent->PeekEvent()->IsStoredObject());
+    EXPECT_FALSE(pViewEvent->IsMultidayEvent());
+    CQKVCalendarEvent* pCopy = pViewEvent->GetEvent();
+    ASSERT_FALSE(pCopy->IsStoredObject());
+    EXPECT_FALSE(pViewEvent->IsMultidayEvent());
+    pCopy->SetEndTime(DT(2024, 3, 8, 9));
+    EXPECT_TRUE(pViewEvent->IsMultidayEvent());
+    pCopy->SetAllDayEvent(TRUE);
+    pCopy->SetEndTime(DT(2024, 3, 6, 9));
+    EXPECT_TRUE(pViewEvent->IsMultidayEvent());
+}
+
+TEST_F(MonthViewModel, HiddenEventsAskForTheirTextsOnlyWhenTheirSizesAreAskedFor)
+{
+    for (int i = 0; i < 6; i++)
+        Add(DT(2024, 3, 6, 8 + i), DT(2024, 3, 6, 9 + i), _T("Call"));
+    CMonthViewPtr ptrView = NewView();
+    ExpectHiddenTextsAskedWhenNeeded<CQKVCalendarMonthViewGroup>(&m_control, m_dib.DC(), [&]() {
+        ptrView->Populate();
+        ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 700, 300), TRUE);
+        return ptrView->GetViewDay(9)->GetViewGroup(0);
+    });
+}

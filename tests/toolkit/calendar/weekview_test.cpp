@@ -333,6 +333,18 @@ TEST_F(WeekViewModel, HiddenEventsAnswerTheirTextSizesAfterTextAndFontChanges)
     pPart->m_fntText.m_fntCustom.DeleteObject();
 }
 
+TEST_F(WeekViewModel, HiddenEventsAskForTheirTextsOnlyWhenTheirSizesAreAskedFor)
+{
+    for (int i = 0; i < 12; i++)
+        Add(DT(2024, 3, 7, 8 + i), DT(2024, 3, 7, 9 + i), _T("Busy"));
+    CWeekViewPtr ptrView = NewView(400, 400);
+    ExpectHiddenTextsAskedWhenNeeded<CQKVCalendarWeekViewGroup>(&m_control, m_dib.DC(), [&]() {
+        ptrView->Populate();
+        ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 400, 400), TRUE);
+        return ptrView->GetViewDay(3)->GetViewGroup(0);
+    });
+}
+
 // ------------------------------------------------------------------------------------------------
 // Drawing
 

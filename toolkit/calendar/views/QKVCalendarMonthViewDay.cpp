@@ -249,14 +249,10 @@ void CQKVCalendarMonthViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax,
     if (!m_pEvent || !pDC || !pView || !pView->GetCalendarControl())
         return;
 
-    CString strText = GetItemTextSubject();
-    CString strLocation = GetItemTextLocation();
-    if (!strLocation.IsEmpty())
-        strText += _T(" (") + strLocation + _T(")");
-    m_szText = pView->GetTextSizeCache().GetEventTextExtent(pDC, pView->GetPaintManager(), strText);
-
+    CQKVCalendarTextSizeCache& sizes = pView->GetTextSizeCache();
     if (IsMultidayEvent())
     {
+        MeasureText(pDC, sizes, pView->GetPaintManager(), FALSE);
         AdjustMultiDayEvent(rcEventMax, nEventPlaceNumber);
         return;
     }
@@ -266,6 +262,8 @@ void CQKVCalendarMonthViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax,
     m_rcEvent.right = rcEventMax.right - 7;
     m_rcEvent.top = rcEventMax.top + nEventPlaceNumber * nRowHeight + 1;
     m_rcEvent.bottom = m_rcEvent.top + nRowHeight - 2;
+    // A crowded day holds many more events than it shows: the hidden ones measure only when asked.
+    MeasureText(pDC, sizes, pView->GetPaintManager(), !IsVisible());
     m_rcEventMax.top = m_rcEvent.top;
     m_rcEventMax.bottom = m_rcEvent.bottom;
     m_rcText = m_rcEvent;
@@ -340,7 +338,10 @@ void CQKVCalendarMonthViewEvent::OnPostAdjustLayout()
 {
     CQKVCalendarViewEvent::OnPostAdjustLayout();
     BOOL bOwnText = (m_nMultiDayEventFlags & (qkvCalendarMultiDayNoMultiDay | qkvCalendarMultiDayMaster)) != 0;
-    EnableToolTip(bOwnText && m_rcText.Width() < m_szText.cx);
+    if (bOwnText)
+        EnableToolTipForTextWiderThan(m_rcText.Width());
+    else
+        EnableToolTip(FALSE);
 }
 
 CFont* CQKVCalendarMonthViewEvent::GetSubjectEditorFont()

@@ -31,6 +31,28 @@ BOOL CQKVCalendarTextSizeCache::ReadContext(HDC hDC, HFONT hFont, UINT nGenerati
     return TRUE;
 }
 
+BOOL CQKVCalendarTextSizeCache::IsContextOf(HDC hDC, HFONT hFont, UINT nPass, UINT nGeneration)
+{
+    if (nPass && nPass == m_nCheckedPass && hDC == m_hCheckedDC && hFont == m_hCheckedFont &&
+        nGeneration == m_context.nGeneration)
+        return TRUE;
+    m_nCheckedPass = 0;
+    SContext context;
+    if (!ReadContext(hDC, hFont, nGeneration, context))
+        return FALSE;
+    if (!m_bContext || memcmp(&context, &m_context, sizeof(context)) != 0)
+    {
+        m_sizes.clear();
+        DropLater();
+        memcpy(&m_context, &context, sizeof(context));   // the padding too: contexts are compared bytewise
+        m_bContext = TRUE;
+    }
+    m_nCheckedPass = nPass;
+    m_hCheckedDC = hDC;
+    m_hCheckedFont = hFont;
+    return TRUE;
+}
+
 CSize CQKVCalendarTextSizeCache::GetTextExtent(CDC* pDC, CQKVCalendarViewPart* pPart, const CString& strText,
                                                       UINT nPass, UINT nGeneration)
 {
@@ -38,24 +60,8 @@ CSize CQKVCalendarTextSizeCache::GetTextExtent(CDC* pDC, CQKVCalendarViewPart* p
         return CSize(0, 0);
     CFont* pFont = pPart->GetTextFont();
     HFONT hFont = pFont ? (HFONT)pFont->GetSafeHandle() : NULL;
-    HDC hDC = pDC->m_hAttribDC;
-    if (!(nPass && nPass == m_nCheckedPass && hDC == m_hCheckedDC && hFont == m_hCheckedFont &&
-          nGeneration == m_context.nGeneration))
-    {
-        m_nCheckedPass = 0;
-        SContext context;
-        if (!ReadContext(hDC, hFont, nGeneration, context))
-            return CQKVCalendarViewPart::GetTextExtentInFont(pDC, pFont, strText);
-        if (!m_bContext || memcmp(&context, &m_context, sizeof(context)) != 0)
-        {
-            m_sizes.clear();
-            memcpy(&m_context, &context, sizeof(context));   // the padding too: contexts are compared bytewise
-            m_bContext = TRUE;
-        }
-        m_nCheckedPass = nPass;
-        m_hCheckedDC = hDC;
-        m_hCheckedFont = hFont;
-    }
+    if (!IsContextOf(pDC->m_hAttribDC, hFont, nPass, nGeneration))
+        return CQKVCalendarViewPart::GetTextExtentInFont(pDC, pFont, strText);
     m_strKey.assign((LPCTSTR)strText, strText.GetLength());
     auto it = m_sizes.find(m_strKey);
     if (it != m_sizes.end())
@@ -88,6 +94,109 @@ CQKVCalendarTextSizeCache::CPass::CPass(CQKVCalendarTextSizeCache& cache) : m_ca
 void CQKVCalendarTextSizeCache::RemoveAll()
 {
     m_sizes.clear();
+    DropLater();
     m_bContext = FALSE;
     m_nCheckedPass = 0;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Measures after the layout
+
+CQKVCalendarTextSizeCache::CLater* CQKVCalendarTextSizeCache::GetLater(CDC* pDC, CQKVCalendarPaintManager* pPaintManager)
+{
+    if (!pDC || !pPaintManager || !pPaintManager->m_pDayViewEventPart)
+        return NULL;
+    CFont* pFont = pPaintManager->m_pDayViewEventPart->GetTextFont();
+    HFONT hFont = pFont ? (HFONT)pFont->GetSafeHandle() : NULL;
+    // Only a pass vouches that the DC keeps its state until the layout is done.
+    if (!m_nPass || !IsContextOf(pDC->m_hAttribDC, hFont, m_nPass, pPaintManager->GetMetricsGeneration()))
+        return NULL;
+    if (!m_bLaterTried)
+    {
+        m_bLaterTried = TRUE;
+        m_pLater = MakeLater();
+    }
+    if (m_pLater)
+        m_pLater->AddRef();
+    return m_pLater;
+}
+
+CQKVCalendarTextSizeCache::CLater* CQKVCalendarTextSizeCache::MakeLater() const
+{
+    // A window DC measures as a DC compatible with the screen does, a memory DC as one on a bitmap of
+    // its depth.
+    CLater* pLater = new CLater();
+    HDC hScreen = ::GetDC(NULL);
+    pLater->m_hDC = hScreen ? ::CreateCompatibleDC(hScreen) : NULL;
+    if (pLater->m_hDC && m_context.dwObjectType == OBJ_MEMDC && m_context.nBitmapBits > 1)
+    {
+        BITMAPINFO bmi = {};
+        bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+        bmi.bmiHeader.biWidth = bmi.bmiHeader.biHeight = 1;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = (WORD)m_context.nBitmapBits;
+        bmi.bmiHeader.biCompression = BI_RGB;
+        void* pBits = NULL;
+        pLater->m_hBitmap = ::CreateDIBSection(hScreen, &bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
+    }
+    else if (pLater->m_hDC && m_context.dwObjectType != OBJ_MEMDC)
+        pLater->m_hBitmap = ::CreateCompatibleBitmap(hScreen, 1, 1);
+    if (hScreen)
+        ::ReleaseDC(NULL, hScreen);
+    if (pLater->m_hDC && pLater->m_hBitmap)
+        pLater->m_hOldBitmap = (HBITMAP)::SelectObject(pLater->m_hDC, pLater->m_hBitmap);
+    pLater->m_hFont = pLater->m_hDC ? ::CreateFontIndirect(&m_context.lf) : NULL;
+    if (pLater->m_hFont)
+    {
+        pLater->m_hOldFont = (HFONT)::SelectObject(pLater->m_hDC, pLater->m_hFont);
+        ::SetTextCharacterExtra(pLater->m_hDC, m_context.nCharExtra);
+    }
+    // Only a DC that reads as the layout's measures as it did.
+    SContext context;
+    BOOL bSame = pLater->m_hFont && ReadContext(pLater->m_hDC, pLater->m_hFont, m_context.nGeneration, context) &&
+                 memcmp(&context.lf, &m_context.lf, sizeof(LOGFONT)) == 0 &&
+                 context.nTechnology == m_context.nTechnology && context.nLogPixelsX == m_context.nLogPixelsX &&
+                 context.nLogPixelsY == m_context.nLogPixelsY && context.nCharExtra == m_context.nCharExtra &&
+                 (m_context.dwObjectType != OBJ_MEMDC || context.nBitmapBits == m_context.nBitmapBits);
+    if (!bSame)
+    {
+        pLater->Release();
+        return NULL;
+    }
+    return pLater;
+}
+
+void CQKVCalendarTextSizeCache::DropLater()
+{
+    if (m_pLater)
+        m_pLater->Release();
+    m_pLater = NULL;
+    m_bLaterTried = FALSE;
+}
+
+CQKVCalendarTextSizeCache::CLater::~CLater()
+{
+    if (m_hOldFont)
+        ::SelectObject(m_hDC, m_hOldFont);
+    if (m_hOldBitmap)
+        ::SelectObject(m_hDC, m_hOldBitmap);
+    if (m_hFont)
+        ::DeleteObject(m_hFont);
+    if (m_hBitmap)
+        ::DeleteObject(m_hBitmap);
+    if (m_hDC)
+        ::DeleteDC(m_hDC);
+}
+
+void CQKVCalendarTextSizeCache::CLater::Release()
+{
+    if (--m_nRefs == 0)
+        delete this;
+}
+
+CSize CQKVCalendarTextSizeCache::CLater::GetTextExtent(const CString& strText)
+{
+    SIZE size = {0, 0};
+    ::GetTextExtentPoint32(m_hDC, strText, strText.GetLength(), &size);
+    return CSize(size.cx, size.cy);
 }

@@ -5,7 +5,8 @@
 // when the font or anything of the DC that changes a text's size is not what it was when they were
 // measured. DCs whose sizes hang on more than this reads (printers, scaled or transformed mapping) are
 // measured every time. Word justification is not read (GDI does not tell it): the view's DCs never
-// keep it set.
+// keep it set. The month and week views measure the texts of the events a layout leaves hidden only
+// when asked, in the context the layout measured in (CLater).
 #pragma once
 
 #include <framework/Gdi.h>
@@ -21,6 +22,9 @@ class CQKVCalendarTextSizeCache
 public:
     // Past nMaxSizes sizes every size is dropped: they are the texts of views no longer shown.
     explicit CQKVCalendarTextSizeCache(size_t nMaxSizes = 4096) : m_nMaxSizes(nMaxSizes) {}
+    ~CQKVCalendarTextSizeCache() { DropLater(); }
+    CQKVCalendarTextSizeCache(const CQKVCalendarTextSizeCache&) = delete;
+    CQKVCalendarTextSizeCache& operator=(const CQKVCalendarTextSizeCache&) = delete;
 
     // The size of the text in the part's font on the DC, as the part's GetTextExtent gives it. Within
     // one pass (nonzero nPass) of the same DC and font handle, the DC and font are read only once.
@@ -53,8 +57,40 @@ private:
         int nTechnology, nLogPixelsX, nLogPixelsY, nCharExtra, nBitmapBits;
         UINT nGeneration;
     };
+
+public:
+    // The context of a layout's measures, made again on a DC of its own, so that a text can be measured
+    // after the layout as the layout would have measured it. Counted: held by the cache while its
+    // context is current and by each event whose text waits to be measured.
+    class CLater
+    {
+    public:
+        void AddRef() { m_nRefs++; }
+        void Release();
+        // The text's size in the layout's font and context.
+        CSize GetTextExtent(const CString& strText);
+
+    private:
+        friend class CQKVCalendarTextSizeCache;
+        CLater() = default;
+        ~CLater();
+        int m_nRefs = 1;
+        HDC m_hDC = NULL;
+        HBITMAP m_hBitmap = NULL, m_hOldBitmap = NULL;
+        HFONT m_hFont = NULL, m_hOldFont = NULL;
+    };
+    // The context the DC and the event font are measured in within the pass open on this cache, a
+    // reference the caller releases; NULL without a pass, or when the DC cannot be kept or made again.
+    CLater* GetLater(CDC* pDC, CQKVCalendarPaintManager* pPaintManager);
+
+private:
     // FALSE when the DC's sizes cannot be kept.
     static BOOL ReadContext(HDC hDC, HFONT hFont, UINT nGeneration, SContext& context);
+    // Whether the sizes kept are those of the DC and font (read once a pass); FALSE when they cannot be.
+    BOOL IsContextOf(HDC hDC, HFONT hFont, UINT nPass, UINT nGeneration);
+    // A DC made to measure as m_context does; NULL when it cannot be.
+    CLater* MakeLater() const;
+    void DropLater();
 
     SContext m_context = {};
     BOOL m_bContext = FALSE;   // the sizes were measured in m_context
@@ -65,4 +101,6 @@ private:
     UINT m_nPass = 0;   // the open pass
     std::unordered_map<std::basic_string<TCHAR>, CSize> m_sizes;
     std::basic_string<TCHAR> m_strKey;   // the text looked up, kept to spare an allocation a look-up
+    CLater* m_pLater = NULL;             // m_context made again, one reference
+    BOOL m_bLaterTried = FALSE;          // m_pLater was tried for m_context
 };

@@ -41,6 +41,7 @@ CQKVCalendarViewEvent::~CQKVCalendarViewEvent()
     if (m_pMasterEvent)
         m_pMasterEvent->InternalRelease();
     QKVMarkupReleaseElement(m_pMarkupUIElement);
+    DropTextLater();
 }
 
 CQKVCalendarEvent* CQKVCalendarViewEvent::GetEvent()
@@ -51,6 +52,7 @@ CQKVCalendarEvent* CQKVCalendarViewEvent::GetEvent()
         {
             m_pEvent->InternalRelease();
             m_pEvent = ptrCopy.Detach();
+            m_pMultidayOf = NULL;
         }
     }
     return m_pEvent;
@@ -68,6 +70,7 @@ void CQKVCalendarViewEvent::Recycle(CQKVCalendarEvent* pEvent)
     if (m_pEvent)
         m_pEvent->InternalRelease();
     m_pEvent = pEvent;
+    m_pMultidayOf = NULL;
     if (m_pMasterEvent)
         m_pMasterEvent->InternalRelease();
     m_pMasterEvent = NULL;
@@ -79,10 +82,11 @@ void CQKVCalendarViewEvent::Recycle(CQKVCalendarEvent* pEvent)
     m_rcReminderIcon = m_rcRecurrenceIcon = m_rcMeetingIcon = m_rcPrivateIcon = CRect();
     m_rcSubjectEditor = m_rcToolTip = m_rcTimeFrame = CRect();
     m_szText = CSize(0, 0);
+    DropTextLater();
     m_nMultiDayEventFlags = 0;
     m_nEventPlaceNumber = m_nEventTimelinePlaceNumber = 0;
     m_bMultyDayTextAlign = FALSE;
-    m_bShowToolTip = TRUE;
+    EnableToolTip(TRUE);
     m_bHideTime = TRUE;
     m_dwThemeLayoutFlags = 0;
 }
@@ -137,7 +141,16 @@ BOOL CQKVCalendarViewEvent::IsMultidayEvent()
 {
     if (!m_pEvent)
         return FALSE;
-    return m_pEvent->IsAllDayEvent() || m_pEvent->GetEventPeriodDays() > 1;
+    // A provider's stored event never changes (a change replaces it): its answer holds while it is shown.
+    if (m_pEvent == m_pMultidayOf)
+        return m_bMultiday;
+    BOOL bMultiday = m_pEvent->IsAllDayEvent() || m_pEvent->GetEventPeriodDays() > 1;
+    if (m_pEvent->IsStoredObject())
+    {
+        m_pMultidayOf = m_pEvent;
+        m_bMultiday = bMultiday;
+    }
+    return bMultiday;
 }
 
 CString CQKVCalendarViewEvent::FormatEventTime(COleDateTime dtTime)
@@ -166,6 +179,52 @@ void CQKVCalendarViewEvent::AdjustLayout(CDC* /*pDC*/, const CRect& rcEventMax, 
     m_rcEvent = m_rcEventMax = m_rcSubjectEditor = m_rcToolTip = m_rcText = rcEventMax;
     m_rcFirstClock = m_rcLastClock = CRect(rcEventMax.TopLeft(), rcEventMax.TopLeft());
     m_nEventPlaceNumber = nEventPlaceNumber;
+    DropTextLater();
+}
+
+void CQKVCalendarViewEvent::MeasureText(CDC* pDC, CQKVCalendarTextSizeCache& sizes,
+                                        CQKVCalendarPaintManager* pPaintManager, BOOL bLater)
+{
+    DropTextLater();
+    m_pTextLater = bLater ? sizes.GetLater(pDC, pPaintManager) : NULL;
+    if (!m_pTextLater)
+        m_szText = sizes.GetEventTextExtent(pDC, pPaintManager, GetSubjectAndLocationText());
+}
+
+void CQKVCalendarViewEvent::DropTextLater()
+{
+    if (m_pTextLater)
+        m_pTextLater->Release();
+    m_pTextLater = NULL;
+}
+
+CSize CQKVCalendarViewEvent::GetTextSize()
+{
+    if (CQKVCalendarTextSizeCache::CLater* pLater = m_pTextLater)
+    {
+        m_pTextLater = NULL;
+        m_szText = pLater->GetTextExtent(GetSubjectAndLocationText());
+        pLater->Release();
+    }
+    return m_szText;
+}
+
+void CQKVCalendarViewEvent::EnableToolTipForTextWiderThan(int nWidth)
+{
+    if (m_pTextLater)
+    {
+        m_bToolTipWaits = TRUE;
+        m_nToolTipTextWidth = nWidth;
+    }
+    else
+        EnableToolTip(nWidth < m_szText.cx);
+}
+
+BOOL CQKVCalendarViewEvent::IsToolTipEnabled()
+{
+    if (m_bToolTipWaits)
+        EnableToolTip(m_nToolTipTextWidth < GetTextSize().cx);
+    return m_bShowToolTip;
 }
 
 void CQKVCalendarViewEvent::OnPostAdjustLayout()
@@ -394,6 +453,15 @@ CString CQKVCalendarViewEvent::GetItemTextLocation()
     return GetItemText(qkvCalendarItemTextLocation);
 }
 
+CString CQKVCalendarViewEvent::GetSubjectAndLocationText()
+{
+    CString strText = GetItemTextSubject();
+    CString strLocation = GetItemTextLocation();
+    if (!strLocation.IsEmpty())
+        strText += _T(" (") + strLocation + _T(")");
+    return strText;
+}
+
 CString CQKVCalendarViewEvent::GetItemTextBody()
 {
     return GetItemText(qkvCalendarItemTextBody);
@@ -600,7 +668,7 @@ void CQKVCalendarViewEvent::OnMouseMove(UINT nFlags, CPoint point)
         BOOL bButtonDown = (nFlags & MK_LBUTTON) != 0;
         if (bEligible && !bButtonDown)
         {
-            if (m_bShowToolTip && !m_nTimerID_ShowToolTip)
+            if (IsToolTipEnabled() && !m_nTimerID_ShowToolTip)
                 m_nTimerID_ShowToolTip = SetTimer(GetToolTipTimeOut());
             return;
         }

@@ -9,6 +9,7 @@
 
 #include "calendar/control/QKVCalendarHitTest.h"
 #include "calendar/model/QKVCalendarPtrCollection.h"
+#include "calendar/views/QKVCalendarTextSizeCache.h"
 #include "calendar/views/QKVCalendarWMHandler.h"
 
 #include <framework/Geometry.h>
@@ -19,6 +20,7 @@ class CDC;
 class CFont;
 class CWnd;
 class CQKVCalendarControl;
+class CQKVCalendarPaintManager;
 class CQKVCalendarEvent;
 class CQKVCalendarView;
 class CQKVCalendarViewGroup;
@@ -79,8 +81,9 @@ public:
     virtual CRect GetStartTimeRect() { return m_rcFirstClock; }
     virtual CRect GetEndTimeRect() { return m_rcLastClock; }
     virtual CRect GetEventRect() { return m_rcEvent; }
-    // The size of the text as the last layout measured it; (0, 0) when it did not.
-    CSize GetTextSize() const { return m_szText; }
+    // The size of the text as the last layout measured it (or left to be measured when asked); (0, 0)
+    // when it did not.
+    CSize GetTextSize();
     virtual CRect GetEventMaxRect() { return m_rcEventMax; }
     virtual CRect GetReminderIconRect() { return m_rcReminderIcon; }
     virtual CRect GetRecurrenceIconRect() { return m_rcRecurrenceIcon; }
@@ -91,8 +94,12 @@ public:
     // Marks the piece a master, or a slave of pMaster (holding a reference to the master).
     virtual void SetMultiDayMasterSlave(BOOL bMaster, CQKVCalendarViewEvent* pMaster);
     virtual void AddMultiDaySlave(CQKVCalendarViewEvent* pSlave, int nPlace);
-    virtual void EnableToolTip(BOOL bEnable = TRUE) { m_bShowToolTip = bEnable; }
-    virtual BOOL IsToolTipEnabled() { return m_bShowToolTip; }
+    virtual void EnableToolTip(BOOL bEnable = TRUE)
+    {
+        m_bToolTipWaits = FALSE;
+        m_bShowToolTip = bEnable;
+    }
+    virtual BOOL IsToolTipEnabled();
     virtual int GetEventPlaceNumber() { return m_nEventPlaceNumber; }
     virtual int GetTimelinePlaceNumber() { return m_nEventTimelinePlaceNumber; }
     // Every rectangle becomes rcEventMax, the two time rectangles its top-left point.
@@ -103,6 +110,8 @@ public:
     virtual void AdjustSubjectEditor();
     virtual CString GetItemTextSubject();
     virtual CString GetItemTextLocation();
+    // The text the month and week views measure: "subject (location)", or the subject alone.
+    CString GetSubjectAndLocationText();
     virtual CString GetItemTextBody();
     virtual CString GetItemTextStartTime();
     virtual CString GetItemTextEndTime();
@@ -159,6 +168,14 @@ protected:
     // The group's day's view; NULL on any missing link.
     CQKVCalendarView* GetView();
     void DestroySubjectEditor();
+    // Measures the subject and location text in the event font on the DC (the month and week views),
+    // or, bLater, leaves it to be measured in the layout's context when first asked for: for an event
+    // the layout shows nowhere. A DC whose context cannot be made again measures now.
+    void MeasureText(CDC* pDC, CQKVCalendarTextSizeCache& sizes, CQKVCalendarPaintManager* pPaintManager, BOOL bLater);
+    // Enables the tooltip when the text is wider than nWidth, deciding only when asked if its size is
+    // not measured yet.
+    void EnableToolTipForTextWiderThan(int nWidth);
+    void DropTextLater();
 
     CRect m_rcEvent;
     CRect m_rcEventMax;
@@ -188,6 +205,11 @@ protected:
     BOOL m_bShowingToolTip;
     CRect m_rcTimeFrame;
     BOOL m_bHideTime;
+    CQKVCalendarTextSizeCache::CLater* m_pTextLater = NULL;   // one reference, while m_szText waits
+    CQKVCalendarEvent* m_pMultidayOf = NULL;   // the stored event m_bMultiday answers for
+    BOOL m_bMultiday = FALSE;
+    BOOL m_bToolTipWaits = FALSE;   // the tooltip waits for m_szText: shown when wider than the width below
+    int m_nToolTipTextWidth = 0;
 };
 
 // The typed layer: the owning group (typed) and the view's form of the hit test.

@@ -263,14 +263,10 @@ void CQKVCalendarWeekViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax, 
         return;
     CQKVCalendarPaintManager* pPaintManager = pView->GetPaintManager();
 
-    CString strText = GetItemTextSubject();
-    CString strLocation = GetItemTextLocation();
-    if (!strLocation.IsEmpty())
-        strText += _T(" (") + strLocation + _T(")");
-    m_szText = pView->GetTextSizeCache().GetEventTextExtent(pDC, pPaintManager, strText);
-
+    CQKVCalendarTextSizeCache& sizes = pView->GetTextSizeCache();
     if (IsMultidayEvent())
     {
+        MeasureText(pDC, sizes, pPaintManager, FALSE);
         AdjustMultiDayEvent(rcEventMax, nEventPlaceNumber);
         CQKVCalendarWeekViewDay* pDay = GetWeekDay();
         // A timed event that does not end at a midnight shows its end clock on its last day.
@@ -292,6 +288,8 @@ void CQKVCalendarWeekViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax, 
     m_rcEventMax.bottom = m_rcEvent.bottom;
     m_rcEventMax.left += 1;
     m_rcText = m_rcEvent;
+    // A crowded day holds many more events than it shows: the hidden ones measure only when asked.
+    MeasureText(pDC, sizes, pPaintManager, !IsVisible());
 
     int n;
     if (IsShowTimeAsClocks())
@@ -369,7 +367,7 @@ void CQKVCalendarWeekViewEvent::OnPostAdjustLayout()
         m_rcMeetingIcon.OffsetRect(0, dy);
         m_rcPrivateIcon.OffsetRect(0, dy);
     }
-    EnableToolTip(m_rcText.Width() < m_szText.cx);
+    EnableToolTipForTextWiderThan(m_rcText.Width());
 }
 
 void CQKVCalendarWeekViewEvent::Draw(CDC* pDC)
