@@ -180,11 +180,12 @@ inline std::vector<int> FrameSizes(const std::vector<int>& arGiven)
 // linear growth, the events being spread over the same days at every size). A size whose run is
 // estimated to take longer than dCapSec is skipped: the size before scaled by the events, or by the
 // growth seen between the two sizes before where that was faster than linear. The best frame is held
-// to dTargetMs up to the size the target is set for, and above it by its growth from that size
-// (VerdictAtSize): the events are spread over the frame's days, so a frame of ten times the events
-// draws ten times the events.
+// to dTargetMs up to kFrameSmallEvents and to dLargeTargetMs above it, up to the size the targets are set
+// for, and above that by its growth from that size (VerdictAtSize): the events are spread over the
+// frame's days, so a frame of ten times the events draws ten times the events.
+const int kFrameSmallEvents = 10000;
 inline void RunFrameSizes(const char* pszName, const std::vector<int>& arSizes, double dCapSec, double dTargetMs,
-                          const std::function<FRAME_TIMES(int)>& fnRun)
+                          double dLargeTargetMs, const std::function<FRAME_TIMES(int)>& fnRun)
 {
     int nLast = 0;
     double dLastSec = 0;
@@ -205,10 +206,11 @@ inline void RunFrameSizes(const char* pszName, const std::vector<int>& arSizes, 
         double dSec = Now() - t0;
         if (nEvents == kBenchTargetEvents)
             dAtTarget = times.dFrame;
+        const double dTarget = nEvents > kFrameSmallEvents ? dLargeTargetMs : dTargetMs;
         char szTarget[32];
-        std::snprintf(szTarget, sizeof(szTarget), "%.0f ms", dTargetMs);
+        std::snprintf(szTarget, sizeof(szTarget), "%.0f ms", dTarget);
         std::printf("  %s, %d events: %.2f ms a frame, %s\n", pszName, nEvents, times.dFrame,
-                    VerdictAtSize(times.dFrame, dTargetMs, szTarget, nEvents, dAtTarget).c_str());
+                    VerdictAtSize(times.dFrame, dTarget, szTarget, nEvents, dAtTarget).c_str());
         if (nLast > 0)
         {
             double dEvents = (double)nEvents / nLast;

@@ -1,6 +1,7 @@
 // Times one frame of the month, week and timeline views: populating from the memory provider, laying the
 // view out and painting the control window into a 1280 x 800 32-bit DIB, with the events spread over
-// what the view shows (target 16 ms a frame, the refresh of a 60 Hz screen). The timeline frames are
+// what the view shows (target 16 ms a frame, the refresh of a 60 Hz screen; a month or week of more than
+// 10,000 events, 80 ms). The timeline frames are
 // steps: the start moves (by a scroll step, or by a day), the view populates again, lays out and paints.
 //
 //   calendar_views_bench [events ...] [--rounds N] [--seed N] [--paint-theme N] [--cap seconds] [--only text]
@@ -32,6 +33,10 @@ namespace
 {
 const int VIEW_CX = 1280, VIEW_CY = 800;
 const double FRAME_TARGET_MS = 16.0;
+// Every event of the calendar lies in the month's or week's frame (at 100,000 events some 2,900 a day of
+// the month, 14,300 a day of the week): past 10,000 such a frame is held to 80 ms. A timeline step
+// places only the bars in sight, whatever the size, and stays held to 16 ms.
+const double CROWDED_FRAME_TARGET_MS = 80.0;
 
 struct FRAME
 {
@@ -41,6 +46,8 @@ struct FRAME
     // Shows the view; the step runs before each frame (the timeline scrolls there).
     std::function<void(CQKVCalendarControl*)> fnShow;
     std::function<void(CQKVCalendarControl*)> fnStep;
+    // The target above 10,000 events.
+    double dLargeTargetMs;
 };
 
 // The best round of the step (or populate), layout and paint.
@@ -109,31 +116,33 @@ int main(int argc, char* argv[])
              pControl->SwitchActiveView(qkvCalendarMonthView);
              pControl->GetActiveView()->ShowDay(dtMarch, FALSE);
          },
-         nullptr},
+         nullptr, CROWDED_FRAME_TARGET_MS},
         {"week view", COleDateTime(2024, 3, 4, 0, 0, 0), 7,
          [&](CQKVCalendarControl* pControl) {
              pControl->SwitchActiveView(qkvCalendarWeekView);
              pControl->GetActiveView()->ShowDay(COleDateTime(2024, 3, 6, 0, 0, 0), FALSE);
          },
-         nullptr},
+         nullptr, CROWDED_FRAME_TARGET_MS},
         {"timeline scroll step, day scale", COleDateTime(2024, 1, 20, 0, 0, 0), 90,
          showTimeline,
          [](CQKVCalendarControl* pControl) {
              auto* pView = DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, pControl->GetActiveView());
              pView->ScrollH(pView->GetHScrollPos() + 1, pView->GetHScrollPos() + 1);
-         }},
+         },
+         FRAME_TARGET_MS},
         // A day a step: the fetched range takes in a day and lets one go every time.
         {"timeline step of a day, day scale", COleDateTime(2024, 1, 20, 0, 0, 0), 90,
          showTimeline,
          [](CQKVCalendarControl* pControl) {
              auto* pView = DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, pControl->GetActiveView());
              pView->SetStartViewDate(pView->GetStartViewDate() + COleDateTimeSpan(1, 0, 0, 0));
-         }},
+         },
+         FRAME_TARGET_MS},
     };
     std::printf("Month, week and timeline views at %dx%d: populate, layout and paint\n", VIEW_CX, VIEW_CY);
     for (const FRAME& frame : arFrames)
         if (!pszOnly || strstr(frame.pszName, pszOnly))
-            RunFrameSizes(frame.pszName, arSizes, dCap, FRAME_TARGET_MS,
+            RunFrameSizes(frame.pszName, arSizes, dCap, FRAME_TARGET_MS, frame.dLargeTargetMs,
                           [&](int nEvents) { return TimeFrames(frame, nEvents, nRounds, nSeed, nPaintTheme); });
     return BenchExitStatus(0);
 }

@@ -1,6 +1,7 @@
 // Times one frame of the day view's full week: populating the days from the memory provider, laying the
 // view out and painting the control window into a 32-bit DIB, with events spread over the visible
-// week between two resources (target 16 ms a frame, the refresh of a 60 Hz screen).
+// week between two resources (target 16 ms a frame, the refresh of a 60 Hz screen; above 10,000 events,
+// 80 ms).
 //
 //   dayview_bench [events ...] [--rounds N] [--seed N] [--paint-theme N] [--work-week] [--cap seconds]
 //
@@ -27,6 +28,8 @@ namespace
 {
 const int VIEW_CX = 1280, VIEW_CY = 800;
 const double FRAME_TARGET_MS = 16.0;
+// Every event of the calendar lies in the week shown: past 10,000 such a frame is held to 80 ms.
+const double CROWDED_FRAME_TARGET_MS = 80.0;
 
 void ShowResources(CQKVCalendarControl* pControl, CQKVCalendarData* pProvider)
 {
@@ -104,7 +107,7 @@ int main(int argc, char* argv[])
     }
     std::printf("Day view, %s of two resources at %dx%d: populate, layout and paint\n",
                 bWorkWeek ? "work week" : "full week", VIEW_CX, VIEW_CY);
-    RunFrameSizes("day view", FrameSizes(arSizes), dCap, FRAME_TARGET_MS,
+    RunFrameSizes("day view", FrameSizes(arSizes), dCap, FRAME_TARGET_MS, CROWDED_FRAME_TARGET_MS,
                   [&](int nEvents) { return TimeFrames(nEvents, nRounds, nSeed, nPaintTheme, bWorkWeek); });
     return BenchExitStatus(0);
 }
