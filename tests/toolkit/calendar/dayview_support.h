@@ -183,6 +183,15 @@ int ExpectCellTextSizesMeasuredAnew(CQKVCalendarControl* pControl, CDC* pDC, TGr
     return nHidden;
 }
 
+// Gives the events' texts a large custom font (32 px Tahoma); the caller deletes it when done.
+inline void SetLargeEventFont(CQKVCalendarPaintManager::CDayViewEventPart* pPart)
+{
+    LOGFONT lf = {};
+    lf.lfHeight = -32;
+    lstrcpy(lf.lfFaceName, _T("Tahoma"));
+    pPart->m_fntText.m_fntCustom.CreateFontIndirect(&lf);
+}
+
 // Lays out a crowded month or week cell (fnLayout answers its group) with the application giving the
 // events' subjects, and checks that only the events shown are asked for theirs during the layout; a
 // hidden event asks when its size or tooltip is asked for, and answers them in the font the layout
@@ -226,10 +235,7 @@ void ExpectHiddenTextsAskedWhenNeeded(CQKVCalendarControl* pControl, CDC* pDC, s
 
     // The font grows with no layout after it: the last hidden event measures in the layout's font.
     const CSize szLast = pPart->GetTextExtent(pDC, Text(arHidden.back()));
-    LOGFONT lf = {};
-    lf.lfHeight = -32;
-    lstrcpy(lf.lfFaceName, _T("Tahoma"));
-    pPart->m_fntText.m_fntCustom.CreateFontIndirect(&lf);
+    SetLargeEventFont(pPart);
     EXPECT_GT(pPart->GetTextExtent(pDC, Text(arHidden.back())).cx, szLast.cx);
     EXPECT_EQ(szLast, arHidden.back()->GetTextSize());
     pPart->m_fntText.m_fntCustom.DeleteObject();

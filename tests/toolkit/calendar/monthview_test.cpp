@@ -555,10 +555,7 @@ TEST_F(MonthViewModel, HiddenEventsAnswerTheirTextSizesAfterTextAndFontChanges)
     // A larger font for the events' texts: every size is measured in it.
     const CSize szLunch = pGroup->GetViewEvent(0)->GetTextSize();
     CQKVCalendarPaintManager::CDayViewEventPart* pPart = m_control.GetPaintManager()->m_pDayViewEventPart;
-    LOGFONT lf = {};
-    lf.lfHeight = -32;
-    lstrcpy(lf.lfFaceName, _T("Tahoma"));
-    pPart->m_fntText.m_fntCustom.CreateFontIndirect(&lf);
+    SetLargeEventFont(pPart);
     pGroup = Group();
     ExpectCellTextSizesMeasuredAnew<QKV_CALENDAR_HITTESTINFO_MONTH_VIEW>(&m_control, pDC, pGroup);
     EXPECT_GT(pGroup->GetViewEvent(0)->GetTextSize().cx, szLunch.cx);

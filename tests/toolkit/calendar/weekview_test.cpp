@@ -323,10 +323,7 @@ TEST_F(WeekViewModel, HiddenEventsAnswerTheirTextSizesAfterTextAndFontChanges)
 
     const CSize szMove = pGroup->GetViewEvent(10)->GetTextSize();
     CQKVCalendarPaintManager::CDayViewEventPart* pPart = m_control.GetPaintManager()->m_pDayViewEventPart;
-    LOGFONT lf = {};
-    lf.lfHeight = -32;
-    lstrcpy(lf.lfFaceName, _T("Tahoma"));
-    pPart->m_fntText.m_fntCustom.CreateFontIndirect(&lf);
+    SetLargeEventFont(pPart);
     pGroup = Group();
     ExpectCellTextSizesMeasuredAnew<QKV_CALENDAR_HITTESTINFO_WEEK_VIEW>(&m_control, m_dib.DC(), pGroup);
     EXPECT_GT(pGroup->GetViewEvent(10)->GetTextSize().cx, szMove.cx);
