@@ -268,6 +268,17 @@ TEST_F(TimeLineModel, StepsShowAndHitWhatAFreshViewDoes)
     Add(DT(2024, 3, 10, 9), DT(2024, 3, 10, 10), _T("Later"));
     const CRect rcView(0, 0, 1000, 600);
     Show(DT(2024, 3, 6, 8), rcView.Width(), rcView.Height());
+    // Every event the view has shown, held here: once the views are gone, each has only this
+    // reference left (the steps hand references from list to list).
+    CQKVCalendarEventsPtr ptrWatched(new CQKVCalendarEvents());
+    std::set<CQKVCalendarEvent*> setWatched;
+    auto fnWatch = [&] {
+        CQKVCalendarTimeLineViewGroup* pGroup = m_ptrView->GetGroup(0);
+        for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+            if (setWatched.insert(pGroup->GetViewEvent(i)->PeekEvent()).second)
+                ptrWatched->Add(pGroup->GetViewEvent(i)->PeekEvent(), TRUE);
+    };
+    fnWatch();
 
     const struct
     {
@@ -335,7 +346,12 @@ TEST_F(TimeLineModel, StepsShowAndHitWhatAFreshViewDoes)
             EXPECT_EQ(pExpected->GetTimelinePlaceNumber(), pEvent->GetTimelinePlaceNumber()) << i;
         }
         EXPECT_EQ(pFresh->GetRect(), pGroup->GetRect());
+        fnWatch();
     }
+    m_ptrView = NULL;
+    ASSERT_GT(ptrWatched->GetCount(), 1000);
+    for (int i = 0; i < ptrWatched->GetCount(); i++)
+        EXPECT_EQ(1, (LONG)ptrWatched->GetAt(i)->m_dwRef) << i;
 }
 
 // A view whose list comes out of order (a program's own RetrieveEvents) still places every bar

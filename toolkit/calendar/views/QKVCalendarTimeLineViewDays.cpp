@@ -54,6 +54,14 @@ private:
     std::unordered_map<UINT, std::vector<CQKVCalendarEvent*>> m_mapPlainByPattern;
     std::unordered_map<UINT, std::vector<CQKVCalendarEvent*>> m_mapSeries;
 };
+
+// The merged lists the days make: a step fills the list that goes again instead of taking new room.
+class CMergedEvents : public CQKVCalendarEvents
+{
+public:
+    // nCount elements; those past the old count come empty, those past nCount go without a release.
+    void SetCount(int nCount) { m_arEvents.SetSize(nCount); }
+};
 } // namespace
 
 CQKVCalendarTimeLineViewDays::CQKVCalendarTimeLineViewDays()
@@ -101,6 +109,9 @@ CQKVCalendarEventsPtr CQKVCalendarTimeLineViewDays::Retrieve(CQKVCalendarData* p
     ULONGLONG nStamp = pProvider->GetChangeStamp();
     BOOL bComplete = TRUE;
     CQKVCalendarEventsPtr ptrResult = Step(pProvider, nFirstDay, nLastDay, ptrDying, arDying);
+    // Its room serves the step after next.
+    arDying.clear();
+    m_arCarriedSpare.swap(arDying);
     if (!ptrResult)
     {
         m_ptrCarriedFrom = NULL;
@@ -160,7 +171,7 @@ CQKVCalendarEventsPtr CQKVCalendarTimeLineViewDays::Merge(CQKVCalendarData* pPro
     m_mapDays.erase(m_mapDays.upper_bound(nLastDay), m_mapDays.end());
     m_ptrMerged = NULL;
 
-    CQKVCalendarEventsPtr ptrResult(new CQKVCalendarEvents());
+    CQKVCalendarEventsPtr ptrResult(new CMergedEvents());
     CSeenEvents seen;
     for (int nDay = nFirstDay; nDay <= nLastDay; nDay++)
     {
@@ -308,65 +319,138 @@ CQKVCalendarEventsPtr CQKVCalendarTimeLineViewDays::Step(CQKVCalendarData* pProv
     };
     std::sort(arNew.begin(), arNew.end(), fnBefore);
 
-    // The list before less the events leaving, with the new ones merged in. The new ones mostly
-    // come after every kept one (or before, stepping back): their places are sought by bisection,
-    // after a look at the ends, so that the kept events are hardly read.
+    // Where the events leaving are in the list before. They end on the days that leave, and so
+    // mostly start there too, at one end of the list: each end is walked while it finds them, and
+    // those left are sought by bisection, as the list is sorted by the same order (an event it cannot
+    // find leaves the step to a merge of every day).
     CQKVCalendarEvents* pBefore = m_ptrMerged;
-    int nBefore = pBefore->GetCount();
-    std::vector<int> arKept;
-    arKept.reserve((size_t)nBefore);
+    const int nBefore = pBefore->GetCount();
     CQKVCalendarEvent** ppBefore = pBefore->GetData();
-    size_t nLeaving = mapLeaving.size();
-    for (int i = 0; i < nBefore; i++)
-    {
-        if (nLeaving > 0 && mapLeaving.count(ppBefore[i]))
+    std::vector<int> arGone;
+    arGone.reserve(mapLeaving.size());
+    const int nLeaving = (int)mapLeaving.size();
+    auto fnWalk = [&](int i, int nStep) {
+        // Ends after as many elements that stay as there are events leaving, or at the other end.
+        int nMissed = 0;
+        for (; i >= 0 && i < nBefore && (int)arGone.size() < nLeaving && nMissed <= nLeaving; i += nStep)
         {
-            nLeaving--;
-            continue;
+            auto it = mapLeaving.find(ppBefore[i]);
+            if (it == mapLeaving.end() || it->second)
+                nMissed++;
+            else
+            {
+                it->second = 1;
+                arGone.push_back(i);
+            }
         }
-        arKept.push_back(i);
-    }
-    auto fnKeptBefore = [&](int nKept, CQKVCalendarEvent* pEvent) { return fnBefore(ppBefore[nKept], pEvent); };
-    // An event kept from the list that goes moves its reference over instead of taking another and
-    // dropping that one: the events are not in the processor's cache.
-    BOOL bTakeOver = pDying && pDying->m_dwRef == 1 && (int)arDying.size() == nBefore;
-    CQKVCalendarEvent** ppDying = bTakeOver ? pDying->GetData() : NULL;
-    int nDying = bTakeOver ? pDying->GetCount() : 0;
-    auto fnAddKept = [&](CQKVCalendarEvents* pList, int nKept) {
-        CQKVCalendarEvent* pEvent = ppBefore[nKept];
-        int nAt = bTakeOver ? arDying[(size_t)nKept] : -1;
-        if (nAt >= 0 && nAt < nDying && ppDying[nAt] == pEvent)
-        {
-            ppDying[nAt] = NULL;
-            pList->Add(pEvent, FALSE);
-        }
-        else
-            pList->Add(pEvent, TRUE);
-        m_arCarried.push_back(nKept);
     };
-    CQKVCalendarEventsPtr ptrResult(new CQKVCalendarEvents());
-    ptrResult->Reserve((int)(arKept.size() + arNew.size()));
-    m_arCarried.clear();
-    m_arCarried.reserve(arKept.size() + arNew.size());
-    size_t k = 0;
-    for (CQKVCalendarEvent* pNew : arNew)
+    fnWalk(0, 1);
+    fnWalk(nBefore - 1, -1);
+    for (auto& leaving : mapLeaving)
     {
-        // The first kept event after the new one.
-        size_t nAt;
-        if (k == arKept.size() || fnKeptBefore(arKept.back(), pNew))
-            nAt = arKept.size();
-        else if (!fnKeptBefore(arKept[k], pNew))
-            nAt = k;
-        else
-            nAt = (size_t)(std::lower_bound(arKept.begin() + (std::ptrdiff_t)k, arKept.end(), pNew, fnKeptBefore) -
-                           arKept.begin());
-        for (; k < nAt; k++)
-            fnAddKept(ptrResult, arKept[k]);
-        ptrResult->Add(pNew, TRUE);
-        m_arCarried.push_back(-1);
+        if (leaving.second)
+            continue;
+        CQKVCalendarEvent* pEvent = leaving.first;
+        int i = (int)(std::lower_bound(ppBefore, ppBefore + nBefore, pEvent, fnBefore) - ppBefore);
+        while (i < nBefore && ppBefore[i] != pEvent && !fnBefore(pEvent, ppBefore[i]))
+            i++;
+        if (i >= nBefore || ppBefore[i] != pEvent)
+            return NULL;
+        leaving.second = 1;
+        arGone.push_back(i);
     }
-    for (; k < arKept.size(); k++)
-        fnAddKept(ptrResult, arKept[k]);
+    std::sort(arGone.begin(), arGone.end());
+    // The place of each new event in the list before. The new ones mostly come after every kept
+    // one (or before, stepping back): a look at the ends comes before a bisection, so that the kept
+    // events are hardly read.
+    std::vector<int> arAt(arNew.size());
+    for (size_t t = 0, k = 0; t < arNew.size(); t++)
+    {
+        CQKVCalendarEvent* pNew = arNew[t];
+        if (k == (size_t)nBefore || fnBefore(ppBefore[nBefore - 1], pNew))
+            k = (size_t)nBefore;
+        else if (fnBefore(ppBefore[k], pNew))
+            k = (size_t)(std::lower_bound(ppBefore + k, ppBefore + nBefore, pNew, fnBefore) - ppBefore);
+        arAt[t] = (int)k;
+    }
+    const int nCount = nBefore - (int)arGone.size() + (int)arNew.size();
+
+    // The list that goes, when nobody else holds it, becomes the new one: the events the new list
+    // keeps take its references over and its room is filled again (the events are not in the
+    // processor's cache, and memory taken anew is slow to fill). Otherwise the kept events take a
+    // reference each in a new list.
+    CMergedEvents* pOut = pDying && pDying->m_dwRef == 1 && (int)arDying.size() == nBefore
+                              ? dynamic_cast<CMergedEvents*>(pDying)
+                              : NULL;
+    CQKVCalendarEventsPtr ptrResult;
+    std::vector<CQKVCalendarEvent*> arRelease;
+    auto fnForEachKept = [&](auto fn) {
+        size_t g = 0;
+        for (int b = 0; b < nBefore; b++)
+        {
+            if (g < arGone.size() && arGone[g] == b)
+                g++;
+            else
+                fn(b);
+        }
+    };
+    if (pOut)
+    {
+        CQKVCalendarEvent** ppDying = pOut->GetData();
+        const int nDying = pOut->GetCount();
+        fnForEachKept([&](int b) {
+            int nAt = arDying[(size_t)b];
+            if (nAt >= 0 && nAt < nDying && ppDying[nAt] == ppBefore[b])
+                ppDying[nAt] = NULL;
+            else
+                ppBefore[b]->InternalAddRef();
+        });
+        // What is left of the list that goes: its own references, dropped once it is filled again.
+        for (int i = 0; i < nDying; i++)
+            if (ppDying[i])
+                arRelease.push_back(ppDying[i]);
+        ptrResult = CQKVCalendarEventsPtr(pOut, TRUE);
+    }
+    else
+    {
+        pOut = new CMergedEvents();
+        ptrResult = CQKVCalendarEventsPtr(pOut);
+        fnForEachKept([&](int b) { ppBefore[b]->InternalAddRef(); });
+    }
+    pOut->SetCount(nCount);
+    CQKVCalendarEvent** ppOut = pOut->GetData();
+    m_arCarried.swap(m_arCarriedSpare);
+    m_arCarried.resize((size_t)nCount);
+    int j = 0;
+    size_t g = 0;
+    // The kept events before index nEnd of the list before, in runs between the events leaving.
+    int b = 0;
+    auto fnCopyKept = [&](int nEnd) {
+        while (b < nEnd)
+        {
+            int nStop = g < arGone.size() ? std::min(nEnd, arGone[g]) : nEnd;
+            for (; b < nStop; b++, j++)
+            {
+                ppOut[j] = ppBefore[b];
+                m_arCarried[(size_t)j] = b;
+            }
+            if (b < nEnd)
+            {
+                b++;
+                g++;
+            }
+        }
+    };
+    for (size_t t = 0; t < arNew.size(); t++)
+    {
+        fnCopyKept(arAt[t]);
+        arNew[t]->InternalAddRef();
+        ppOut[j] = arNew[t];
+        m_arCarried[(size_t)j++] = -1;
+    }
+    fnCopyKept(nBefore);
+    for (CQKVCalendarEvent* pEvent : arRelease)
+        pEvent->InternalRelease();
 
     m_mapDays.erase(m_mapDays.begin(), m_mapDays.lower_bound(nFirstDay));
     m_mapDays.erase(m_mapDays.upper_bound(nLastDay), m_mapDays.end());

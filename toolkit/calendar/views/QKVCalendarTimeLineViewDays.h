@@ -49,8 +49,9 @@ private:
     // The list before with the days that left taken out and those that came sorted in, as a merge of
     // every day would make it; NULL when the days hold events that are not plain (told apart by more
     // than their ids) or the provider could not answer a day, and a merge is made instead.
-    // pDying, the list the one before was made from, goes after the call: the new list takes over its
-    // references where nobody else holds it (arDying: where each element of the list before was in it).
+    // pDying, the list the one before was made from, goes after the call: where nobody else holds it,
+    // it becomes the new list, whose events take over its references (arDying: where each element of
+    // the list before was in it).
     CQKVCalendarEventsPtr Step(CQKVCalendarData* pProvider, int nFirstDay, int nLastDay, CQKVCalendarEvents* pDying,
                                const std::vector<int>& arDying);
     // Indexes the events of the merged list by id; FALSE when they are not all plain.
@@ -72,6 +73,7 @@ private:
     // What the last step made its list from.
     CQKVCalendarEventsPtr m_ptrCarriedFrom;
     std::vector<int> m_arCarried;
+    std::vector<int> m_arCarriedSpare;   // room for the next step's m_arCarried
 
     CQKVCalendarTimeLineViewDays(const CQKVCalendarTimeLineViewDays&) = delete;
     CQKVCalendarTimeLineViewDays& operator=(const CQKVCalendarTimeLineViewDays&) = delete;

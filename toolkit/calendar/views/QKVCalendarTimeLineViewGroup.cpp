@@ -449,9 +449,14 @@ BOOL CQKVCalendarTimeLineViewGroup::ReuseKeptRows(const CLayoutPass& pass, const
 BOOL CQKVCalendarTimeLineViewGroup::CarryKeptSizes(CDC* pDC, CLayoutPass& pass)
 {
     CQKVCalendarEventsPtr ptrFrom = m_ptrCarriedFrom;
-    std::vector<int> arFrom;
-    arFrom.swap(m_arCarriedFrom);
     m_ptrCarriedFrom = NULL;
+    // Used once; its room serves the next step.
+    struct CEmptyOnExit
+    {
+        std::vector<int>& ar;
+        ~CEmptyOnExit() { ar.clear(); }
+    } emptyOnExit{m_arCarriedFrom};
+    const std::vector<int>& arFrom = m_arCarriedFrom;
     const int n = pass.n;
     if (!pass.pRows || !ptrFrom || (int)arFrom.size() != n)
         return FALSE;
