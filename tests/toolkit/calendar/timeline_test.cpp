@@ -266,6 +266,13 @@ TEST_F(TimeLineModel, StepsShowAndHitWhatAFreshViewDoes)
             Add(DT(2024, 3, nDay, nMinutes / 60, nMinutes % 60),
                 DT(2024, 3, nDay, nMinutes / 60, nMinutes % 60) + COleDateTimeSpan(0, 0, 50, 0), _T("Near"));
     Add(DT(2024, 3, 10, 9), DT(2024, 3, 10, 10), _T("Later"));
+    // Some 150 rows at once that come free in a jumbled order, and bars that take them again.
+    for (int k = 0; k < 150; k++)
+    {
+        Add(DT(2024, 3, 12, 8) + COleDateTimeSpan(0, 0, k, 0),
+            DT(2024, 3, 12, 10) + COleDateTimeSpan(0, 0, k * 37 % 150, 0), _T("Crowd"));
+        Add(DT(2024, 3, 12, 10, 30) + COleDateTimeSpan(0, 0, k, 0), DT(2024, 3, 12, 11, 30), _T("Crowd"));
+    }
     const CRect rcView(0, 0, 1000, 600);
     Show(DT(2024, 3, 6, 8), rcView.Width(), rcView.Height());
     // Every event the view has shown, held here: once the views are gone, each has only this
@@ -295,58 +302,67 @@ TEST_F(TimeLineModel, StepsShowAndHitWhatAFreshViewDoes)
         {"a scroll step after them", 1, COleDateTime()},
         {"three days on", 0, DT(2024, 3, 8, 9)},
     };
-    for (const auto& step : arSteps)
+    // The steps again once a bar of twenty years spreads the bars over many more pixels than
+    // there are bars.
+    for (int nRound = 0; nRound < 2; nRound++)
     {
-        SCOPED_TRACE(step.pszName);
-        if (step.nScrollSteps > 0)
-            m_ptrView->ScrollH(m_ptrView->GetHScrollPos() + step.nScrollSteps, m_ptrView->GetHScrollPos() + step.nScrollSteps);
-        else
-            m_ptrView->SetStartViewDate(step.dtStart);
-        m_ptrView->AdjustLayout(m_dib.DC(), rcView, TRUE);
-        CTimeLineViewPtr ptrFresh(new CQKVCalendarTimeLineView(&m_control));
-        ptrFresh->SetStartViewDate(m_ptrView->GetStartViewDate());
-        ptrFresh->AdjustLayout(m_dib.DC(), rcView, TRUE);
-        CQKVCalendarTimeLineViewGroup* pFresh = ptrFresh->GetGroup(0);
-        ASSERT_TRUE(pFresh);
-
-        // Before anything reads the bars one by one: the pictures, then a hit in each bar's part
-        // inside the view.
-        CDib dibStepped(rcView.Width(), rcView.Height()), dibFresh(rcView.Width(), rcView.Height());
-        m_ptrView->Draw(dibStepped.DC());
-        ptrFresh->Draw(dibFresh.DC());
-        const size_t nBytes = (size_t)rcView.Width() * rcView.Height() * 4;
-        EXPECT_EQ(0, memcmp(dibStepped.Bits(), dibFresh.Bits(), nBytes)) << "the same picture";
-        int nHits = 0;
-        for (int i = 0; i < pFresh->GetViewEventsCount(); i++)
+        for (const auto& step : arSteps)
         {
-            CRect rcIn;
-            if (!rcIn.IntersectRect(pFresh->GetViewEvent(i)->GetEventRect(), rcView))
-                continue;
-            QKV_CALENDAR_HITTESTINFO hitFresh, hitStepped;
-            ptrFresh->HitTestEx(rcIn.CenterPoint(), &hitFresh);
-            m_ptrView->HitTestEx(rcIn.CenterPoint(), &hitStepped);
-            ASSERT_TRUE(hitFresh.pViewEvent);
-            ASSERT_TRUE(hitStepped.pViewEvent) << i;
-            EXPECT_EQ(hitFresh.nEvent, hitStepped.nEvent) << i;
-            EXPECT_EQ(hitFresh.pViewEvent->GetEventRect(), hitStepped.pViewEvent->GetEventRect()) << i;
-            nHits++;
-        }
-        EXPECT_GT(nHits, 10);
+            SCOPED_TRACE(step.pszName);
+            SCOPED_TRACE(nRound);
+            if (nRound == 1 && &step == arSteps)
+                Add(DT(2010, 1, 1), DT(2030, 1, 1), _T("Years"));
+            if (step.nScrollSteps > 0)
+                m_ptrView->ScrollH(m_ptrView->GetHScrollPos() + step.nScrollSteps,
+                                   m_ptrView->GetHScrollPos() + step.nScrollSteps);
+            else
+                m_ptrView->SetStartViewDate(step.dtStart);
+            m_ptrView->AdjustLayout(m_dib.DC(), rcView, TRUE);
+            CTimeLineViewPtr ptrFresh(new CQKVCalendarTimeLineView(&m_control));
+            ptrFresh->SetStartViewDate(m_ptrView->GetStartViewDate());
+            ptrFresh->AdjustLayout(m_dib.DC(), rcView, TRUE);
+            CQKVCalendarTimeLineViewGroup* pFresh = ptrFresh->GetGroup(0);
+            ASSERT_TRUE(pFresh);
 
-        CQKVCalendarTimeLineViewGroup* pGroup = m_ptrView->GetGroup(0);
-        ASSERT_EQ(pFresh->GetViewEventsCount(), pGroup->GetViewEventsCount());
-        for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
-        {
-            CQKVCalendarTimeLineViewEvent* pEvent = pGroup->GetViewEvent(i);
-            CQKVCalendarTimeLineViewEvent* pExpected = pFresh->GetViewEvent(i);
-            EXPECT_EQ(pExpected->GetEventRect(), pEvent->GetEventRect()) << i;
-            EXPECT_EQ(pExpected->GetTextRect(), pEvent->GetTextRect()) << i;
-            EXPECT_EQ(pExpected->GetToolTipRectRef(), pEvent->GetToolTipRectRef()) << i;
-            EXPECT_EQ(pExpected->GetTimeLength(), pEvent->GetTimeLength()) << i;
-            EXPECT_EQ(pExpected->GetTimelinePlaceNumber(), pEvent->GetTimelinePlaceNumber()) << i;
+            // Before anything reads the bars one by one: the pictures, then a hit in each bar's part
+            // inside the view.
+            CDib dibStepped(rcView.Width(), rcView.Height()), dibFresh(rcView.Width(), rcView.Height());
+            m_ptrView->Draw(dibStepped.DC());
+            ptrFresh->Draw(dibFresh.DC());
+            const size_t nBytes = (size_t)rcView.Width() * rcView.Height() * 4;
+            EXPECT_EQ(0, memcmp(dibStepped.Bits(), dibFresh.Bits(), nBytes)) << "the same picture";
+            int nHits = 0;
+            for (int i = 0; i < pFresh->GetViewEventsCount(); i++)
+            {
+                CRect rcIn;
+                if (!rcIn.IntersectRect(pFresh->GetViewEvent(i)->GetEventRect(), rcView))
+                    continue;
+                QKV_CALENDAR_HITTESTINFO hitFresh, hitStepped;
+                ptrFresh->HitTestEx(rcIn.CenterPoint(), &hitFresh);
+                m_ptrView->HitTestEx(rcIn.CenterPoint(), &hitStepped);
+                ASSERT_TRUE(hitFresh.pViewEvent);
+                ASSERT_TRUE(hitStepped.pViewEvent) << i;
+                EXPECT_EQ(hitFresh.nEvent, hitStepped.nEvent) << i;
+                EXPECT_EQ(hitFresh.pViewEvent->GetEventRect(), hitStepped.pViewEvent->GetEventRect()) << i;
+                nHits++;
+            }
+            EXPECT_GT(nHits, 10);
+
+            CQKVCalendarTimeLineViewGroup* pGroup = m_ptrView->GetGroup(0);
+            ASSERT_EQ(pFresh->GetViewEventsCount(), pGroup->GetViewEventsCount());
+            for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+            {
+                CQKVCalendarTimeLineViewEvent* pEvent = pGroup->GetViewEvent(i);
+                CQKVCalendarTimeLineViewEvent* pExpected = pFresh->GetViewEvent(i);
+                EXPECT_EQ(pExpected->GetEventRect(), pEvent->GetEventRect()) << i;
+                EXPECT_EQ(pExpected->GetTextRect(), pEvent->GetTextRect()) << i;
+                EXPECT_EQ(pExpected->GetToolTipRectRef(), pEvent->GetToolTipRectRef()) << i;
+                EXPECT_EQ(pExpected->GetTimeLength(), pEvent->GetTimeLength()) << i;
+                EXPECT_EQ(pExpected->GetTimelinePlaceNumber(), pEvent->GetTimelinePlaceNumber()) << i;
+            }
+            EXPECT_EQ(pFresh->GetRect(), pGroup->GetRect());
+            fnWatch();
         }
-        EXPECT_EQ(pFresh->GetRect(), pGroup->GetRect());
-        fnWatch();
     }
     m_ptrView = NULL;
     ASSERT_GT(ptrWatched->GetCount(), 1000);

@@ -23,6 +23,44 @@ int PixelsOf(double dDays, double dDaysPerPixel)
     double x = std::trunc(dDays / dDaysPerPixel);
     return (int)std::max(-MAX_PIXELS, std::min(MAX_PIXELS, x));
 }
+
+// Row numbers below CAPACITY, the lowest found in three steps: a bit per row, a bit per word of
+// those that holds any, and a word of bits for those.
+class CFreeRows
+{
+public:
+    static const int CAPACITY = 64 * 64 * 64;
+
+    CFreeRows() : m_arRows(CAPACITY / 64, 0), m_arWords(CAPACITY / 64 / 64, 0), m_nGroups(0) {}
+    void Add(int nRow)
+    {
+        m_arRows[(size_t)(nRow >> 6)] |= 1ull << (nRow & 63);
+        m_arWords[(size_t)(nRow >> 12)] |= 1ull << ((nRow >> 6) & 63);
+        m_nGroups |= 1ull << (nRow >> 12);
+    }
+    // Takes the lowest row out; -1 when there is none.
+    int TakeLowest()
+    {
+        if (!m_nGroups)
+            return -1;
+        int nGroup = __builtin_ctzll(m_nGroups);
+        int nWord = nGroup * 64 + __builtin_ctzll(m_arWords[(size_t)nGroup]);
+        unsigned long long& nBits = m_arRows[(size_t)nWord];
+        int nRow = nWord * 64 + __builtin_ctzll(nBits);
+        nBits &= nBits - 1;
+        if (!nBits)
+        {
+            m_arWords[(size_t)nGroup] &= ~(1ull << (nWord & 63));
+            if (!m_arWords[(size_t)nGroup])
+                m_nGroups &= ~(1ull << nGroup);
+        }
+        return nRow;
+    }
+
+private:
+    std::vector<unsigned long long> m_arRows, m_arWords;
+    unsigned long long m_nGroups;
+};
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -654,20 +692,53 @@ void CQKVCalendarTimeLineViewGroup::PackSortedRows(CLayoutPass& pass)
 
 // PackSortedRows's rows for bars none of which ends left of its start (FALSE otherwise): each bar
 // takes the lowest row whose last bar ends before its left, which is the bar a row's chain takes
-// next, and a bar no row takes starts a row of its own. The rows' right edges are kept in a tree of
-// minimums, so that no array as long as the list is taken.
+// next, and a bar no row takes starts a row of its own. Within a span of pixels not much wider than
+// the list is long, the bars wait in buckets by their right edges until the lefts pass them and
+// their rows come free into a set of bits (a walk in step with the lefts, over memory kept from one
+// step to the next); wider, or with very many rows, the rows' right edges are kept in a tree of
+// minimums.
 BOOL CQKVCalendarTimeLineViewGroup::PackRowsFirstFit(CLayoutPass& pass)
 {
     const int n = pass.n;
     pass.arRows.resize(n);
+    int nMaxRight = INT_MIN;
     for (int i = 0; i < n; i++)
     {
         if (pass.arRight[i] < pass.arLeft[i])
             return FALSE;
         pass.arRows[i] = i;
+        nMaxRight = std::max(nMaxRight, pass.arRight[i]);
     }
-    if (!pass.bCompact)
+    if (!pass.bCompact || n == 0)
         return TRUE;
+    const int nBase = pass.arLeft[0];
+    const long long nSpan = (long long)nMaxRight - nBase + 1;
+    if (nSpan <= 8LL * n + (1 << 20))
+    {
+        std::vector<int>& arHeads = m_arPackHeads;   // by right edge: the last bar that ends there
+        std::vector<int>& arNext = m_arPackNext;     // the bar before it in its bucket
+        arHeads.assign((size_t)nSpan, -1);
+        arNext.resize((size_t)n);
+        CFreeRows freeRows;
+        int nRows = 0, nPassed = 0, i = 0;
+        for (; i < n && nRows < CFreeRows::CAPACITY; i++)
+        {
+            // Rows whose bar ends left of this one's left come free.
+            const int nLeft = pass.arLeft[i] - nBase;
+            for (; nPassed < nLeft; nPassed++)
+                for (int b = arHeads[(size_t)nPassed]; b >= 0; b = arNext[(size_t)b])
+                    freeRows.Add(pass.arRows[b]);
+            int nRow = freeRows.TakeLowest();
+            if (nRow < 0)
+                nRow = nRows++;
+            pass.arRows[i] = nRow;
+            const int nBucket = pass.arRight[i] - nBase;
+            arNext[(size_t)i] = arHeads[(size_t)nBucket];
+            arHeads[(size_t)nBucket] = i;
+        }
+        if (i == n)
+            return TRUE;
+    }
     std::vector<int> arTree(2, INT_MAX);   // leaves from nLeaves on, unused ones INT_MAX
     int nLeaves = 1, nRows = 0;
     for (int i = 0; i < n; i++)

@@ -162,6 +162,7 @@ private:
     std::vector<CQKVCalendarTimeLineViewEvent*> m_arDetached;
     std::vector<bool> m_arStays;
     std::shared_ptr<CQKVCalendarTimeLineViewRows::PLACES> m_ptrSparePlaces;
+    std::vector<int> m_arPackHeads, m_arPackNext;   // PackRowsFirstFit's buckets
 
     // Placing from kept rows, bar by bar as they are asked for: each bar notes the stamp of the
     // placing it took; those below the refresh stamp were there before the last populate.
