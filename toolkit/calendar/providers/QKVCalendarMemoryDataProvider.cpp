@@ -881,8 +881,12 @@ void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
     for (const COrder* p = pSeriesFirst; p != pSeriesLast; p++)
         if (const CQKVCalendarRecurrencePattern* pPattern = p->second->GetRecurrencePattern())
         {
-            pPattern->PrefetchForExpansion(0);
-            arPatterns.push_back(std::make_pair(pPattern, (ESeriesWay)(p->first >> kWayShift)));
+            const ESeriesWay eWay = (ESeriesWay)(p->first >> kWayShift);
+            if (eWay == seriesOneOccurrence)
+                pPattern->PrefetchForOneOccurrence();
+            else
+                pPattern->PrefetchForExpansion(0);
+            arPatterns.push_back(std::make_pair(pPattern, eWay));
         }
     for (int nStep = 1; nStep < CQKVCalendarRecurrencePattern::EXPANSION_PREFETCH_STEPS; nStep++)
         for (const std::pair<const CQKVCalendarRecurrencePattern*, ESeriesWay>& pattern : arPatterns)
