@@ -227,6 +227,8 @@ public:
     static BOOL AFXAPI ShiftDateYearsToDay(COleDateTime& dt, int nYears, int nDay);
 
 protected:
+    // Up to m_nDurationMinutes, what a day's one occurrence reads (PrefetchForOneOccurrence): keep
+    // what it needs in that head.
     UINT m_dwPatternID;
     UINT m_dwMasterEventID;
     CQKVCalendarReminderForOccurrenceArray m_arOccReminders;

@@ -875,7 +875,9 @@ void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
     for (const COrder& order : arOrder)
         order.second->PrefetchTexts();
     // The patterns are read off their masters once; the steps that reach the exceptions are taken
-    // only for the series near one.
+    // only for the series near one, and a series giving the one occurrence starting on the day (most
+    // series on most days) needs only its pattern's head: at a million events every line asked for
+    // waits for memory, and the rest of the pattern would be some three lines more per series.
     std::vector<std::pair<const CQKVCalendarRecurrencePattern*, ESeriesWay>>& arPatterns = m_arDayPatterns;
     arPatterns.clear();
     for (const COrder* p = pSeriesFirst; p != pSeriesLast; p++)
