@@ -748,6 +748,13 @@ inline void PrefetchObject(const T* p, size_t nSize = sizeof(T))
 }
 } // namespace
 
+void CQKVCalendarRecurrencePattern::PrefetchForOneOccurrence() const
+{
+    const char* pLast = reinterpret_cast<const char*>(&m_nDurationMinutes + 1) - 1;
+    for (const char* p = (const char*)((UINT_PTR)this & ~(UINT_PTR)63); p <= pLast; p += 64)
+        __builtin_prefetch(p);
+}
+
 void CQKVCalendarRecurrencePattern::PrefetchForExpansion(int nStep, BOOL bExceptions) const
 {
     if (!bExceptions && nStep > 1)

@@ -176,6 +176,10 @@ public:
     // bExceptions, only what GetOccurrencesAwayFromExceptions reads.
     enum { EXPANSION_PREFETCH_STEPS = 4 };
     void PrefetchForExpansion(int nStep, BOOL bExceptions = TRUE) const;
+    // Step 0 for AddOccurrenceStartingOn alone: the start of the pattern up to its times, which is all
+    // of it that a day's one occurrence reads besides the reminders' list; the rules and the kept days
+    // further on are left out of the caches.
+    void PrefetchForOneOccurrence() const;
 
     // A copy bound to the same provider, with the same pattern id and master id; empty without a
     // provider.
@@ -223,6 +227,8 @@ public:
     static BOOL AFXAPI ShiftDateYearsToDay(COleDateTime& dt, int nYears, int nDay);
 
 protected:
+    // Up to m_nDurationMinutes, what a day's one occurrence reads (PrefetchForOneOccurrence): keep
+    // what it needs in that head.
     UINT m_dwPatternID;
     UINT m_dwMasterEventID;
     CQKVCalendarReminderForOccurrenceArray m_arOccReminders;

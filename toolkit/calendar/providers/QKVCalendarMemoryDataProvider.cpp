@@ -875,14 +875,20 @@ void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
     for (const COrder& order : arOrder)
         order.second->PrefetchTexts();
     // The patterns are read off their masters once; the steps that reach the exceptions are taken
-    // only for the series near one.
+    // only for the series near one, and a series giving the one occurrence starting on the day (most
+    // series on most days) needs only its pattern's head: at a million events every line asked for
+    // waits for memory, and the rest of the pattern would be some three lines more per series.
     std::vector<std::pair<const CQKVCalendarRecurrencePattern*, ESeriesWay>>& arPatterns = m_arDayPatterns;
     arPatterns.clear();
     for (const COrder* p = pSeriesFirst; p != pSeriesLast; p++)
         if (const CQKVCalendarRecurrencePattern* pPattern = p->second->GetRecurrencePattern())
         {
-            pPattern->PrefetchForExpansion(0);
-            arPatterns.push_back(std::make_pair(pPattern, (ESeriesWay)(p->first >> kWayShift)));
+            const ESeriesWay eWay = (ESeriesWay)(p->first >> kWayShift);
+            if (eWay == seriesOneOccurrence)
+                pPattern->PrefetchForOneOccurrence();
+            else
+                pPattern->PrefetchForExpansion(0);
+            arPatterns.push_back(std::make_pair(pPattern, eWay));
         }
     for (int nStep = 1; nStep < CQKVCalendarRecurrencePattern::EXPANSION_PREFETCH_STEPS; nStep++)
         for (const std::pair<const CQKVCalendarRecurrencePattern*, ESeriesWay>& pattern : arPatterns)
