@@ -68,6 +68,27 @@ std::string LayoutText(CQKVCalendarDayView* pView)
 }
 } // namespace
 
+// A group sorts its stored events into timed and multi-day ones once for all its layouts; a view event's
+// own copy can change at any time, so from the copy on the events are sorted again at every layout.
+TEST_F(DayViewModel, AGroupSortsItsEventsAgainOnceAViewEventShowsItsOwnCopy)
+{
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("nine"));
+    Show(DT(2024, 3, 6), 1);
+    ASSERT_EQ(1, Group()->GetViewEventsCount());
+    CQKVCalendarDayViewEvent* pShown = Group()->GetViewEvent(0);
+    ASSERT_TRUE(pShown->PeekEvent()->IsStoredObject());
+    Layout();
+    CQKVCalendarEvent* pOwn = pShown->GetEvent();
+    for (BOOL bAllDay : {TRUE, FALSE, TRUE})
+    {
+        pOwn->SetAllDayEvent(bAllDay);
+        Layout();
+        EXPECT_EQ(bAllDay ? 1 : 0, m_ptrView->GetAllDayEventsMaxCount()) << bAllDay;
+        CRect rcArea = bAllDay ? Group()->GetAllDayEventsRect() : Group()->GetTimedEventsRect();
+        EXPECT_TRUE(rcArea.PtInRect(pShown->GetEventRect().CenterPoint())) << bAllDay;
+    }
+}
+
 TEST_F(DayViewModel, GroupsShowEachStoredEventOnceAndEventsEndingAtMidnightTheDayBefore)
 {
     Add(DT(2024, 3, 5, 23), DT(2024, 3, 6), _T("ends at midnight"));

@@ -242,6 +242,9 @@ void CQKVCalendarDayViewGroup::Populate(COleDateTime dtDayDate)
     // Sized once: growing a crowded day's list step by step copies it again and again.
     int nCount = ptrEvents ? ptrEvents->GetCount() : 0;
     m_arEvents.SetSize(nCount);
+    // Sorted into their kinds now, while each data event is at hand.
+    std::shared_ptr<CEventKinds> ptrKinds = std::make_shared<CEventKinds>();
+    BOOL bForGood = TRUE;
     for (int i = 0; i < nCount; i++)
     {
         CQKVCalendarDayViewEvent* pViewEvent = pView ? pView->TakeSpareViewEvent() : NULL;
@@ -250,14 +253,49 @@ void CQKVCalendarDayViewGroup::Populate(COleDateTime dtDayDate)
         else
             pViewEvent = new CQKVCalendarDayViewEvent(ptrEvents->GetAt(i), GetThisGroup());
         m_arEvents.SetAt(i, pViewEvent);
-        // Asked now, while the data event is at hand: every layout and drawing asks it again.
-        pViewEvent->IsMultidayEvent();
+        if (!AddToKinds(*ptrKinds, pViewEvent))
+            bForGood = FALSE;
     }
+    m_ptrKinds = ptrKinds;
+    m_bKindsForGood = bForGood;
+    m_nKindsPass = pView ? pView->GetPassNumber() : 0;
+}
+
+BOOL CQKVCalendarDayViewGroup::AddToKinds(CEventKinds& kinds, CQKVCalendarDayViewEvent* pViewEvent)
+{
+    if (!pViewEvent || !pViewEvent->PeekEvent())
+        return TRUE;
+    TIMED_EVENT timed = {pViewEvent, COleDateTime(), COleDateTime()};
+    if (pViewEvent->IsMultidayEvent(timed.dtStart, timed.dtEnd))
+        kinds.arMultiDay.push_back(pViewEvent);
+    else
+        kinds.arTimed.push_back(timed);
+    return pViewEvent->m_multiday.bStored;
+}
+
+std::shared_ptr<const CQKVCalendarDayViewGroup::CEventKinds> CQKVCalendarDayViewGroup::GetEventKinds()
+{
+    CQKVCalendarDayView* pView = GetDayView();
+    UINT nPass = pView ? pView->GetPassNumber() : 0;
+    if (m_ptrKinds && (m_bKindsForGood || (nPass && m_nKindsPass == nPass)))
+        return m_ptrKinds;
+    std::shared_ptr<CEventKinds> ptrKinds = std::make_shared<CEventKinds>();
+    BOOL bForGood = TRUE;
+    for (int i = 0; i < m_arEvents.GetCount(); i++)
+    {
+        if (!AddToKinds(*ptrKinds, m_arEvents.GetAt(i)))
+            bForGood = FALSE;
+    }
+    m_ptrKinds = ptrKinds;
+    m_bKindsForGood = bForGood;
+    m_nKindsPass = nPass;
+    return m_ptrKinds;
 }
 
 void CQKVCalendarDayViewGroup::RetireEvents()
 {
     ClearOverlappingEvents();
+    DropEventKinds();
     CQKVCalendarDayView* pView = GetDayView();
     for (int i = 0; pView && i < m_arEvents.GetCount(); i++)
     {
@@ -303,13 +341,10 @@ void CQKVCalendarDayViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
     m_rcDayEvents.SetRect(rcGroup.left, m_rcAllDayEvents.bottom, rcGroup.right, rcGroup.bottom);
 
     CRect rcAllDayRows(m_rcAllDayEvents.left, m_rcAllDayEvents.top + 1, m_rcAllDayEvents.right, m_rcAllDayEvents.bottom);
+    std::shared_ptr<const CEventKinds> ptrKinds = GetEventKinds();
     int nRow = 0;
-    for (int i = 0; i < m_arEvents.GetCount(); i++)
-    {
-        CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
-        if (pViewEvent && pViewEvent->IsMultidayEvent())
-            pViewEvent->AdjustLayout(pDC, rcAllDayRows, nRow++);
-    }
+    for (CQKVCalendarDayViewEvent* pViewEvent : ptrKinds->arMultiDay)
+        pViewEvent->AdjustLayout(pDC, rcAllDayRows, nRow++);
     AdjustDayEvents(pDC);
 }
 
@@ -330,25 +365,7 @@ void CQKVCalendarDayViewGroup::AdjustLayout2(CDC* pDC, const CRect& rcGroup)
 
 namespace
 {
-// A timed event with its times read once: the placement looks at every event for every row.
-struct TIMED_EVENT
-{
-    CQKVCalendarDayViewEvent* pViewEvent;
-    COleDateTime dtStart;
-    COleDateTime dtEnd;
-};
-
-void CollectTimedEvents(CQKVCalendarDayViewGroup* pGroup, std::vector<TIMED_EVENT>& arTimed)
-{
-    arTimed.clear();
-    for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
-    {
-        CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
-        TIMED_EVENT timed = {pViewEvent, COleDateTime(), COleDateTime()};
-        if (pViewEvent && pViewEvent->PeekEvent() && !pViewEvent->IsMultidayEvent(timed.dtStart, timed.dtEnd))
-            arTimed.push_back(timed);
-    }
-}
+typedef CQKVCalendarDayViewGroup::TIMED_EVENT TIMED_EVENT;
 
 // The events on the row from dtRowBegin to its last second dtRowEnd, in the group's order, and the
 // earliest start and latest end among the row and them. pCandidates, when given, lists (in order) the
@@ -450,10 +467,9 @@ void CQKVCalendarDayViewGroup::GetRowEvents(int nRow, CQKVCalendarPtrCollectionT
         return;
     COleDateTime dtRowBegin, dtRowEnd;
     GetRowBounds(pView, m_pViewDay->GetDayDate(), nRow, dtRowBegin, dtRowEnd);
-    std::vector<TIMED_EVENT> arTimed;
-    CollectTimedEvents(this, arTimed);
+    std::shared_ptr<const CEventKinds> ptrKinds = GetEventKinds();
     std::vector<CQKVCalendarDayViewEvent*> arRow;
-    CollectRowEvents(arTimed, NULL, dtRowBegin, dtRowEnd, arRow, *pdtMinStart, *pdtMaxEnd);
+    CollectRowEvents(ptrKinds->arTimed, NULL, dtRowBegin, dtRowEnd, arRow, *pdtMinStart, *pdtMaxEnd);
     pEvents->RemoveAll();
     for (CQKVCalendarDayViewEvent* pViewEvent : arRow)
         pEvents->Add(pViewEvent, TRUE);
@@ -507,8 +523,8 @@ void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
     ClearOverlappingEvents();
     // The events' times are read once for all the rows, and each row looks only at the events that
     // may reach it.
-    std::vector<TIMED_EVENT> arTimed;
-    CollectTimedEvents(this, arTimed);
+    std::shared_ptr<const CEventKinds> ptrKinds = GetEventKinds();
+    const std::vector<TIMED_EVENT>& arTimed = ptrKinds->arTimed;
     int nRows = GetRowCount();
     std::vector<COleDateTime> arRowBegin(std::max(nRows, 0)), arRowEnd(std::max(nRows, 0));
     std::vector<DATE> arRowBeginDates, arRowEndDates;
@@ -659,21 +675,9 @@ void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
 
     int nTopRow = GetTopRow();
     int nRowHeight = GetRowHeight();
-    // The events sorted once into the multi-day ones (which also give the cells' busy status) and
-    // the timed ones, in their order.
-    std::vector<CQKVCalendarDayViewEvent*> arTimed;
-    m_arCellBusyEvents.clear();
-    for (int i = 0; i < m_arEvents.GetCount(); i++)
-    {
-        CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
-        if (!pViewEvent)
-            continue;
-        if (pViewEvent->IsMultidayEvent())
-            m_arCellBusyEvents.push_back(pViewEvent);
-        else
-            arTimed.push_back(pViewEvent);
-    }
-    std::vector<CQKVCalendarDayViewEvent*> arMultiDay(m_arCellBusyEvents);
+    // The multi-day events also give the cells' busy status.
+    std::shared_ptr<const CEventKinds> ptrKinds = GetEventKinds();
+    m_arCellBusyEvents = ptrKinds->arMultiDay;
     m_bDrawingCells = TRUE;
     for (int i = 0; i < GetVisibleRowCount(); i++)
     {
@@ -703,8 +707,9 @@ void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
     CRect rcClip;
     BOOL bClip = pDC->GetClipBox(&rcClip) != ERROR;
     std::vector<CQKVCalendarDayViewEvent*> arSelected;
-    for (CQKVCalendarDayViewEvent* pViewEvent : arTimed)
+    for (const TIMED_EVENT& timed : ptrKinds->arTimed)
     {
+        CQKVCalendarDayViewEvent* pViewEvent = timed.pViewEvent;
         CRect rcEvent = pViewEvent->GetEventRect();
         if (rcEvent.IsRectEmpty())
             continue;
@@ -730,7 +735,7 @@ void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
         pPaintManager->m_pDayViewAllDayEventsPart->OnDraw(pDC, this, m_rcAllDayEvents, bSelected);
     }
 
-    for (CQKVCalendarDayViewEvent* pViewEvent : arMultiDay)
+    for (CQKVCalendarDayViewEvent* pViewEvent : ptrKinds->arMultiDay)
         pViewEvent->Draw(pDC);
 }
 

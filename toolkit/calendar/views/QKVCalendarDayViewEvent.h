@@ -36,6 +36,8 @@ public:
     // A recyclable view event made a new one of pEvent in pGroup (both NULL while it waits for reuse).
     void Recycle(CQKVCalendarEvent* pEvent, CQKVCalendarDayViewGroup* pGroup);
 
+    // The copy taken of a stored event may change: its group sorts its events again.
+    CQKVCalendarEvent* GetEvent() override;
     void OnPostAdjustLayout() override;
     // A theme's all-day rows lie its own distance apart: the theme places the row; the classic look
     // steps by the view's row height.
