@@ -244,6 +244,7 @@ void CQKVCalendarDayViewGroup::Populate(COleDateTime dtDayDate)
     m_arEvents.SetSize(nCount);
     // Sorted into their kinds now, while each data event is at hand.
     std::shared_ptr<CEventKinds> ptrKinds = std::make_shared<CEventKinds>();
+    ptrKinds->arTimed.reserve(nCount);
     BOOL bForGood = TRUE;
     for (int i = 0; i < nCount; i++)
     {
@@ -280,6 +281,7 @@ std::shared_ptr<const CQKVCalendarDayViewGroup::CEventKinds> CQKVCalendarDayView
     if (m_ptrKinds && (m_bKindsForGood || (nPass && m_nKindsPass == nPass)))
         return m_ptrKinds;
     std::shared_ptr<CEventKinds> ptrKinds = std::make_shared<CEventKinds>();
+    ptrKinds->arTimed.reserve(m_arEvents.GetCount());
     BOOL bForGood = TRUE;
     for (int i = 0; i < m_arEvents.GetCount(); i++)
     {
