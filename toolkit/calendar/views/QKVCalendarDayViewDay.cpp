@@ -17,6 +17,10 @@
 namespace
 {
 typedef CQKVCalendarUtils U;
+// How far ahead a pass over a group's view events asks for the memory of the ones to come.
+const int PREFETCH_AHEAD = 8;
+// The part of a data event a populate reads: its reference count, times, kind and stored flag.
+const size_t DATA_EVENT_PREFETCH = 320;
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -248,6 +252,12 @@ void CQKVCalendarDayViewGroup::Populate(COleDateTime dtDayDate)
     BOOL bForGood = TRUE;
     for (int i = 0; i < nCount; i++)
     {
+        if (i + PREFETCH_AHEAD < nCount)
+        {
+            CQKVCalendarDayViewEvent::PrefetchBytes(ptrEvents->GetAt(i + PREFETCH_AHEAD), DATA_EVENT_PREFETCH);
+            if (CQKVCalendarDayViewEvent* pSpare = pView ? pView->PeekSpareViewEvent(PREFETCH_AHEAD) : NULL)
+                pSpare->Prefetch();
+        }
         CQKVCalendarDayViewEvent* pViewEvent = pView ? pView->TakeSpareViewEvent() : NULL;
         if (pViewEvent)
             pViewEvent->Recycle(ptrEvents->GetAt(i), GetThisGroup());
@@ -301,6 +311,12 @@ void CQKVCalendarDayViewGroup::RetireEvents()
     CQKVCalendarDayView* pView = GetDayView();
     for (int i = 0; pView && i < m_arEvents.GetCount(); i++)
     {
+        // Recycling drops each view event's reference on its data event.
+        if (i + 2 * PREFETCH_AHEAD < m_arEvents.GetCount())
+            CQKVCalendarDayViewEvent::PrefetchBytes(m_arEvents.GetAt(i + 2 * PREFETCH_AHEAD),
+                                                    sizeof(CQKVCalendarDayViewEvent));
+        CQKVCalendarDayViewEvent* pAhead = i + PREFETCH_AHEAD < m_arEvents.GetCount() ? m_arEvents.GetAt(i + PREFETCH_AHEAD) : NULL;
+        CQKVCalendarDayViewEvent::PrefetchBytes(pAhead ? pAhead->PeekEvent() : NULL, 64);
         CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
         if (pViewEvent && pViewEvent->IsRecyclable())
         {
@@ -344,10 +360,28 @@ void CQKVCalendarDayViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
 
     CRect rcAllDayRows(m_rcAllDayEvents.left, m_rcAllDayEvents.top + 1, m_rcAllDayEvents.right, m_rcAllDayEvents.bottom);
     std::shared_ptr<const CEventKinds> ptrKinds = GetEventKinds();
-    int nRow = 0;
-    for (CQKVCalendarDayViewEvent* pViewEvent : ptrKinds->arMultiDay)
-        pViewEvent->AdjustLayout(pDC, rcAllDayRows, nRow++);
+    const std::vector<CQKVCalendarDayViewEvent*>& arMultiDay = ptrKinds->arMultiDay;
+    for (size_t i = 0; i < arMultiDay.size(); i++)
+    {
+        // Laying out a multi-day event reads its data event too.
+        if (i + 2 * PREFETCH_AHEAD < arMultiDay.size())
+            arMultiDay[i + 2 * PREFETCH_AHEAD]->Prefetch();
+        if (i + PREFETCH_AHEAD < arMultiDay.size())
+            CQKVCalendarDayViewEvent::PrefetchBytes(arMultiDay[i + PREFETCH_AHEAD]->PeekEvent(), DATA_EVENT_PREFETCH);
+        arMultiDay[i]->AdjustLayout(pDC, rcAllDayRows, (int)i);
+    }
     AdjustDayEvents(pDC);
+}
+
+void CQKVCalendarDayViewGroup::OnPostAdjustLayout()
+{
+    // The count is read on every step, as for any handler's children.
+    for (int i = 0; i < GetViewEventsCount(); i++)
+    {
+        CQKVCalendarDayViewEvent::PrefetchBytes(GetViewEvent(i + PREFETCH_AHEAD), sizeof(CQKVCalendarDayViewEvent));
+        if (CQKVCalendarDayViewEvent* pViewEvent = GetViewEvent(i))
+            pViewEvent->OnPostAdjustLayout();
+    }
 }
 
 void CQKVCalendarDayViewGroup::AdjustLayout2(CDC* pDC, const CRect& rcGroup)
@@ -545,8 +579,12 @@ void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
     CQKVCalendarDayViewPlaceCache& cache = pView->GetPlaceCache();
     if (const CQKVCalendarDayViewPlaceCache::CPlaces* pPlaces = bKeep ? cache.Find(dDay, nGroup, inputs) : NULL)
     {
-        for (const std::pair<int, int>& place : *pPlaces)
-            arTimed[place.first].pViewEvent->AdjustLayout(pDC, m_rcDayEvents, place.second);
+        for (size_t k = 0; k < pPlaces->size(); k++)
+        {
+            if (k + PREFETCH_AHEAD < pPlaces->size())
+                arTimed[(*pPlaces)[k + PREFETCH_AHEAD].first].pViewEvent->Prefetch();
+            arTimed[(*pPlaces)[k].first].pViewEvent->AdjustLayout(pDC, m_rcDayEvents, (*pPlaces)[k].second);
+        }
         return;
     }
     std::vector<std::pair<CQKVCalendarDayViewEvent*, int>> arLaidOut;
@@ -709,9 +747,12 @@ void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
     CRect rcClip;
     BOOL bClip = pDC->GetClipBox(&rcClip) != ERROR;
     std::vector<CQKVCalendarDayViewEvent*> arSelected;
-    for (const TIMED_EVENT& timed : ptrKinds->arTimed)
+    const std::vector<TIMED_EVENT>& arTimedKind = ptrKinds->arTimed;
+    for (size_t i = 0; i < arTimedKind.size(); i++)
     {
-        CQKVCalendarDayViewEvent* pViewEvent = timed.pViewEvent;
+        if (i + PREFETCH_AHEAD < arTimedKind.size())
+            arTimedKind[i + PREFETCH_AHEAD].pViewEvent->Prefetch();
+        CQKVCalendarDayViewEvent* pViewEvent = arTimedKind[i].pViewEvent;
         CRect rcEvent = pViewEvent->GetEventRect();
         if (rcEvent.IsRectEmpty())
             continue;

@@ -58,6 +58,8 @@ public:
     void RetireEvents();
     void AdjustLayout(CDC* pDC, const CRect& rcGroup) override;
     void AdjustLayout2(CDC* pDC, const CRect& rcGroup) override;
+    // Each event's own finish of the layout, in order.
+    void OnPostAdjustLayout() override;
     void Draw(CDC* pDC) override;
     // While the cells draw, only the multi-day events are looked at (the rest never count).
     int GetBusyStatus(COleDateTime dtTime) override;
