@@ -308,6 +308,7 @@ void CQKVCalendarDayViewGroup::RetireEvents()
 {
     ClearOverlappingEvents();
     DropEventKinds();
+    m_ptrPlacedKinds.reset();
     CQKVCalendarDayView* pView = GetDayView();
     for (int i = 0; pView && i < m_arEvents.GetCount(); i++)
     {
@@ -392,6 +393,7 @@ void CQKVCalendarDayViewGroup::AdjustLayout2(CDC* pDC, const CRect& rcGroup)
     m_bExpandUP = m_bExpandDOWN = FALSE;
     m_rcGroup = rcGroup;
     m_rcHeader.SetRect(rcGroup.left, rcGroup.top, rcGroup.right, rcGroup.top);
+    m_ptrPlacedKinds.reset();   // the theme places the events its own way
     if (CQKVCalendarTheme::CTODayViewDayGroup* pPart = pView->GetThemeGroupPart())
         pPart->AdjustLayout(this, pDC, rcGroup);
 }
@@ -550,9 +552,17 @@ void CQKVCalendarDayViewGroup::AdjustOverlappingEvents(CDC* pDC, int nColumns)
 // (its events get its column count) once a row begins that nothing before reaches into. The result
 // is kept in the view's place cache, keyed by the events' times, so redrawing an unchanged day (the
 // common case while scrolling or hovering) lays out nothing.
+void CQKVCalendarDayViewGroup::KeepPlacedTimed(const std::shared_ptr<const CEventKinds>& ptrKinds,
+                                               std::vector<int>&& arPlaced)
+{
+    m_arPlacedTimed = std::move(arPlaced);
+    m_ptrPlacedKinds = ptrKinds;
+}
+
 void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
 {
     CQKVCalendarDayView* pView = GetDayView();
+    m_ptrPlacedKinds.reset();
     if (m_arEvents.GetCount() == 0 || !pDC || !pView)
         return;
     COleDateTime dtDay = m_pViewDay->GetDayDate();
@@ -579,12 +589,18 @@ void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
     CQKVCalendarDayViewPlaceCache& cache = pView->GetPlaceCache();
     if (const CQKVCalendarDayViewPlaceCache::CPlaces* pPlaces = bKeep ? cache.Find(dDay, nGroup, inputs) : NULL)
     {
+        std::vector<int> arPlaced;
         for (size_t k = 0; k < pPlaces->size(); k++)
         {
             if (k + PREFETCH_AHEAD < pPlaces->size())
                 arTimed[(*pPlaces)[k + PREFETCH_AHEAD].first].pViewEvent->Prefetch();
-            arTimed[(*pPlaces)[k].first].pViewEvent->AdjustLayout(pDC, m_rcDayEvents, (*pPlaces)[k].second);
+            CQKVCalendarDayViewEvent* pViewEvent = arTimed[(*pPlaces)[k].first].pViewEvent;
+            pViewEvent->AdjustLayout(pDC, m_rcDayEvents, (*pPlaces)[k].second);
+            if (!pViewEvent->GetEventRectRef().IsRectEmpty())
+                arPlaced.push_back((*pPlaces)[k].first);
         }
+        std::sort(arPlaced.begin(), arPlaced.end());
+        KeepPlacedTimed(ptrKinds, std::move(arPlaced));
         return;
     }
     std::vector<std::pair<CQKVCalendarDayViewEvent*, int>> arLaidOut;
@@ -681,6 +697,13 @@ void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
         AdjustOverlappingEvents(pDC, nClusterColumns);
 
     m_pPlacesLaidOut = NULL;
+    std::vector<int> arPlaced;
+    for (int i = 0; i < (int)arTimed.size(); i++)
+    {
+        if (!arTimed[i].pViewEvent->GetEventRectRef().IsRectEmpty())
+            arPlaced.push_back(i);
+    }
+    KeepPlacedTimed(ptrKinds, std::move(arPlaced));
     if (!bKeep)
         return;
     std::unordered_map<CQKVCalendarDayViewEvent*, int> mapIndex;
@@ -748,11 +771,15 @@ void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
     BOOL bClip = pDC->GetClipBox(&rcClip) != ERROR;
     std::vector<CQKVCalendarDayViewEvent*> arSelected;
     const std::vector<TIMED_EVENT>& arTimedKind = ptrKinds->arTimed;
-    for (size_t i = 0; i < arTimedKind.size(); i++)
+    // Only those the last placing of these events gave a rectangle, when it is known.
+    const std::vector<int>* pPlaced = m_ptrPlacedKinds == ptrKinds ? &m_arPlacedTimed : NULL;
+    size_t nCount = pPlaced ? pPlaced->size() : arTimedKind.size();
+    auto TimedAt = [&](size_t k) { return arTimedKind[pPlaced ? (*pPlaced)[k] : k].pViewEvent; };
+    for (size_t k = 0; k < nCount; k++)
     {
-        if (i + PREFETCH_AHEAD < arTimedKind.size())
-            arTimedKind[i + PREFETCH_AHEAD].pViewEvent->Prefetch();
-        CQKVCalendarDayViewEvent* pViewEvent = arTimedKind[i].pViewEvent;
+        if (k + PREFETCH_AHEAD < nCount)
+            TimedAt(k + PREFETCH_AHEAD)->Prefetch();
+        CQKVCalendarDayViewEvent* pViewEvent = TimedAt(k);
         CRect rcEvent = pViewEvent->GetEventRect();
         if (rcEvent.IsRectEmpty())
             continue;
