@@ -316,7 +316,8 @@ void CQKVCalendarDayViewGroup::RetireEvents()
         if (i + 2 * PREFETCH_AHEAD < m_arEvents.GetCount())
             CQKVCalendarDayViewEvent::PrefetchBytes(m_arEvents.GetAt(i + 2 * PREFETCH_AHEAD),
                                                     sizeof(CQKVCalendarDayViewEvent));
-        CQKVCalendarDayViewEvent* pAhead = i + PREFETCH_AHEAD < m_arEvents.GetCount() ? m_arEvents.GetAt(i + PREFETCH_AHEAD) : NULL;
+        CQKVCalendarDayViewEvent* pAhead =
+            i + PREFETCH_AHEAD < m_arEvents.GetCount() ? m_arEvents.GetAt(i + PREFETCH_AHEAD) : NULL;
         CQKVCalendarDayViewEvent::PrefetchBytes(pAhead ? pAhead->PeekEvent() : NULL, 64);
         CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
         if (pViewEvent && pViewEvent->IsRecyclable())
@@ -547,11 +548,6 @@ void CQKVCalendarDayViewGroup::AdjustOverlappingEvents(CDC* pDC, int nColumns)
     ClearOverlappingEvents();
 }
 
-// Places the group's timed events side by side: row by row down the day, events that overlap form a
-// cluster, and each event takes the lowest column free in every row it covers; a cluster is closed
-// (its events get its column count) once a row begins that nothing before reaches into. The result
-// is kept in the view's place cache, keyed by the events' times, so redrawing an unchanged day (the
-// common case while scrolling or hovering) lays out nothing.
 void CQKVCalendarDayViewGroup::KeepPlacedTimed(const std::shared_ptr<const CEventKinds>& ptrKinds,
                                                std::vector<int>&& arPlaced)
 {
@@ -559,6 +555,11 @@ void CQKVCalendarDayViewGroup::KeepPlacedTimed(const std::shared_ptr<const CEven
     m_ptrPlacedKinds = ptrKinds;
 }
 
+// Places the group's timed events side by side: row by row down the day, events that overlap form a
+// cluster, and each event takes the lowest column free in every row it covers; a cluster is closed
+// (its events get its column count) once a row begins that nothing before reaches into. The result
+// is kept in the view's place cache, keyed by the events' times, so redrawing an unchanged day (the
+// common case while scrolling or hovering) lays out nothing.
 void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
 {
     CQKVCalendarDayView* pView = GetDayView();

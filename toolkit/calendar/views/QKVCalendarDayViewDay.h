@@ -159,13 +159,13 @@ protected:
 
 private:
     std::shared_ptr<const CEventKinds> m_ptrKinds;
+    BOOL m_bKindsForGood = FALSE;   // every event answered from a stored event
+    UINT m_nKindsPass = 0;          // the pass they were sorted in, otherwise
     // The timed events (indexes into the kinds' list, in order) that the last placing gave a
     // rectangle, and the kinds they index: a crowded day's other events draw nothing.
     std::vector<int> m_arPlacedTimed;
     std::shared_ptr<const CEventKinds> m_ptrPlacedKinds;
     void KeepPlacedTimed(const std::shared_ptr<const CEventKinds>& ptrKinds, std::vector<int>&& arPlaced);
-    BOOL m_bKindsForGood = FALSE;   // every event answered from a stored event
-    UINT m_nKindsPass = 0;          // the pass they were sorted in, otherwise
     // Adds the event to its kind (its multi-day answer now asked); FALSE when the answer holds for
     // this pass only.
     static BOOL AddToKinds(CEventKinds& kinds, CQKVCalendarDayViewEvent* pViewEvent);
