@@ -3,6 +3,7 @@
 // date under a point, and joining the pieces of multi-day events.
 #include "dayview_support.h"
 
+#include "calendar/model/QKVCalendarEventLabel.h"
 #include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 
 #include <algorithm>
@@ -67,6 +68,65 @@ std::string LayoutText(CQKVCalendarDayView* pView)
     return str;
 }
 } // namespace
+
+// A group sorts its stored events into timed and multi-day ones once for all its layouts; a view event's
+// own copy can change at any time, so from the copy on the events are sorted again at every layout.
+TEST_F(DayViewModel, AGroupSortsItsEventsAgainOnceAViewEventShowsItsOwnCopy)
+{
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("nine"));
+    Show(DT(2024, 3, 6), 1);
+    ASSERT_EQ(1, Group()->GetViewEventsCount());
+    CQKVCalendarDayViewEvent* pShown = Group()->GetViewEvent(0);
+    ASSERT_TRUE(pShown->PeekEvent()->IsStoredObject());
+    Layout();
+    CQKVCalendarEvent* pOwn = pShown->GetEvent();
+    for (BOOL bAllDay : {TRUE, FALSE, TRUE})
+    {
+        pOwn->SetAllDayEvent(bAllDay);
+        Layout();
+        EXPECT_EQ(bAllDay ? 1 : 0, m_ptrView->GetAllDayEventsMaxCount()) << bAllDay;
+        CRect rcArea = bAllDay ? Group()->GetAllDayEventsRect() : Group()->GetTimedEventsRect();
+        EXPECT_TRUE(rcArea.PtInRect(pShown->GetEventRect().CenterPoint())) << bAllDay;
+    }
+}
+
+// A crowded cluster gives no rectangle to the columns past the group's width, and the drawing passes
+// over those: each layout tells again which events have one, here once narrow and then wide enough.
+TEST_F(DayViewModel, DrawingFollowsTheColumnsTheLastLayoutGaveRoomTo)
+{
+    const int nEvents = 12;
+    CQKVCalendarData* pProvider = m_control.GetDataProvider();
+    for (int i = 0; i < nEvents; i++)
+    {
+        CQKVCalendarEventPtr ptrEvent = pProvider->CreateNewEvent();
+        ptrEvent->SetStartTime(DT(2024, 3, 6, 9));
+        ptrEvent->SetEndTime(DT(2024, 3, 6, 11));
+        ptrEvent->SetSubject(CString(_T("crowd ")) + (TCHAR)(_T('a') + i));
+        ptrEvent->SetLabelID(1);
+        pProvider->AddEvent(ptrEvent);
+    }
+    Show(DT(2024, 3, 6), 1, 60, 600);
+    m_ptrView->SetTopRow(16);
+    // Read without taking copies: the view keeps what it worked out from stored events.
+    ASSERT_EQ(nEvents, Group()->GetViewEventsCount());
+    CQKVCalendarDayViewEvent* pLast = Group()->GetViewEvent(nEvents - 1);
+    ASSERT_TRUE(pLast->PeekEvent()->IsStoredObject());
+    for (int cx : {60, 1000})
+    {
+        Layout(cx, 600);
+        int nPlaced = 0;
+        for (int i = 0; i < nEvents; i++)
+            nPlaced += !Group()->GetViewEvent(i)->GetEventRect().IsRectEmpty();
+        ASSERT_EQ(cx > 100, nPlaced == nEvents) << cx;
+        ASSERT_EQ(cx > 100, !pLast->GetEventRect().IsRectEmpty()) << cx;
+        CDib dib(cx, 600);
+        m_ptrView->Draw(dib.DC());
+        if (cx < 100)
+            continue;
+        CRect rc = pLast->GetEventRect();
+        EXPECT_EQ(pLast->PeekEvent()->GetLabel()->m_clrColor, dib.Pixel(rc.right - 3, rc.bottom - 3));
+    }
+}
 
 TEST_F(DayViewModel, GroupsShowEachStoredEventOnceAndEventsEndingAtMidnightTheDayBefore)
 {

@@ -257,15 +257,8 @@ int CQKVCalendarDayView::GetAllDayEventsMaxCount()
         CQKVCalendarDayViewDay* pDay = GetViewDay(i);
         for (int g = 0; pDay && g < pDay->GetViewGroupsCount(); g++)
         {
-            CQKVCalendarDayViewGroup* pGroup = pDay->GetViewGroup(g);
-            int nCount = 0;
-            for (int e = 0; pGroup && e < pGroup->GetViewEventsCount(); e++)
-            {
-                CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(e);
-                if (pViewEvent && pViewEvent->IsMultidayEvent())
-                    nCount++;
-            }
-            nMax = std::max(nMax, nCount);
+            if (CQKVCalendarDayViewGroup* pGroup = pDay->GetViewGroup(g))
+                nMax = std::max(nMax, (int)pGroup->GetEventKinds()->arMultiDay.size());
         }
     }
     return nMax;

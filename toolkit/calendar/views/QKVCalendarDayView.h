@@ -206,6 +206,13 @@ public:
     // showing as many events as the last frees and allocates none. A spare holds no data event.
     void AddSpareViewEvent(CQKVCalendarDayViewEvent* pViewEvent);   // takes the caller's reference
     CQKVCalendarDayViewEvent* TakeSpareViewEvent();                 // the caller's reference; NULL when none
+    // The spare the take nAhead takes from now gives (0: the next); NULL when there is none.
+    CQKVCalendarDayViewEvent* PeekSpareViewEvent(int nAhead) const
+    {
+        return nAhead >= 0 && (size_t)nAhead < m_arSpareViewEvents.size()
+                   ? m_arSpareViewEvents[m_arSpareViewEvents.size() - 1 - nAhead]
+                   : NULL;
+    }
 
     // Nonzero while the view lays itself out or draws, a new number for each such pass: the events
     // do not change within a pass, so what an event works out from its data event once (which the

@@ -17,6 +17,10 @@
 namespace
 {
 typedef CQKVCalendarUtils U;
+// How far ahead a pass over a group's view events asks for the memory of the ones to come.
+const int PREFETCH_AHEAD = 8;
+// The part of a data event a populate reads: its reference count, times, kind and stored flag.
+const size_t DATA_EVENT_PREFETCH = 320;
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -242,25 +246,79 @@ void CQKVCalendarDayViewGroup::Populate(COleDateTime dtDayDate)
     // Sized once: growing a crowded day's list step by step copies it again and again.
     int nCount = ptrEvents ? ptrEvents->GetCount() : 0;
     m_arEvents.SetSize(nCount);
+    // Sorted into their kinds now, while each data event is at hand.
+    std::shared_ptr<CEventKinds> ptrKinds = std::make_shared<CEventKinds>();
+    ptrKinds->arTimed.reserve(nCount);
+    BOOL bForGood = TRUE;
     for (int i = 0; i < nCount; i++)
     {
+        if (i + PREFETCH_AHEAD < nCount)
+        {
+            CQKVCalendarDayViewEvent::PrefetchBytes(ptrEvents->GetAt(i + PREFETCH_AHEAD), DATA_EVENT_PREFETCH);
+            if (CQKVCalendarDayViewEvent* pSpare = pView ? pView->PeekSpareViewEvent(PREFETCH_AHEAD) : NULL)
+                pSpare->Prefetch();
+        }
         CQKVCalendarDayViewEvent* pViewEvent = pView ? pView->TakeSpareViewEvent() : NULL;
         if (pViewEvent)
             pViewEvent->Recycle(ptrEvents->GetAt(i), GetThisGroup());
         else
             pViewEvent = new CQKVCalendarDayViewEvent(ptrEvents->GetAt(i), GetThisGroup());
         m_arEvents.SetAt(i, pViewEvent);
-        // Asked now, while the data event is at hand: every layout and drawing asks it again.
-        pViewEvent->IsMultidayEvent();
+        if (!AddToKinds(*ptrKinds, pViewEvent))
+            bForGood = FALSE;
     }
+    m_ptrKinds = ptrKinds;
+    m_bKindsForGood = bForGood;
+    m_nKindsPass = pView ? pView->GetPassNumber() : 0;
+}
+
+BOOL CQKVCalendarDayViewGroup::AddToKinds(CEventKinds& kinds, CQKVCalendarDayViewEvent* pViewEvent)
+{
+    if (!pViewEvent || !pViewEvent->PeekEvent())
+        return TRUE;
+    TIMED_EVENT timed = {pViewEvent, COleDateTime(), COleDateTime()};
+    if (pViewEvent->IsMultidayEvent(timed.dtStart, timed.dtEnd))
+        kinds.arMultiDay.push_back(pViewEvent);
+    else
+        kinds.arTimed.push_back(timed);
+    return pViewEvent->m_multiday.bStored;
+}
+
+std::shared_ptr<const CQKVCalendarDayViewGroup::CEventKinds> CQKVCalendarDayViewGroup::GetEventKinds()
+{
+    CQKVCalendarDayView* pView = GetDayView();
+    UINT nPass = pView ? pView->GetPassNumber() : 0;
+    if (m_ptrKinds && (m_bKindsForGood || (nPass && m_nKindsPass == nPass)))
+        return m_ptrKinds;
+    std::shared_ptr<CEventKinds> ptrKinds = std::make_shared<CEventKinds>();
+    ptrKinds->arTimed.reserve(m_arEvents.GetCount());
+    BOOL bForGood = TRUE;
+    for (int i = 0; i < m_arEvents.GetCount(); i++)
+    {
+        if (!AddToKinds(*ptrKinds, m_arEvents.GetAt(i)))
+            bForGood = FALSE;
+    }
+    m_ptrKinds = ptrKinds;
+    m_bKindsForGood = bForGood;
+    m_nKindsPass = nPass;
+    return m_ptrKinds;
 }
 
 void CQKVCalendarDayViewGroup::RetireEvents()
 {
     ClearOverlappingEvents();
+    DropEventKinds();
+    m_ptrPlacedKinds.reset();
     CQKVCalendarDayView* pView = GetDayView();
     for (int i = 0; pView && i < m_arEvents.GetCount(); i++)
     {
+        // Recycling drops each view event's reference on its data event.
+        if (i + 2 * PREFETCH_AHEAD < m_arEvents.GetCount())
+            CQKVCalendarDayViewEvent::PrefetchBytes(m_arEvents.GetAt(i + 2 * PREFETCH_AHEAD),
+                                                    sizeof(CQKVCalendarDayViewEvent));
+        CQKVCalendarDayViewEvent* pAhead =
+            i + PREFETCH_AHEAD < m_arEvents.GetCount() ? m_arEvents.GetAt(i + PREFETCH_AHEAD) : NULL;
+        CQKVCalendarDayViewEvent::PrefetchBytes(pAhead ? pAhead->PeekEvent() : NULL, 64);
         CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
         if (pViewEvent && pViewEvent->IsRecyclable())
         {
@@ -303,14 +361,29 @@ void CQKVCalendarDayViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
     m_rcDayEvents.SetRect(rcGroup.left, m_rcAllDayEvents.bottom, rcGroup.right, rcGroup.bottom);
 
     CRect rcAllDayRows(m_rcAllDayEvents.left, m_rcAllDayEvents.top + 1, m_rcAllDayEvents.right, m_rcAllDayEvents.bottom);
-    int nRow = 0;
-    for (int i = 0; i < m_arEvents.GetCount(); i++)
+    std::shared_ptr<const CEventKinds> ptrKinds = GetEventKinds();
+    const std::vector<CQKVCalendarDayViewEvent*>& arMultiDay = ptrKinds->arMultiDay;
+    for (size_t i = 0; i < arMultiDay.size(); i++)
     {
-        CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
-        if (pViewEvent && pViewEvent->IsMultidayEvent())
-            pViewEvent->AdjustLayout(pDC, rcAllDayRows, nRow++);
+        // Laying out a multi-day event reads its data event too.
+        if (i + 2 * PREFETCH_AHEAD < arMultiDay.size())
+            arMultiDay[i + 2 * PREFETCH_AHEAD]->Prefetch();
+        if (i + PREFETCH_AHEAD < arMultiDay.size())
+            CQKVCalendarDayViewEvent::PrefetchBytes(arMultiDay[i + PREFETCH_AHEAD]->PeekEvent(), DATA_EVENT_PREFETCH);
+        arMultiDay[i]->AdjustLayout(pDC, rcAllDayRows, (int)i);
     }
     AdjustDayEvents(pDC);
+}
+
+void CQKVCalendarDayViewGroup::OnPostAdjustLayout()
+{
+    // The count is read on every step, as for any handler's children.
+    for (int i = 0; i < GetViewEventsCount(); i++)
+    {
+        CQKVCalendarDayViewEvent::PrefetchBytes(GetViewEvent(i + PREFETCH_AHEAD), sizeof(CQKVCalendarDayViewEvent));
+        if (CQKVCalendarDayViewEvent* pViewEvent = GetViewEvent(i))
+            pViewEvent->OnPostAdjustLayout();
+    }
 }
 
 void CQKVCalendarDayViewGroup::AdjustLayout2(CDC* pDC, const CRect& rcGroup)
@@ -321,6 +394,7 @@ void CQKVCalendarDayViewGroup::AdjustLayout2(CDC* pDC, const CRect& rcGroup)
     m_bExpandUP = m_bExpandDOWN = FALSE;
     m_rcGroup = rcGroup;
     m_rcHeader.SetRect(rcGroup.left, rcGroup.top, rcGroup.right, rcGroup.top);
+    m_ptrPlacedKinds.reset();   // the theme places the events its own way
     if (CQKVCalendarTheme::CTODayViewDayGroup* pPart = pView->GetThemeGroupPart())
         pPart->AdjustLayout(this, pDC, rcGroup);
 }
@@ -330,25 +404,7 @@ void CQKVCalendarDayViewGroup::AdjustLayout2(CDC* pDC, const CRect& rcGroup)
 
 namespace
 {
-// A timed event with its times read once: the placement looks at every event for every row.
-struct TIMED_EVENT
-{
-    CQKVCalendarDayViewEvent* pViewEvent;
-    COleDateTime dtStart;
-    COleDateTime dtEnd;
-};
-
-void CollectTimedEvents(CQKVCalendarDayViewGroup* pGroup, std::vector<TIMED_EVENT>& arTimed)
-{
-    arTimed.clear();
-    for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
-    {
-        CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
-        TIMED_EVENT timed = {pViewEvent, COleDateTime(), COleDateTime()};
-        if (pViewEvent && pViewEvent->PeekEvent() && !pViewEvent->IsMultidayEvent(timed.dtStart, timed.dtEnd))
-            arTimed.push_back(timed);
-    }
-}
+typedef CQKVCalendarDayViewGroup::TIMED_EVENT TIMED_EVENT;
 
 // The events on the row from dtRowBegin to its last second dtRowEnd, in the group's order, and the
 // earliest start and latest end among the row and them. pCandidates, when given, lists (in order) the
@@ -450,10 +506,9 @@ void CQKVCalendarDayViewGroup::GetRowEvents(int nRow, CQKVCalendarPtrCollectionT
         return;
     COleDateTime dtRowBegin, dtRowEnd;
     GetRowBounds(pView, m_pViewDay->GetDayDate(), nRow, dtRowBegin, dtRowEnd);
-    std::vector<TIMED_EVENT> arTimed;
-    CollectTimedEvents(this, arTimed);
+    std::shared_ptr<const CEventKinds> ptrKinds = GetEventKinds();
     std::vector<CQKVCalendarDayViewEvent*> arRow;
-    CollectRowEvents(arTimed, NULL, dtRowBegin, dtRowEnd, arRow, *pdtMinStart, *pdtMaxEnd);
+    CollectRowEvents(ptrKinds->arTimed, NULL, dtRowBegin, dtRowEnd, arRow, *pdtMinStart, *pdtMaxEnd);
     pEvents->RemoveAll();
     for (CQKVCalendarDayViewEvent* pViewEvent : arRow)
         pEvents->Add(pViewEvent, TRUE);
@@ -493,6 +548,13 @@ void CQKVCalendarDayViewGroup::AdjustOverlappingEvents(CDC* pDC, int nColumns)
     ClearOverlappingEvents();
 }
 
+void CQKVCalendarDayViewGroup::KeepPlacedTimed(const std::shared_ptr<const CEventKinds>& ptrKinds,
+                                               std::vector<int>&& arPlaced)
+{
+    m_arPlacedTimed = std::move(arPlaced);
+    m_ptrPlacedKinds = ptrKinds;
+}
+
 // Places the group's timed events side by side: row by row down the day, events that overlap form a
 // cluster, and each event takes the lowest column free in every row it covers; a cluster is closed
 // (its events get its column count) once a row begins that nothing before reaches into. The result
@@ -501,14 +563,15 @@ void CQKVCalendarDayViewGroup::AdjustOverlappingEvents(CDC* pDC, int nColumns)
 void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
 {
     CQKVCalendarDayView* pView = GetDayView();
+    m_ptrPlacedKinds.reset();
     if (m_arEvents.GetCount() == 0 || !pDC || !pView)
         return;
     COleDateTime dtDay = m_pViewDay->GetDayDate();
     ClearOverlappingEvents();
     // The events' times are read once for all the rows, and each row looks only at the events that
     // may reach it.
-    std::vector<TIMED_EVENT> arTimed;
-    CollectTimedEvents(this, arTimed);
+    std::shared_ptr<const CEventKinds> ptrKinds = GetEventKinds();
+    const std::vector<TIMED_EVENT>& arTimed = ptrKinds->arTimed;
     int nRows = GetRowCount();
     std::vector<COleDateTime> arRowBegin(std::max(nRows, 0)), arRowEnd(std::max(nRows, 0));
     std::vector<DATE> arRowBeginDates, arRowEndDates;
@@ -527,8 +590,18 @@ void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
     CQKVCalendarDayViewPlaceCache& cache = pView->GetPlaceCache();
     if (const CQKVCalendarDayViewPlaceCache::CPlaces* pPlaces = bKeep ? cache.Find(dDay, nGroup, inputs) : NULL)
     {
-        for (const std::pair<int, int>& place : *pPlaces)
-            arTimed[place.first].pViewEvent->AdjustLayout(pDC, m_rcDayEvents, place.second);
+        std::vector<int> arPlaced;
+        for (size_t k = 0; k < pPlaces->size(); k++)
+        {
+            if (k + PREFETCH_AHEAD < pPlaces->size())
+                arTimed[(*pPlaces)[k + PREFETCH_AHEAD].first].pViewEvent->Prefetch();
+            CQKVCalendarDayViewEvent* pViewEvent = arTimed[(*pPlaces)[k].first].pViewEvent;
+            pViewEvent->AdjustLayout(pDC, m_rcDayEvents, (*pPlaces)[k].second);
+            if (!pViewEvent->GetEventRectRef().IsRectEmpty())
+                arPlaced.push_back((*pPlaces)[k].first);
+        }
+        std::sort(arPlaced.begin(), arPlaced.end());
+        KeepPlacedTimed(ptrKinds, std::move(arPlaced));
         return;
     }
     std::vector<std::pair<CQKVCalendarDayViewEvent*, int>> arLaidOut;
@@ -625,6 +698,13 @@ void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
         AdjustOverlappingEvents(pDC, nClusterColumns);
 
     m_pPlacesLaidOut = NULL;
+    std::vector<int> arPlaced;
+    for (int i = 0; i < (int)arTimed.size(); i++)
+    {
+        if (!arTimed[i].pViewEvent->GetEventRectRef().IsRectEmpty())
+            arPlaced.push_back(i);
+    }
+    KeepPlacedTimed(ptrKinds, std::move(arPlaced));
     if (!bKeep)
         return;
     std::unordered_map<CQKVCalendarDayViewEvent*, int> mapIndex;
@@ -659,21 +739,9 @@ void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
 
     int nTopRow = GetTopRow();
     int nRowHeight = GetRowHeight();
-    // The events sorted once into the multi-day ones (which also give the cells' busy status) and
-    // the timed ones, in their order.
-    std::vector<CQKVCalendarDayViewEvent*> arTimed;
-    m_arCellBusyEvents.clear();
-    for (int i = 0; i < m_arEvents.GetCount(); i++)
-    {
-        CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
-        if (!pViewEvent)
-            continue;
-        if (pViewEvent->IsMultidayEvent())
-            m_arCellBusyEvents.push_back(pViewEvent);
-        else
-            arTimed.push_back(pViewEvent);
-    }
-    std::vector<CQKVCalendarDayViewEvent*> arMultiDay(m_arCellBusyEvents);
+    // The multi-day events also give the cells' busy status.
+    std::shared_ptr<const CEventKinds> ptrKinds = GetEventKinds();
+    m_arCellBusyEvents = ptrKinds->arMultiDay;
     m_bDrawingCells = TRUE;
     for (int i = 0; i < GetVisibleRowCount(); i++)
     {
@@ -703,8 +771,16 @@ void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
     CRect rcClip;
     BOOL bClip = pDC->GetClipBox(&rcClip) != ERROR;
     std::vector<CQKVCalendarDayViewEvent*> arSelected;
-    for (CQKVCalendarDayViewEvent* pViewEvent : arTimed)
+    const std::vector<TIMED_EVENT>& arTimedKind = ptrKinds->arTimed;
+    // Only those the last placing of these events gave a rectangle, when it is known.
+    const std::vector<int>* pPlaced = m_ptrPlacedKinds == ptrKinds ? &m_arPlacedTimed : NULL;
+    size_t nCount = pPlaced ? pPlaced->size() : arTimedKind.size();
+    auto TimedAt = [&](size_t k) { return arTimedKind[pPlaced ? (*pPlaced)[k] : k].pViewEvent; };
+    for (size_t k = 0; k < nCount; k++)
     {
+        if (k + PREFETCH_AHEAD < nCount)
+            TimedAt(k + PREFETCH_AHEAD)->Prefetch();
+        CQKVCalendarDayViewEvent* pViewEvent = TimedAt(k);
         CRect rcEvent = pViewEvent->GetEventRect();
         if (rcEvent.IsRectEmpty())
             continue;
@@ -730,7 +806,7 @@ void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
         pPaintManager->m_pDayViewAllDayEventsPart->OnDraw(pDC, this, m_rcAllDayEvents, bSelected);
     }
 
-    for (CQKVCalendarDayViewEvent* pViewEvent : arMultiDay)
+    for (CQKVCalendarDayViewEvent* pViewEvent : ptrKinds->arMultiDay)
         pViewEvent->Draw(pDC);
 }
 

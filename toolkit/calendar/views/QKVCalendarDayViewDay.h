@@ -13,6 +13,7 @@
 #include "calendar/views/QKVCalendarViewDay.h"
 #include "calendar/views/QKVCalendarViewGroup.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,8 @@ public:
     void RetireEvents();
     void AdjustLayout(CDC* pDC, const CRect& rcGroup) override;
     void AdjustLayout2(CDC* pDC, const CRect& rcGroup) override;
+    // Each event's own finish of the layout, in order.
+    void OnPostAdjustLayout() override;
     void Draw(CDC* pDC) override;
     // While the cells draw, only the multi-day events are looked at (the rest never count).
     int GetBusyStatus(COleDateTime dtTime) override;
@@ -68,6 +71,27 @@ public:
     CQKVCalendarDayViewGroup* GetThisGroup() override { return this; }
 
     virtual CRect GetAllDayEventsRect() { return m_rcAllDayEvents; }
+
+    // A timed event with its times as the view event read them.
+    struct TIMED_EVENT
+    {
+        CQKVCalendarDayViewEvent* pViewEvent;
+        COleDateTime dtStart;
+        COleDateTime dtEnd;
+    };
+    // The group's multi-day events and its timed events, each in the group's order.
+    struct CEventKinds
+    {
+        std::vector<CQKVCalendarDayViewEvent*> arMultiDay;
+        std::vector<TIMED_EVENT> arTimed;
+    };
+    // Sorted once for a pass of the view, and for good while every event shows a provider's stored
+    // event (which a change replaces): the layout and the drawing of a crowded week would otherwise
+    // walk its events again and again. A caller keeps the answer it holds even if the events are
+    // sorted again meanwhile.
+    std::shared_ptr<const CEventKinds> GetEventKinds();
+    // Sorts the events again when next asked: the data event of one of them was replaced.
+    void DropEventKinds() { m_ptrKinds.reset(); }
     // Gives every timed event its column and column count, cluster by cluster.
     virtual void AdjustDayEvents(CDC* pDC);
     // The paint manager's work or non-work cell part for the time.
@@ -132,4 +156,17 @@ protected:
     // The multi-day events, gathered once for all the cells while they draw.
     std::vector<CQKVCalendarDayViewEvent*> m_arCellBusyEvents;
     BOOL m_bDrawingCells = FALSE;
+
+private:
+    std::shared_ptr<const CEventKinds> m_ptrKinds;
+    BOOL m_bKindsForGood = FALSE;   // every event answered from a stored event
+    UINT m_nKindsPass = 0;          // the pass they were sorted in, otherwise
+    // The timed events (indexes into the kinds' list, in order) that the last placing gave a
+    // rectangle, and the kinds they index: a crowded day's other events draw nothing.
+    std::vector<int> m_arPlacedTimed;
+    std::shared_ptr<const CEventKinds> m_ptrPlacedKinds;
+    void KeepPlacedTimed(const std::shared_ptr<const CEventKinds>& ptrKinds, std::vector<int>&& arPlaced);
+    // Adds the event to its kind (its multi-day answer now asked); FALSE when the answer holds for
+    // this pass only.
+    static BOOL AddToKinds(CEventKinds& kinds, CQKVCalendarDayViewEvent* pViewEvent);
 };

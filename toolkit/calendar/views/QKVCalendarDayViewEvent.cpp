@@ -36,6 +36,15 @@ void CQKVCalendarDayViewEvent::Recycle(CQKVCalendarEvent* pEvent, CQKVCalendarDa
     m_nOverlappingMark = 0;
 }
 
+CQKVCalendarEvent* CQKVCalendarDayViewEvent::GetEvent()
+{
+    CQKVCalendarEvent* pShown = m_pEvent;
+    CQKVCalendarEvent* pEvent = CQKVCalendarViewEventT::GetEvent();
+    if (pEvent != pShown && m_pViewGroup)
+        m_pViewGroup->DropEventKinds();
+    return pEvent;
+}
+
 BOOL CQKVCalendarDayViewEvent::IsMultidayEvent()
 {
     if (!m_pEvent)

@@ -36,6 +36,8 @@ public:
     // A recyclable view event made a new one of pEvent in pGroup (both NULL while it waits for reuse).
     void Recycle(CQKVCalendarEvent* pEvent, CQKVCalendarDayViewGroup* pGroup);
 
+    // The copy taken of a stored event may change: its group sorts its events again.
+    CQKVCalendarEvent* GetEvent() override;
     void OnPostAdjustLayout() override;
     // A theme's all-day rows lie its own distance apart: the theme places the row; the classic look
     // steps by the view's row height.
@@ -65,6 +67,16 @@ public:
 
     // The group's all-day area for a multi-day event, its time grid otherwise.
     CRect GetEventsAreaRect();
+    // Asks the memory for the whole view event, to be written soon: a crowded week's passes go
+    // through thousands of them, spread over the heap, one after another.
+    void Prefetch() const { PrefetchBytes(this, sizeof(*this)); }
+    // Asks the memory for the first nBytes at p (NULL: nothing).
+    static void PrefetchBytes(const void* p, size_t nBytes)
+    {
+        for (size_t n = 0; p && n < nBytes; n += 64)
+            __builtin_prefetch((const char*)p + n, 1);
+    }
+
     // The size of a multi-day event's text, which places its icons: measured by the layout for the
     // rows the all-day area shows, and by this for a piece moved into sight afterwards.
     void MeasureMultiDayText(CDC* pDC);
