@@ -45,6 +45,15 @@ CQKVCalendarMonthViewDay::CQKVCalendarMonthViewDay(CQKVCalendarMonthView* pView,
 void CQKVCalendarMonthViewDay::Populate(COleDateTime dtDayDate)
 {
     m_dtDate = CQKVCalendarUtils::ResetTime(dtDayDate);
+    // The view events let go of are refilled with this day's events rather than freed.
+    CQKVCalendarSpareViewEventsT<CQKVCalendarMonthViewEvent>* pSpares = m_pView ? &m_pView->GetSpareViewEvents() : NULL;
+    if (pSpares)
+    {
+        pSpares->BeginDay();
+        for (int i = 0; i < m_arViewGroups.GetCount(); i++)
+            if (m_arViewGroups.GetAt(i))
+                m_arViewGroups.GetAt(i)->RetireEvents(*pSpares);
+    }
     m_arViewGroups.RemoveAll();
     if (!m_pView)
         return;
@@ -55,7 +64,7 @@ void CQKVCalendarMonthViewDay::Populate(COleDateTime dtDayDate)
     CQKVCalendarMonthViewGroup* pGroup = new CQKVCalendarMonthViewGroup(GetThisDay());
     m_arViewGroups.Add(pGroup, FALSE);
     pGroup->SetResources(pResources);
-    pGroup->Populate(m_dtDate);
+    pGroup->Populate(m_dtDate, pSpares);
 }
 
 void CQKVCalendarMonthViewDay::AdjustLayout(CDC* pDC, const CRect& rcDay)

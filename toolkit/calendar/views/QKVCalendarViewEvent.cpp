@@ -65,12 +65,16 @@ BOOL CQKVCalendarViewEvent::IsRecyclable() const
 
 void CQKVCalendarViewEvent::Recycle(CQKVCalendarEvent* pEvent)
 {
-    if (pEvent)
-        pEvent->InternalAddRef();
-    if (m_pEvent)
-        m_pEvent->InternalRelease();
-    m_pEvent = pEvent;
-    m_pMultidayOf = NULL;
+    // Refilled with the event it holds, it keeps its reference and what it knows of a stored event.
+    if (pEvent != m_pEvent)
+    {
+        if (pEvent)
+            pEvent->InternalAddRef();
+        if (m_pEvent)
+            m_pEvent->InternalRelease();
+        m_pEvent = pEvent;
+        m_pMultidayOf = NULL;
+    }
     if (m_pMasterEvent)
         m_pMasterEvent->InternalRelease();
     m_pMasterEvent = NULL;

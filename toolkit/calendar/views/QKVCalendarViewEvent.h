@@ -146,7 +146,8 @@ public:
     // instead of freeing it and making a new one.
     BOOL IsRecyclable() const;
     // Starts over as a new view event of pEvent (NULL: of none), taking a reference to it and dropping
-    // what the last one held; every other member is as a new object has it.
+    // what the last one held; every other member is as a new object has it, except what it knows of
+    // a stored event it showed already.
     void Recycle(CQKVCalendarEvent* pEvent);
     // Ends its tooltip timer and tooltip while its group still lives: the group lets go of it, but
     // others still hold it and may let it go after the group is gone.
@@ -232,6 +233,13 @@ public:
     CQKVCalendarViewGroup* GetViewGroup_() override { return m_pViewGroup; }
 
     virtual BOOL HitTestEx(CPoint point, THitTest* pHitTest) = 0;
+
+    // Starts over in pGroup (NULL while spare) as a new view event of pEvent.
+    void Recycle(CQKVCalendarEvent* pEvent, TGroup* pGroup)
+    {
+        CQKVCalendarViewEvent::Recycle(pEvent);
+        m_pViewGroup = pGroup;
+    }
 
     TGroup* GetViewGroup() const { return m_pViewGroup; }
 

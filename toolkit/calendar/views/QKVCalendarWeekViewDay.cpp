@@ -49,6 +49,15 @@ CQKVCalendarWeekViewDay::CQKVCalendarWeekViewDay(CQKVCalendarWeekView* pView)
 void CQKVCalendarWeekViewDay::Populate(COleDateTime dtDayDate)
 {
     m_dtDate = U::ResetTime(dtDayDate);
+    // The view events let go of are refilled with this day's events rather than freed.
+    CQKVCalendarSpareViewEventsT<CQKVCalendarWeekViewEvent>* pSpares = m_pView ? &m_pView->GetSpareViewEvents() : NULL;
+    if (pSpares)
+    {
+        pSpares->BeginDay();
+        for (int i = 0; i < m_arViewGroups.GetCount(); i++)
+            if (m_arViewGroups.GetAt(i))
+                m_arViewGroups.GetAt(i)->RetireEvents(*pSpares);
+    }
     m_arViewGroups.RemoveAll();
     if (!m_pView)
         return;
@@ -59,7 +68,7 @@ void CQKVCalendarWeekViewDay::Populate(COleDateTime dtDayDate)
     CQKVCalendarWeekViewGroup* pGroup = new CQKVCalendarWeekViewGroup(GetThisDay());
     m_arViewGroups.Add(pGroup, FALSE);
     pGroup->SetResources(pResources);
-    pGroup->Populate(m_dtDate);
+    pGroup->Populate(m_dtDate, pSpares);
 }
 
 void CQKVCalendarWeekViewDay::AdjustLayout(CDC* pDC, const CRect& rcDay)

@@ -314,6 +314,54 @@ TEST_F(MemoryProvider, AChangedSharedCopyIsNotHandedOutAgain)
     }
 }
 
+// A series' exception is shared with readers like a plain event: each change of the exception (or of
+// its series) hands the next reader a copy of what is stored now, and a reader keeps the one it had.
+TEST_F(MemoryProvider, ASharedExceptionFollowsEveryChangeOfItOrItsSeries)
+{
+    CQKVCalendarEventPtr ptrMaster = NewDailySeries(DT(2024, 7, 1), 11, 3);
+    ptrMaster->SetSubject(_T("series"));
+    ASSERT_TRUE(m_ptrProvider->AddEvent(ptrMaster));
+    auto Exception = [this](BOOL bShared) -> CQKVCalendarEventPtr {
+        CQKVCalendarEventsPtr ptrDay;
+        if (bShared)
+        {
+            CQKVCalendarData::CSharedReadScope shared(m_ptrProvider);
+            ptrDay = m_ptrProvider->RetrieveDayEvents(DT(2024, 7, 2));
+        }
+        else
+            ptrDay = m_ptrProvider->RetrieveDayEvents(DT(2024, 7, 2));
+        return ptrDay->GetCount() == 1 ? CQKVCalendarEventPtr(ptrDay->GetAt(0), TRUE) : CQKVCalendarEventPtr();
+    };
+    CQKVCalendarEventPtr ptrOcc = Exception(FALSE);
+    ASSERT_TRUE(ptrOcc && ptrOcc->MakeAsRException());
+    ptrOcc->SetSubject(_T("first"));
+    ASSERT_TRUE(m_ptrProvider->ChangeEvent(ptrOcc));
+    CQKVCalendarEventPtr ptrFirst = Exception(TRUE);
+    ASSERT_TRUE(ptrFirst);
+    EXPECT_STREQ(_T("first"), ptrFirst->GetSubject());
+    EXPECT_EQ((CQKVCalendarEvent*)ptrFirst, (CQKVCalendarEvent*)Exception(TRUE)) << "shared while unchanged";
+
+    CQKVCalendarEventPtr ptrChange = Exception(FALSE);
+    ptrChange->SetSubject(_T("second"));
+    ptrChange->SetLocation(_T("hall"));
+    ASSERT_TRUE(m_ptrProvider->ChangeEvent(ptrChange));
+    CQKVCalendarEventPtr ptrSecond = Exception(TRUE);
+    ASSERT_TRUE(ptrSecond);
+    EXPECT_STREQ(_T("second"), ptrSecond->GetSubject());
+    EXPECT_STREQ(_T("hall"), ptrSecond->GetLocation());
+    EXPECT_STREQ(_T("first"), ptrFirst->GetSubject()) << "what a reader holds stays as it was read";
+
+    // The series changes: what a reader is handed of its exception is what the store holds now.
+    CQKVCalendarEventPtr ptrSeries = m_ptrProvider->GetEvent(ptrMaster->GetEventID());
+    ptrSeries->SetSubject(_T("renamed series"));
+    ASSERT_TRUE(m_ptrProvider->ChangeEvent(ptrSeries));
+    CQKVCalendarEventPtr ptrAfter = Exception(TRUE);
+    ASSERT_TRUE(ptrAfter);
+    CQKVCalendarEventPtr ptrPlain = Exception(FALSE);
+    EXPECT_STREQ(ptrPlain->GetSubject(), ptrAfter->GetSubject());
+    EXPECT_EQ(ptrPlain->GetStartTime(), ptrAfter->GetStartTime());
+}
+
 TEST_F(MemoryProvider, EventBeforeTheEpochIsStoredButNeverListed)
 {
     CQKVCalendarEventPtr ptrOld = Add(DT(1899, 12, 20, 9), DT(1899, 12, 20, 10));
