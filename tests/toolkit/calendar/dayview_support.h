@@ -244,7 +244,7 @@ void ExpectHiddenTextsAskedWhenNeeded(CQKVCalendarControl* pControl, CDC* pDC, s
     pPaintManager->SetDynamicTextFlags(0);
 }
 // What a view shows of each of its events after a layout: day, group and place, subject, rectangle,
-// multi-day flags and the place of its master ("-" for none).
+// multi-day flags, reminder and private icons and the place of its master ("-" for none).
 inline std::vector<std::string> ShownEvents(CQKVCalendarView* pView)
 {
     std::map<CQKVCalendarViewEvent*, std::string> places;
@@ -259,10 +259,13 @@ inline std::vector<std::string> ShownEvents(CQKVCalendarView* pView)
             {
                 CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent_(e);
                 CRect rc = pViewEvent->GetEventRect();
-                char sz[200];
-                snprintf(sz, sizeof(sz), "%d/%d/%d %ls (%ld,%ld,%ld,%ld) %lx", d, g, e,
-                         (LPCWSTR)pViewEvent->PeekEvent()->GetSubject(), rc.left, rc.top, rc.right, rc.bottom,
-                         (unsigned long)pViewEvent->GetMultiDayEventFlags());
+                CRect rcReminder = pViewEvent->GetReminderIconRect(), rcPrivate = pViewEvent->GetPrivateIconRect();
+                char sz[300];
+                snprintf(sz, sizeof(sz), "%d/%d/%d %ls (%ld,%ld,%ld,%ld) %lx icons (%ld,%ld,%ld,%ld) (%ld,%ld,%ld,%ld)", d,
+                         g, e, (LPCWSTR)pViewEvent->PeekEvent()->GetSubject(), rc.left, rc.top, rc.right, rc.bottom,
+                         (unsigned long)pViewEvent->GetMultiDayEventFlags(), rcReminder.left, rcReminder.top,
+                         rcReminder.right, rcReminder.bottom, rcPrivate.left, rcPrivate.top, rcPrivate.right,
+                         rcPrivate.bottom);
                 places[pViewEvent] = std::to_string(d) + "/" + std::to_string(g) + "/" + std::to_string(e);
                 shown.push_back({pViewEvent, sz});
             }
@@ -278,7 +281,7 @@ inline std::vector<std::string> ShownEvents(CQKVCalendarView* pView)
 }
 
 // A month or week view populated again after its events changed (moved, renamed, spread over more
-// days) shows them as a new view does, although it refills the view events nobody else holds rather
+// days, given icons) shows them as a new view does, although it refills the view events nobody else holds rather
 // than making new ones; one held elsewhere (here by a caller) keeps the event it showed. fnNewView
 // answers a new view, populated and laid out.
 template <class TViewPtr>
@@ -309,6 +312,8 @@ void ExpectRepopulatedLikeNew(CQKVCalendarControl* pControl, std::function<TView
     ASSERT_TRUE(ptrHeld);
 
     ptrLunch->MoveEvent(DT(2024, 3, 7, 12));
+    ptrLunch->SetReminder(TRUE);
+    ptrLunch->SetPrivate(TRUE);
     ASSERT_TRUE(pProvider->ChangeEvent(ptrLunch));
     ptrTrip->SetSubject(_T("Journey"));
     ptrTrip->SetEndTime(DT(2024, 3, 8, 10));

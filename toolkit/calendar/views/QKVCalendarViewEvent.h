@@ -207,8 +207,22 @@ protected:
     CRect m_rcTimeFrame;
     BOOL m_bHideTime;
     CQKVCalendarTextSizeCache::CLater* m_pTextLater = NULL;   // one reference, while m_szText waits
-    CQKVCalendarEvent* m_pMultidayOf = NULL;   // the stored event m_bMultiday answers for
-    BOOL m_bMultiday = FALSE;
+    // What the layouts ask of the event. A provider's stored event never changes (a change replaces
+    // it), so its answers are kept while the view event shows it, also when a populate refills the
+    // view event with it: a crowded view's layout then reads no hidden event at all.
+    struct EVENT_FACTS
+    {
+        bool bMultiday;
+        bool bAllDay;
+        bool bReminder;
+        bool bPrivate;
+        bool bMeeting;
+        int nRecurrenceState;
+    };
+    // Never called without an event.
+    const EVENT_FACTS& GetEventFacts();
+    CQKVCalendarEvent* m_pFactsOf = NULL;   // the stored event m_facts answer for
+    EVENT_FACTS m_facts = {};
     BOOL m_bToolTipWaits = FALSE;   // the tooltip waits for m_szText: shown when wider than the width below
     int m_nToolTipTextWidth = 0;
 };

@@ -364,7 +364,7 @@ void CQKVCalendarWeekViewEvent::OnPostAdjustLayout()
 {
     CQKVCalendarViewEvent::OnPostAdjustLayout();
     BOOL bFirst = (m_nMultiDayEventFlags & qkvCalendarMultiDayFirst) != 0;
-    BOOL bAllDay = m_pEvent && m_pEvent->IsAllDayEvent();
+    BOOL bAllDay = m_pEvent && GetEventFacts().bAllDay;
     if ((m_nMultiDayEventFlags & MULTIDAY_PIECE) || bAllDay)
     {
         m_rcSubjectEditor = m_rcEvent;
