@@ -1118,3 +1118,58 @@ TEST_F(MemoryProvider, ACacheTakesReadEventsWhereACopyWouldEqualThem)
     EXPECT_FALSE(m_ptrProvider->HasStoredEvent(20000));
     EXPECT_EQ(30002, m_ptrProvider->GetStoredEventCount());
 }
+
+// A day's list loses the events that started on an earlier day and end at its midnight (within half
+// a second), and nothing else: the rest keep their order and the list lets go of the ones it drops.
+TEST(MemoryProviderDayFilter, DropsTheEventsEndingAtTheDaysMidnightKeepingTheRestInOrder)
+{
+    class CFilterProvider : public CQKVCalendarMemoryDataProvider
+    {
+    public:
+        using CQKVCalendarMemoryDataProvider::FilterDayEvents;
+    };
+    CQKVSmartPtrInternalT<CFilterProvider> ptrProvider(new CFilterProvider());
+    const COleDateTime dtDay = DT(2024, 7, 2);
+    const struct
+    {
+        const TCHAR* pszSubject;
+        COleDateTime dtStart, dtEnd;
+        bool bMaster;
+        bool bKept;
+    } cases[] = {
+        {_T("ends at midnight"), DT(2024, 7, 1, 9), dtDay, false, false},
+        {_T("on the day"), DT(2024, 7, 2, 9), DT(2024, 7, 2, 10), false, true},
+        {_T("a third of a second early"), DT(2024, 6, 30), COleDateTime((DATE)dtDay - 0.33 / 86400), false, false},
+        {_T("a series ending there"), DT(2024, 7, 1, 9), dtDay, true, true},
+        {_T("over the day"), DT(2024, 7, 1, 9), DT(2024, 7, 3, 9), false, true},
+        {_T("all day before"), DT(2024, 7, 1), dtDay, false, false},
+        {_T("a second late"), DT(2024, 7, 1, 9), dtDay + COleDateTimeSpan(0, 0, 0, 1), false, true},
+        {_T("starts at midnight"), dtDay, DT(2024, 7, 2, 1), false, true},
+    };
+    CQKVCalendarEventsPtr ptrList(new CQKVCalendarEvents());
+    std::vector<CQKVCalendarEventPtr> arEvents;
+    std::vector<CString> arExpected;
+    for (const auto& c : cases)
+    {
+        CQKVCalendarEventPtr ptrEvent = ptrProvider->CreateNewEvent();
+        ptrEvent->SetSubject(c.pszSubject);
+        ptrEvent->SetStartTime(c.dtStart);
+        ptrEvent->SetEndTime(c.dtEnd);
+        if (c.bMaster)
+            ptrEvent->MakeEventAsRecurrence();
+        ptrList->Add(ptrEvent, TRUE);
+        arEvents.push_back(ptrEvent);
+        if (c.bKept)
+            arExpected.push_back(c.pszSubject);
+    }
+    ptrList->Add(NULL);
+    ptrProvider->FilterDayEvents(dtDay, ptrList);
+
+    std::vector<CString> arKept;
+    for (int i = 0; i < ptrList->GetCount() - 1; i++)
+        arKept.push_back(ptrList->GetAt(i)->GetSubject());
+    EXPECT_EQ(arExpected, arKept);
+    EXPECT_EQ(NULL, ptrList->GetAt(ptrList->GetCount() - 1)) << "an empty place is left as it is";
+    for (size_t i = 0; i < arEvents.size(); i++)
+        EXPECT_EQ(cases[i].bKept ? 2 : 1, (int)arEvents[i]->m_dwRef) << (LPCWSTR)arEvents[i]->GetSubject();
+}
