@@ -11,8 +11,6 @@
 #include <cstddef>
 #include <vector>
 
-class CQKVCalendarEvent;
-
 template <class TEvent>
 class CQKVCalendarSpareViewEventsT
 {
@@ -27,6 +25,18 @@ public:
         m_arLeft.insert(m_arLeft.end(), m_arOwn.begin() + m_nNext, m_arOwn.end());
         m_arOwn.clear();
         m_nNext = 0;
+    }
+
+    // Starts the next day with the view events its groups (a list of them) let go of.
+    template <class TGroups>
+    void RetireDay(TGroups& arGroups)
+    {
+        BeginDay();
+        for (int i = 0; i < arGroups.GetCount(); i++)
+        {
+            if (arGroups.GetAt(i))
+                arGroups.GetAt(i)->RetireEvents(*this);
+        }
     }
 
     // Keeps the view event, with a reference of the spares' own, when only its group's list holds it.
@@ -72,8 +82,6 @@ public:
         for (TEvent* pViewEvent : arLeft)
             pViewEvent->InternalRelease();
     }
-
-    size_t GetCount() const { return m_arOwn.size() - m_nNext + m_arLeft.size(); }
 
 private:
     CQKVCalendarSpareViewEventsT(const CQKVCalendarSpareViewEventsT&) = delete;

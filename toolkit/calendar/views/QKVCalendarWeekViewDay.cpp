@@ -52,12 +52,7 @@ void CQKVCalendarWeekViewDay::Populate(COleDateTime dtDayDate)
     // The view events let go of are refilled with this day's events rather than freed.
     CQKVCalendarSpareViewEventsT<CQKVCalendarWeekViewEvent>* pSpares = m_pView ? &m_pView->GetSpareViewEvents() : NULL;
     if (pSpares)
-    {
-        pSpares->BeginDay();
-        for (int i = 0; i < m_arViewGroups.GetCount(); i++)
-            if (m_arViewGroups.GetAt(i))
-                m_arViewGroups.GetAt(i)->RetireEvents(*pSpares);
-    }
+        pSpares->RetireDay(m_arViewGroups);
     m_arViewGroups.RemoveAll();
     if (!m_pView)
         return;
