@@ -13,7 +13,9 @@
 #include "fixed_calendar.h"
 
 #include <functional>
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace calendar_test
@@ -241,4 +243,103 @@ void ExpectHiddenTextsAskedWhenNeeded(CQKVCalendarControl* pControl, CDC* pDC, s
     pPart->m_fntText.m_fntCustom.DeleteObject();
     pPaintManager->SetDynamicTextFlags(0);
 }
+// What a view shows of each of its events after a layout: day, group and place, subject, rectangle,
+// multi-day flags, reminder and private icons and the place of its master ("-" for none).
+inline std::vector<std::string> ShownEvents(CQKVCalendarView* pView)
+{
+    std::map<CQKVCalendarViewEvent*, std::string> places;
+    std::vector<std::pair<CQKVCalendarViewEvent*, std::string>> shown;
+    for (int d = 0; d < pView->GetViewDayCount(); d++)
+    {
+        CQKVCalendarViewDay* pDay = pView->GetViewDay_(d);
+        for (int g = 0; pDay && g < pDay->GetViewGroupsCount(); g++)
+        {
+            CQKVCalendarViewGroup* pGroup = pDay->GetViewGroup_(g);
+            for (int e = 0; e < pGroup->GetViewEventsCount(); e++)
+            {
+                CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent_(e);
+                CRect rc = pViewEvent->GetEventRect();
+                CRect rcReminder = pViewEvent->GetReminderIconRect(), rcPrivate = pViewEvent->GetPrivateIconRect();
+                char sz[300];
+                snprintf(sz, sizeof(sz), "%d/%d/%d %ls (%ld,%ld,%ld,%ld) %lx icons (%ld,%ld,%ld,%ld) (%ld,%ld,%ld,%ld)", d,
+                         g, e, (LPCWSTR)pViewEvent->PeekEvent()->GetSubject(), rc.left, rc.top, rc.right, rc.bottom,
+                         (unsigned long)pViewEvent->GetMultiDayEventFlags(), rcReminder.left, rcReminder.top,
+                         rcReminder.right, rcReminder.bottom, rcPrivate.left, rcPrivate.top, rcPrivate.right,
+                         rcPrivate.bottom);
+                places[pViewEvent] = std::to_string(d) + "/" + std::to_string(g) + "/" + std::to_string(e);
+                shown.push_back({pViewEvent, sz});
+            }
+        }
+    }
+    std::vector<std::string> ar;
+    for (const auto& one : shown)
+    {
+        CQKVCalendarViewEvent* pMaster = one.first->GetMasterEvent();
+        ar.push_back(one.second + " master " + (pMaster ? places[pMaster] : std::string("-")));
+    }
+    return ar;
+}
+
+// A month or week view populated again after its events changed (moved, renamed, spread over more
+// days, given icons) shows them as a new view does, although it refills the view events nobody else holds rather
+// than making new ones; one held elsewhere (here by a caller) keeps the event it showed. fnNewView
+// answers a new view, populated and laid out.
+template <class TViewPtr>
+void ExpectRepopulatedLikeNew(CQKVCalendarControl* pControl, std::function<TViewPtr()> fnNewView,
+                              std::function<void(CQKVCalendarView*)> fnLayout)
+{
+    CQKVCalendarData* pProvider = pControl->GetDataProvider();
+    auto Add = [&](COleDateTime dtStart, COleDateTime dtEnd, LPCTSTR pszSubject) {
+        return AddEvent(pControl, dtStart, dtEnd, pszSubject);
+    };
+    CQKVCalendarEventPtr ptrCall = Add(DT(2024, 3, 6, 8), DT(2024, 3, 6, 9), _T("Call"));
+    CQKVCalendarEventPtr ptrLunch = Add(DT(2024, 3, 6, 12), DT(2024, 3, 6, 13), _T("Lunch"));
+    CQKVCalendarEventPtr ptrTrip = Add(DT(2024, 3, 5, 10), DT(2024, 3, 7, 10), _T("Trip"));
+    CQKVCalendarEventPtr ptrTalk = Add(DT(2024, 3, 7, 15), DT(2024, 3, 7, 16), _T("Talk"));
+    TViewPtr ptrView = fnNewView();
+    std::set<CQKVCalendarViewEvent*> setBefore;
+    CQKVSmartPtrInternalT<CQKVCalendarViewEvent> ptrHeld;
+    for (int d = 0; d < ptrView->GetViewDayCount(); d++)
+    {
+        CQKVCalendarViewGroup* pGroup = ptrView->GetViewDay_(d)->GetViewGroup_(0);
+        for (int e = 0; pGroup && e < pGroup->GetViewEventsCount(); e++)
+        {
+            setBefore.insert(pGroup->GetViewEvent_(e));
+            if (pGroup->GetViewEvent_(e)->PeekEvent()->GetSubject() == _T("Call"))
+                ptrHeld = CQKVSmartPtrInternalT<CQKVCalendarViewEvent>(pGroup->GetViewEvent_(e), TRUE);
+        }
+    }
+    ASSERT_TRUE(ptrHeld);
+
+    ptrLunch->MoveEvent(DT(2024, 3, 7, 12));
+    ptrLunch->SetReminder(TRUE);
+    ptrLunch->SetPrivate(TRUE);
+    ASSERT_TRUE(pProvider->ChangeEvent(ptrLunch));
+    ptrTrip->SetSubject(_T("Journey"));
+    ptrTrip->SetEndTime(DT(2024, 3, 8, 10));
+    ASSERT_TRUE(pProvider->ChangeEvent(ptrTrip));
+    ptrTalk->SetAllDayEvent(TRUE);
+    ptrTalk->SetStartTime(DT(2024, 3, 7));
+    ptrTalk->SetEndTime(DT(2024, 3, 9));
+    ASSERT_TRUE(pProvider->ChangeEvent(ptrTalk));
+    ptrView->Populate();
+    fnLayout(ptrView);
+
+    std::vector<std::string> arShown = ShownEvents(ptrView);
+    EXPECT_EQ(ShownEvents(fnNewView()), arShown);
+    EXPECT_GE(arShown.size(), 8u);
+    int nRefilled = 0;
+    for (int d = 0; d < ptrView->GetViewDayCount(); d++)
+    {
+        CQKVCalendarViewGroup* pGroup = ptrView->GetViewDay_(d)->GetViewGroup_(0);
+        for (int e = 0; pGroup && e < pGroup->GetViewEventsCount(); e++)
+        {
+            nRefilled += (int)setBefore.count(pGroup->GetViewEvent_(e));
+            EXPECT_NE((CQKVCalendarViewEvent*)ptrHeld, pGroup->GetViewEvent_(e)) << "a view event held elsewhere is not refilled";
+        }
+    }
+    EXPECT_GT(nRefilled, 0);
+    EXPECT_STREQ(_T("Call"), ptrHeld->PeekEvent()->GetSubject());
+}
+
 } // namespace calendar_test

@@ -595,3 +595,17 @@ TEST_F(MonthViewModel, HiddenEventsAskForTheirTextsOnlyWhenTheirSizesAreAskedFor
         return ptrView->GetViewDay(9)->GetViewGroup(0);
     });
 }
+
+TEST_F(MonthViewModel, PopulatedAgainAfterChangesShowsWhatANewViewShows)
+{
+    auto Layout = [this](CQKVCalendarView* pView) { pView->AdjustLayout(m_dib.DC(), CRect(0, 0, 700, 518), TRUE); };
+    ExpectRepopulatedLikeNew<CMonthViewPtr>(
+        &m_control,
+        [&]() {
+            CMonthViewPtr ptrView = NewView();
+            ptrView->Populate();
+            Layout(ptrView);
+            return ptrView;
+        },
+        Layout);
+}

@@ -523,3 +523,10 @@ TEST_F(WeekViewDrawing, RightToLeftControlSwapsTheArrowKeys)
     ASSERT_TRUE(pView->GetSelection(&dtBegin));
     EXPECT_DT(DT(2024, 3, 7), dtBegin) << "left goes to the other column, as right does left to right";
 }
+
+TEST_F(WeekViewModel, PopulatedAgainAfterChangesShowsWhatANewViewShows)
+{
+    ExpectRepopulatedLikeNew<CWeekViewPtr>(
+        &m_control, [this]() { return NewView(); },
+        [this](CQKVCalendarView* pView) { pView->AdjustLayout(m_dib.DC(), CRect(0, 0, 600, 400), TRUE); });
+}

@@ -162,6 +162,7 @@ CQKVCalendarEvent::CQKVCalendarEvent(CQKVCalendarData* pDataProvider)
 
 CQKVCalendarEvent::~CQKVCalendarEvent()
 {
+    SetSharedCopy(NULL);
     ReleaseTexts(m_pTexts);
     if (m_pRPattern)
     {
@@ -171,6 +172,18 @@ CQKVCalendarEvent::~CQKVCalendarEvent()
     }
     if (m_pDataProvider)
         m_pDataProvider->InternalRelease();
+}
+
+void CQKVCalendarEvent::SetSharedCopy(CQKVCalendarEvent* pCopy)
+{
+    if (pCopy == m_pSharedCopy)
+        return;
+    if (pCopy)
+        pCopy->InternalAddRef();
+    CQKVCalendarEvent* pOld = m_pSharedCopy;
+    m_pSharedCopy = pCopy;
+    if (pOld)
+        pOld->InternalRelease();
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -201,6 +201,13 @@ public:
     BOOL IsStoredObject() const { return m_bStoredObject; }
     void SetStoredObject(BOOL bStored) { m_bStoredObject = bStored; }
 
+    // The copy of this stored event that its provider hands to readers that only show events, while
+    // the copy still equals it; NULL when none. Held here rather than looked up, as a crowded view
+    // asks for every stored event's copy on each populate.
+    CQKVCalendarEvent* PeekSharedCopy() const { return m_pSharedCopy; }
+    // Holds pCopy (a reference of its own) in place of the copy held before; NULL drops it.
+    void SetSharedCopy(CQKVCalendarEvent* pCopy);
+
     // Asks the memory for the texts a copy of the event reads, ahead of the copy (a hint only).
     void PrefetchTexts() const { __builtin_prefetch(m_pTexts); }
     // TRUE when this event and pOther hold the very same block of texts (copies share it until
@@ -271,6 +278,7 @@ private:
     static void ReleaseTexts(CTexts* pTexts);
 
     CTexts* m_pTexts = NULL;
+    CQKVCalendarEvent* m_pSharedCopy = NULL;   // one reference; never copied with the event
 
     // Both events are of this very class, so copying the fields directly is what the virtual
     // getters and setters would do.

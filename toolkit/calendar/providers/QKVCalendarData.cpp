@@ -984,22 +984,29 @@ void CQKVCalendarData::ExpandRecurrenceOccurrences(COleDateTime dtStart, COleDat
     }
 }
 
+// In one pass: a crowded day drops thousands of events that end at its midnight, and removing them
+// one at a time moved the rest of the list each time.
 void CQKVCalendarData::FilterDayEvents(COleDateTime dtDay, CQKVCalendarEvents* pEvents)
 {
     if (!pEvents)
         return;
     double dDay = (double)QKVCalendarGetDayNumber(dtDay);
-    for (int i = pEvents->GetCount() - 1; i >= 0; i--)
+    // The kept ones are swapped forward in their order, the dropped ones end up behind them, and the
+    // list is cut from its end, which moves nothing.
+    const int nCount = pEvents->GetCount();
+    CQKVCalendarEvent** ppEvents = pEvents->GetData();
+    int nKept = 0;
+    for (int i = 0; i < nCount; i++)
     {
-        CQKVCalendarEvent* pEvent = pEvents->GetAt(i, FALSE);
-        if (!pEvent || pEvent->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
-            continue;
-        if ((double)QKVCalendarGetDayNumber(pEvent->GetStartTime()) < dDay &&
+        CQKVCalendarEvent* pEvent = ppEvents[i];
+        if (pEvent && pEvent->GetRecurrenceState() != qkvCalendarRecurrenceMaster &&
+            (double)QKVCalendarGetDayNumber(pEvent->GetStartTime()) < dDay &&
             fabs((DATE)pEvent->GetEndTime() - dDay) <= QKV_CALENDAR_HALF_SECOND)
-        {
-            pEvents->RemoveAt(i);
-        }
+            continue;
+        std::swap(ppEvents[nKept++], ppEvents[i]);
     }
+    for (int i = nCount - 1; i >= nKept; i--)
+        pEvents->RemoveAt(i);
 }
 
 void CQKVCalendarData::ProcessRecurrenceProperties(CQKVCalendarEvents* pEvents)

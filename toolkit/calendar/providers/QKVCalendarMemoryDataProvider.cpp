@@ -545,7 +545,7 @@ BOOL CQKVCalendarMemoryDataProvider::DoUpdateEvent(CQKVCalendarEvent* pEvent)
     CQKVCalendarEvent* pStored = m_EventsMap.Find(pEvent->GetEventID());
     if (!pStored)
         return FALSE;
-    m_mapSharedCopies.erase(pStored);
+    pStored->SetSharedCopy(NULL);
     m_tree.Remove(pStored);
     if (pStored->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
     {
@@ -570,7 +570,7 @@ BOOL CQKVCalendarMemoryDataProvider::DoDeleteEvent(CQKVCalendarEvent* pEvent)
     CQKVCalendarEventPtr ptrStored(m_EventsMap.Find(pEvent->GetEventID()), TRUE);
     if (!ptrStored || !m_EventsMap.RemoveKey(pEvent->GetEventID()))
         return FALSE;
-    m_mapSharedCopies.erase(ptrStored);
+    ptrStored->SetSharedCopy(NULL);
     if (ptrStored->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
         ForgetSeriesDays();
     m_tree.Remove(ptrStored);
@@ -771,26 +771,26 @@ void CQKVCalendarMemoryDataProvider::AnswerCollectedDay(const COleDateTime& dtDa
 void CQKVCalendarMemoryDataProvider::ForgetSeriesDays()
 {
     m_uSeriesGeneration++;
-    m_mapSharedCopies.clear();
 }
 
+// A stored event holds its shared copy itself: a stored event that goes (replaced, removed, or an
+// exception of a pattern that changed) takes its copy with it, so no copy outlives its original.
 CQKVCalendarEventPtr CQKVCalendarMemoryDataProvider::GetSharedCopy(CQKVCalendarEvent* pStored)
 {
-    std::unordered_map<CQKVCalendarEvent*, CQKVCalendarEventPtr>::iterator it = m_mapSharedCopies.find(pStored);
-    if (it != m_mapSharedCopies.end())
+    if (CQKVCalendarEvent* pShared = pStored->PeekSharedCopy())
     {
         // Copy on write: a reader that changed the copy it was handed keeps it as its own, and later
         // readers get a new one.
-        if (it->second->IsUnchangedCopyOf(pStored))
-            return it->second;
-        m_mapSharedCopies.erase(it);
+        if (pShared->IsUnchangedCopyOf(pStored))
+            return CQKVCalendarEventPtr(pShared, TRUE);
+        pStored->SetSharedCopy(NULL);
     }
     CQKVCalendarEventPtr ptrCopy = pStored->CloneEvent();
     if (!ptrCopy)
         return ptrCopy;
     // Views take it for an object that never changes: a change of the stored event makes a new copy.
     ptrCopy->SetStoredObject(TRUE);
-    m_mapSharedCopies[pStored] = ptrCopy;
+    pStored->SetSharedCopy(ptrCopy);
     return ptrCopy;
 }
 

@@ -209,8 +209,7 @@ protected:
     enum { SERIES_BLOCK_DAYS = 256 };
     const CSeriesBlock& GetSeriesBlock(int nDay);
     class CSeriesBlockMaker;   // GetSeriesBlock's steps and what they share
-    // Every change to a stored series, its pattern or its exceptions calls this. The shared copies go
-    // too: those of exceptions may be out of date.
+    // Every change to a stored series, its pattern or its exceptions calls this.
     void ForgetSeriesDays();
     // What a reader sharing its reads gets for a stored event (or exception): a copy, made once and
     // kept until the stored one is replaced or removed, so that a crowded view is not copied anew for
@@ -285,5 +284,4 @@ protected:
     std::vector<std::pair<const CQKVCalendarRecurrencePattern*, ESeriesWay>> m_arDayPatterns;   // the same
     std::vector<CQKVCalendarEvent*> m_arDayEvents;                 // what CollectDayEvents found
     std::vector<unsigned char> m_arDaySeriesWays;                  // the same: each one's ESeriesWay
-    std::unordered_map<CQKVCalendarEvent*, CQKVCalendarEventPtr> m_mapSharedCopies; // by stored event
 };

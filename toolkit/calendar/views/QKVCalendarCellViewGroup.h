@@ -4,13 +4,17 @@
 
 #include "calendar/model/QKVCalendarEvents.h"
 #include "calendar/providers/QKVCalendarData.h"
+#include "calendar/views/QKVCalendarSpareViewEvents.h"
 #include "calendar/views/QKVCalendarViewGroup.h"
 
 template <class TDay, class TEvent, class THitTest, class TGroup>
 class CQKVCalendarCellViewGroupT : public CQKVCalendarViewGroupT<TDay, TEvent, THitTest, TGroup>
 {
 public:
-    void Populate(COleDateTime dtDayDate) override
+    void Populate(COleDateTime dtDayDate) override { Populate(dtDayDate, NULL); }
+
+    // Refills the spares' view events (pSpares may be NULL) before making new ones.
+    void Populate(COleDateTime dtDayDate, CQKVCalendarSpareViewEventsT<TEvent>* pSpares)
     {
         this->m_arEvents.RemoveAll();
         CQKVCalendarEventsPtr ptrEvents = this->RetrieveGroupDayEvents(dtDayDate);
@@ -18,7 +22,22 @@ public:
         int nCount = ptrEvents ? ptrEvents->GetCount() : 0;
         this->m_arEvents.SetSize(nCount);
         for (int i = 0; i < nCount; i++)
-            this->m_arEvents.SetAt(i, new TEvent(ptrEvents->GetAt(i), this->GetThisGroup()));
+        {
+            TEvent* pViewEvent = pSpares ? pSpares->Take() : NULL;
+            if (pViewEvent)
+                pViewEvent->Recycle(ptrEvents->GetAt(i), this->GetThisGroup());
+            else
+                pViewEvent = new TEvent(ptrEvents->GetAt(i), this->GetThisGroup());
+            this->m_arEvents.SetAt(i, pViewEvent);
+        }
+    }
+
+    // Lets go of the view events, keeping in the spares those nobody else holds.
+    void RetireEvents(CQKVCalendarSpareViewEventsT<TEvent>& spares)
+    {
+        for (int i = 0; i < this->m_arEvents.GetCount(); i++)
+            spares.Retire(this->m_arEvents.GetAt(i));
+        this->m_arEvents.RemoveAll();
     }
 
     void FillHitTestEx(THitTest* pHitTest) override

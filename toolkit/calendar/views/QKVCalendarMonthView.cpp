@@ -170,7 +170,7 @@ void CQKVCalendarMonthView::CMonthViewGrid::AdjustMultiDayEvents(CDC* /*pDC*/)
                 {
                     CQKVCalendarMonthViewDay* pNextDay = GetViewDay(nWeek, nNext);
                     CQKVCalendarMonthViewGroup* pNextGroup = pNextDay ? pNextDay->GetViewGroup(0) : NULL;
-                    CQKVCalendarViewEvent* pSlave = pNextGroup ? pNextGroup->FindViewEvent(pViewEvent->GetEvent()) : NULL;
+                    CQKVCalendarViewEvent* pSlave = pNextGroup ? pNextGroup->FindViewEvent(pViewEvent->PeekEvent()) : NULL;
                     if (!pSlave)
                         break;
                     pViewEvent->AddMultiDaySlave(pSlave, nPlace);
@@ -235,6 +235,8 @@ void CQKVCalendarMonthView::Populate()
         return;
     m_pGrid->UpdateFirstDayOfWeek();
     CQKVCalendarView::Populate();
+    // Spares no day took would hold their events until the next populate.
+    m_spareViewEvents.Drop();
 }
 
 void CQKVCalendarMonthView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout)

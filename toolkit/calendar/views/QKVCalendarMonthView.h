@@ -8,6 +8,7 @@
 #include "calendar/themes/QKVCalendarTheme.h"
 #include "calendar/views/QKVCalendarMonthViewDay.h"
 #include "calendar/views/QKVCalendarMonthViewGrid.h"
+#include "calendar/views/QKVCalendarSpareViewEvents.h"
 #include "calendar/views/QKVCalendarTextSizeCache.h"
 #include "calendar/views/QKVCalendarView.h"
 
@@ -75,6 +76,8 @@ public:
     int GetTimeTextWidth() const { return m_nTimeTextWidth; }
     // The sizes of the events' texts last measured.
     CQKVCalendarTextSizeCache& GetTextSizeCache() { return m_textSizeCache; }
+    // The view events its days let go of while they populate, kept to be refilled.
+    CQKVCalendarSpareViewEventsT<CQKVCalendarMonthViewEvent>& GetSpareViewEvents() { return m_spareViewEvents; }
 
     // --- day-header pictures ------------------------------------------------------------------------
     // The locale's day-and-month pictures into the base view's four automatic formats.
@@ -103,4 +106,5 @@ protected:
     int m_nTimeTextWidth;
     CMonthViewGrid* m_pGrid;
     CQKVCalendarTextSizeCache m_textSizeCache{1 << 17};   // a crowded view measures every event, shown or not
+    CQKVCalendarSpareViewEventsT<CQKVCalendarMonthViewEvent> m_spareViewEvents;
 };

@@ -45,6 +45,10 @@ CQKVCalendarMonthViewDay::CQKVCalendarMonthViewDay(CQKVCalendarMonthView* pView,
 void CQKVCalendarMonthViewDay::Populate(COleDateTime dtDayDate)
 {
     m_dtDate = CQKVCalendarUtils::ResetTime(dtDayDate);
+    // The view events let go of are refilled with this day's events rather than freed.
+    CQKVCalendarSpareViewEventsT<CQKVCalendarMonthViewEvent>* pSpares = m_pView ? &m_pView->GetSpareViewEvents() : NULL;
+    if (pSpares)
+        pSpares->RetireDay(m_arViewGroups);
     m_arViewGroups.RemoveAll();
     if (!m_pView)
         return;
@@ -55,7 +59,7 @@ void CQKVCalendarMonthViewDay::Populate(COleDateTime dtDayDate)
     CQKVCalendarMonthViewGroup* pGroup = new CQKVCalendarMonthViewGroup(GetThisDay());
     m_arViewGroups.Add(pGroup, FALSE);
     pGroup->SetResources(pResources);
-    pGroup->Populate(m_dtDate);
+    pGroup->Populate(m_dtDate, pSpares);
 }
 
 void CQKVCalendarMonthViewDay::AdjustLayout(CDC* pDC, const CRect& rcDay)

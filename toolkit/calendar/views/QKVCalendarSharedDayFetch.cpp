@@ -50,6 +50,9 @@ CQKVCalendarEventsPtr CQKVCalendarSharedDayFetch::Retrieve(CQKVCalendarResource*
     PROVIDER_DAY* pDay = FindOrRead(pProvider, QKVCalendarGetDayNumber(dtDay));
     CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
     CQKVCalendarEvents* pAll = pDay->ptrEvents;
+    // Sized once: a crowded day's list grown step by step is copied again and again.
+    if (pAll)
+        ptrEvents->Reserve(pAll->GetCount());
     for (int i = 0; pAll && i < pAll->GetCount(); i++)
     {
         CQKVCalendarEvent* pEvent = pAll->GetAt(i);

@@ -52,7 +52,7 @@ CQKVCalendarEvent* CQKVCalendarViewEvent::GetEvent()
         {
             m_pEvent->InternalRelease();
             m_pEvent = ptrCopy.Detach();
-            m_pMultidayOf = NULL;
+            m_pFactsOf = NULL;
         }
     }
     return m_pEvent;
@@ -65,12 +65,16 @@ BOOL CQKVCalendarViewEvent::IsRecyclable() const
 
 void CQKVCalendarViewEvent::Recycle(CQKVCalendarEvent* pEvent)
 {
-    if (pEvent)
-        pEvent->InternalAddRef();
-    if (m_pEvent)
-        m_pEvent->InternalRelease();
-    m_pEvent = pEvent;
-    m_pMultidayOf = NULL;
+    // Refilled with the event it holds, it keeps its reference and what it knows of a stored event.
+    if (pEvent != m_pEvent)
+    {
+        if (pEvent)
+            pEvent->InternalAddRef();
+        if (m_pEvent)
+            m_pEvent->InternalRelease();
+        m_pEvent = pEvent;
+        m_pFactsOf = NULL;
+    }
     if (m_pMasterEvent)
         m_pMasterEvent->InternalRelease();
     m_pMasterEvent = NULL;
@@ -137,20 +141,23 @@ BOOL CQKVCalendarViewEvent::SetSelected(BOOL bSelect)
     return pView ? pView->SelectViewEvent(this, bSelect) : FALSE;
 }
 
+const CQKVCalendarViewEvent::EVENT_FACTS& CQKVCalendarViewEvent::GetEventFacts()
+{
+    if (m_pEvent == m_pFactsOf)
+        return m_facts;
+    m_facts.bAllDay = m_pEvent->IsAllDayEvent() != FALSE;
+    m_facts.bMultiday = m_facts.bAllDay || m_pEvent->GetEventPeriodDays() > 1;
+    m_facts.bReminder = m_pEvent->IsReminder() != FALSE;
+    m_facts.bPrivate = m_pEvent->IsPrivate() != FALSE;
+    m_facts.bMeeting = m_pEvent->IsMeeting() != FALSE;
+    m_facts.nRecurrenceState = m_pEvent->GetRecurrenceState();
+    m_pFactsOf = m_pEvent->IsStoredObject() ? m_pEvent : NULL;
+    return m_facts;
+}
+
 BOOL CQKVCalendarViewEvent::IsMultidayEvent()
 {
-    if (!m_pEvent)
-        return FALSE;
-    // A provider's stored event never changes (a change replaces it): its answer holds while it is shown.
-    if (m_pEvent == m_pMultidayOf)
-        return m_bMultiday;
-    BOOL bMultiday = m_pEvent->IsAllDayEvent() || m_pEvent->GetEventPeriodDays() > 1;
-    if (m_pEvent->IsStoredObject())
-    {
-        m_pMultidayOf = m_pEvent;
-        m_bMultiday = bMultiday;
-    }
-    return bMultiday;
+    return m_pEvent && GetEventFacts().bMultiday;
 }
 
 CString CQKVCalendarViewEvent::FormatEventTime(COleDateTime dtTime)
@@ -272,25 +279,26 @@ int CQKVCalendarViewEvent::CalcIconsRect(CRect rc)
     if (!m_pEvent)
         return 0;
 
+    const EVENT_FACTS& facts = GetEventFacts();
     int nNextRowTop = rc.top;
     int nNextColumnLeft = rc.left;
-    if (m_pEvent->IsReminder())
+    if (facts.bReminder)
     {
         m_rcReminderIcon.SetRect(rc.left, rc.top, rc.left + 15, rc.top + ICON_HEIGHT);
         nNextRowTop = rc.top + ICON_HEIGHT;
         nNextColumnLeft = rc.left + 15;
     }
 
-    int nState = m_pEvent->GetRecurrenceState();
+    int nState = facts.nRecurrenceState;
     struct ICON
     {
         BOOL bShow;
         CRect* pRect;
         int nWidth;
     };
-    const ICON arIcons[] = {{m_pEvent->IsPrivate(), &m_rcPrivateIcon, 11},
+    const ICON arIcons[] = {{facts.bPrivate, &m_rcPrivateIcon, 11},
                             {(nState & 1) || nState == 2 || nState == 3, &m_rcRecurrenceIcon, 15},
-                            {m_pEvent->IsMeeting(), &m_rcMeetingIcon, 15}};
+                            {facts.bMeeting, &m_rcMeetingIcon, 15}};
     BOOL bOtherIcon = FALSE;
     for (const ICON& icon : arIcons)
     {

@@ -146,7 +146,8 @@ public:
     // instead of freeing it and making a new one.
     BOOL IsRecyclable() const;
     // Starts over as a new view event of pEvent (NULL: of none), taking a reference to it and dropping
-    // what the last one held; every other member is as a new object has it.
+    // what the last one held; every other member is as a new object has it, except what it knows of
+    // a stored event it showed already.
     void Recycle(CQKVCalendarEvent* pEvent);
     // Ends its tooltip timer and tooltip while its group still lives: the group lets go of it, but
     // others still hold it and may let it go after the group is gone.
@@ -206,8 +207,22 @@ protected:
     CRect m_rcTimeFrame;
     BOOL m_bHideTime;
     CQKVCalendarTextSizeCache::CLater* m_pTextLater = NULL;   // one reference, while m_szText waits
-    CQKVCalendarEvent* m_pMultidayOf = NULL;   // the stored event m_bMultiday answers for
-    BOOL m_bMultiday = FALSE;
+    // What the layouts ask of the event. A provider's stored event never changes (a change replaces
+    // it), so its answers are kept while the view event shows it, also when a populate refills the
+    // view event with it: a crowded view's layout then reads no hidden event at all.
+    struct EVENT_FACTS
+    {
+        bool bMultiday;
+        bool bAllDay;
+        bool bReminder;
+        bool bPrivate;
+        bool bMeeting;
+        int nRecurrenceState;
+    };
+    // Never called without an event.
+    const EVENT_FACTS& GetEventFacts();
+    CQKVCalendarEvent* m_pFactsOf = NULL;   // the stored event m_facts answer for
+    EVENT_FACTS m_facts = {};
     BOOL m_bToolTipWaits = FALSE;   // the tooltip waits for m_szText: shown when wider than the width below
     int m_nToolTipTextWidth = 0;
 };
@@ -232,6 +247,13 @@ public:
     CQKVCalendarViewGroup* GetViewGroup_() override { return m_pViewGroup; }
 
     virtual BOOL HitTestEx(CPoint point, THitTest* pHitTest) = 0;
+
+    // Starts over in pGroup (NULL while spare) as a new view event of pEvent.
+    void Recycle(CQKVCalendarEvent* pEvent, TGroup* pGroup)
+    {
+        CQKVCalendarViewEvent::Recycle(pEvent);
+        m_pViewGroup = pGroup;
+    }
 
     TGroup* GetViewGroup() const { return m_pViewGroup; }
 

@@ -79,6 +79,8 @@ void CQKVCalendarWeekView::Populate()
 {
     UpdateFirstDayOfWeek();
     CQKVCalendarView::Populate();
+    // Spares no day took would hold their events until the next populate.
+    m_spareViewEvents.Drop();
 }
 
 // Lays out the week view: header and row heights from the fonts, then the days in nColumns columns, the

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "calendar/themes/QKVCalendarTheme.h"
+#include "calendar/views/QKVCalendarSpareViewEvents.h"
 #include "calendar/views/QKVCalendarTextSizeCache.h"
 #include "calendar/views/QKVCalendarView.h"
 #include "calendar/views/QKVCalendarWeekViewDay.h"
@@ -59,6 +60,8 @@ public:
     int GetTimeTextWidth() const { return m_nTimeTextWidth; }
     // The sizes of the events' texts last measured.
     CQKVCalendarTextSizeCache& GetTextSizeCache() { return m_textSizeCache; }
+    // The view events its days let go of while they populate, kept to be refilled.
+    CQKVCalendarSpareViewEventsT<CQKVCalendarWeekViewEvent>& GetSpareViewEvents() { return m_spareViewEvents; }
 
 protected:
     WEEK_VIEW_LAYOUT m_WeekLayout;
@@ -67,4 +70,5 @@ protected:
     int m_nFirstDayOfWeek;
     int m_nTimeTextWidth;
     CQKVCalendarTextSizeCache m_textSizeCache{1 << 17};   // a crowded view measures every event, shown or not
+    CQKVCalendarSpareViewEventsT<CQKVCalendarWeekViewEvent> m_spareViewEvents;
 };

@@ -49,6 +49,10 @@ CQKVCalendarWeekViewDay::CQKVCalendarWeekViewDay(CQKVCalendarWeekView* pView)
 void CQKVCalendarWeekViewDay::Populate(COleDateTime dtDayDate)
 {
     m_dtDate = U::ResetTime(dtDayDate);
+    // The view events let go of are refilled with this day's events rather than freed.
+    CQKVCalendarSpareViewEventsT<CQKVCalendarWeekViewEvent>* pSpares = m_pView ? &m_pView->GetSpareViewEvents() : NULL;
+    if (pSpares)
+        pSpares->RetireDay(m_arViewGroups);
     m_arViewGroups.RemoveAll();
     if (!m_pView)
         return;
@@ -59,7 +63,7 @@ void CQKVCalendarWeekViewDay::Populate(COleDateTime dtDayDate)
     CQKVCalendarWeekViewGroup* pGroup = new CQKVCalendarWeekViewGroup(GetThisDay());
     m_arViewGroups.Add(pGroup, FALSE);
     pGroup->SetResources(pResources);
-    pGroup->Populate(m_dtDate);
+    pGroup->Populate(m_dtDate, pSpares);
 }
 
 void CQKVCalendarWeekViewDay::AdjustLayout(CDC* pDC, const CRect& rcDay)
@@ -355,7 +359,7 @@ void CQKVCalendarWeekViewEvent::OnPostAdjustLayout()
 {
     CQKVCalendarViewEvent::OnPostAdjustLayout();
     BOOL bFirst = (m_nMultiDayEventFlags & qkvCalendarMultiDayFirst) != 0;
-    BOOL bAllDay = m_pEvent && m_pEvent->IsAllDayEvent();
+    BOOL bAllDay = m_pEvent && GetEventFacts().bAllDay;
     if ((m_nMultiDayEventFlags & MULTIDAY_PIECE) || bAllDay)
     {
         m_rcSubjectEditor = m_rcEvent;

@@ -314,6 +314,54 @@ TEST_F(MemoryProvider, AChangedSharedCopyIsNotHandedOutAgain)
     }
 }
 
+// A series' exception is shared with readers like a plain event: each change of the exception (or of
+// its series) hands the next reader a copy of what is stored now, and a reader keeps the one it had.
+TEST_F(MemoryProvider, ASharedExceptionFollowsEveryChangeOfItOrItsSeries)
+{
+    CQKVCalendarEventPtr ptrMaster = NewDailySeries(DT(2024, 7, 1), 11, 3);
+    ptrMaster->SetSubject(_T("series"));
+    ASSERT_TRUE(m_ptrProvider->AddEvent(ptrMaster));
+    auto Exception = [this](BOOL bShared) -> CQKVCalendarEventPtr {
+        CQKVCalendarEventsPtr ptrDay;
+        if (bShared)
+        {
+            CQKVCalendarData::CSharedReadScope shared(m_ptrProvider);
+            ptrDay = m_ptrProvider->RetrieveDayEvents(DT(2024, 7, 2));
+        }
+        else
+            ptrDay = m_ptrProvider->RetrieveDayEvents(DT(2024, 7, 2));
+        return ptrDay->GetCount() == 1 ? CQKVCalendarEventPtr(ptrDay->GetAt(0), TRUE) : CQKVCalendarEventPtr();
+    };
+    CQKVCalendarEventPtr ptrOcc = Exception(FALSE);
+    ASSERT_TRUE(ptrOcc && ptrOcc->MakeAsRException());
+    ptrOcc->SetSubject(_T("first"));
+    ASSERT_TRUE(m_ptrProvider->ChangeEvent(ptrOcc));
+    CQKVCalendarEventPtr ptrFirst = Exception(TRUE);
+    ASSERT_TRUE(ptrFirst);
+    EXPECT_STREQ(_T("first"), ptrFirst->GetSubject());
+    EXPECT_EQ((CQKVCalendarEvent*)ptrFirst, (CQKVCalendarEvent*)Exception(TRUE)) << "shared while unchanged";
+
+    CQKVCalendarEventPtr ptrChange = Exception(FALSE);
+    ptrChange->SetSubject(_T("second"));
+    ptrChange->SetLocation(_T("hall"));
+    ASSERT_TRUE(m_ptrProvider->ChangeEvent(ptrChange));
+    CQKVCalendarEventPtr ptrSecond = Exception(TRUE);
+    ASSERT_TRUE(ptrSecond);
+    EXPECT_STREQ(_T("second"), ptrSecond->GetSubject());
+    EXPECT_STREQ(_T("hall"), ptrSecond->GetLocation());
+    EXPECT_STREQ(_T("first"), ptrFirst->GetSubject()) << "what a reader holds stays as it was read";
+
+    // The series changes: what a reader is handed of its exception is what the store holds now.
+    CQKVCalendarEventPtr ptrSeries = m_ptrProvider->GetEvent(ptrMaster->GetEventID());
+    ptrSeries->SetSubject(_T("renamed series"));
+    ASSERT_TRUE(m_ptrProvider->ChangeEvent(ptrSeries));
+    CQKVCalendarEventPtr ptrAfter = Exception(TRUE);
+    ASSERT_TRUE(ptrAfter);
+    CQKVCalendarEventPtr ptrPlain = Exception(FALSE);
+    EXPECT_STREQ(ptrPlain->GetSubject(), ptrAfter->GetSubject());
+    EXPECT_EQ(ptrPlain->GetStartTime(), ptrAfter->GetStartTime());
+}
+
 TEST_F(MemoryProvider, EventBeforeTheEpochIsStoredButNeverListed)
 {
     CQKVCalendarEventPtr ptrOld = Add(DT(1899, 12, 20, 9), DT(1899, 12, 20, 10));
@@ -1069,4 +1117,59 @@ TEST_F(MemoryProvider, ACacheTakesReadEventsWhereACopyWouldEqualThem)
     ASSERT_TRUE(m_ptrProvider->DeleteEvent(ptrGone));
     EXPECT_FALSE(m_ptrProvider->HasStoredEvent(20000));
     EXPECT_EQ(30002, m_ptrProvider->GetStoredEventCount());
+}
+
+// A day's list loses the events that started on an earlier day and end at its midnight (within half
+// a second), and nothing else: the rest keep their order and the list lets go of the ones it drops.
+TEST(MemoryProviderDayFilter, DropsTheEventsEndingAtTheDaysMidnightKeepingTheRestInOrder)
+{
+    class CFilterProvider : public CQKVCalendarMemoryDataProvider
+    {
+    public:
+        using CQKVCalendarMemoryDataProvider::FilterDayEvents;
+    };
+    CQKVSmartPtrInternalT<CFilterProvider> ptrProvider(new CFilterProvider());
+    const COleDateTime dtDay = DT(2024, 7, 2);
+    const struct
+    {
+        const TCHAR* pszSubject;
+        COleDateTime dtStart, dtEnd;
+        bool bMaster;
+        bool bKept;
+    } cases[] = {
+        {_T("ends at midnight"), DT(2024, 7, 1, 9), dtDay, false, false},
+        {_T("on the day"), DT(2024, 7, 2, 9), DT(2024, 7, 2, 10), false, true},
+        {_T("a third of a second early"), DT(2024, 6, 30), COleDateTime((DATE)dtDay - 0.33 / 86400), false, false},
+        {_T("a series ending there"), DT(2024, 7, 1, 9), dtDay, true, true},
+        {_T("over the day"), DT(2024, 7, 1, 9), DT(2024, 7, 3, 9), false, true},
+        {_T("all day before"), DT(2024, 7, 1), dtDay, false, false},
+        {_T("a second late"), DT(2024, 7, 1, 9), dtDay + COleDateTimeSpan(0, 0, 0, 1), false, true},
+        {_T("starts at midnight"), dtDay, DT(2024, 7, 2, 1), false, true},
+    };
+    CQKVCalendarEventsPtr ptrList(new CQKVCalendarEvents());
+    std::vector<CQKVCalendarEventPtr> arEvents;
+    std::vector<CString> arExpected;
+    for (const auto& c : cases)
+    {
+        CQKVCalendarEventPtr ptrEvent = ptrProvider->CreateNewEvent();
+        ptrEvent->SetSubject(c.pszSubject);
+        ptrEvent->SetStartTime(c.dtStart);
+        ptrEvent->SetEndTime(c.dtEnd);
+        if (c.bMaster)
+            ptrEvent->MakeEventAsRecurrence();
+        ptrList->Add(ptrEvent, TRUE);
+        arEvents.push_back(ptrEvent);
+        if (c.bKept)
+            arExpected.push_back(c.pszSubject);
+    }
+    ptrList->Add(NULL);
+    ptrProvider->FilterDayEvents(dtDay, ptrList);
+
+    std::vector<CString> arKept;
+    for (int i = 0; i < ptrList->GetCount() - 1; i++)
+        arKept.push_back(ptrList->GetAt(i)->GetSubject());
+    EXPECT_EQ(arExpected, arKept);
+    EXPECT_EQ(NULL, ptrList->GetAt(ptrList->GetCount() - 1)) << "an empty place is left as it is";
+    for (size_t i = 0; i < arEvents.size(); i++)
+        EXPECT_EQ(cases[i].bKept ? 2 : 1, (int)arEvents[i]->m_dwRef) << (LPCWSTR)arEvents[i]->GetSubject();
 }

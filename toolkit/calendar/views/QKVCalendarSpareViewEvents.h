@@ -1,0 +1,94 @@
+// The view events a month or week view's days let go of while the view populates again, kept to be
+// refilled instead of freed and made anew: a crowded view shows some hundred thousand of them, and a
+// heap block, a constructor and a destructor each was most of a populate.
+//
+// They are handed out in the order they were let go of, each still holding the event it showed: a day
+// that gets its own events back in the same order (the common case, as the providers hand out the
+// same shared copies again) refills each view event with the event it already holds, touching
+// neither the event's count nor what the view event knows of it.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+template <class TEvent>
+class CQKVCalendarSpareViewEventsT
+{
+public:
+    CQKVCalendarSpareViewEventsT() {}
+    ~CQKVCalendarSpareViewEventsT() { Drop(); }
+
+    // Starts the spares of the next day: those it lets go of are handed out first, in their order,
+    // and the spares left over from the days before after them.
+    void BeginDay()
+    {
+        m_arLeft.insert(m_arLeft.end(), m_arOwn.begin() + m_nNext, m_arOwn.end());
+        m_arOwn.clear();
+        m_nNext = 0;
+    }
+
+    // Starts the next day with the view events its groups (a list of them) let go of.
+    template <class TGroups>
+    void RetireDay(TGroups& arGroups)
+    {
+        BeginDay();
+        for (int i = 0; i < arGroups.GetCount(); i++)
+        {
+            if (arGroups.GetAt(i))
+                arGroups.GetAt(i)->RetireEvents(*this);
+        }
+    }
+
+    // Keeps the view event, with a reference of the spares' own, when only its group's list holds it.
+    // A slave's master, which its own group let go of before and only the slaves hold, is kept once its
+    // last slave lets go of it.
+    void Retire(TEvent* pViewEvent)
+    {
+        if (!pViewEvent || !pViewEvent->IsRecyclable())
+            return;
+        TEvent* pMaster = dynamic_cast<TEvent*>(pViewEvent->GetMasterEvent());
+        if (pMaster)
+            pMaster->InternalAddRef();
+        pViewEvent->Recycle(pViewEvent->PeekEvent(), NULL);
+        pViewEvent->InternalAddRef();
+        m_arOwn.push_back(pViewEvent);
+        if (pMaster && pMaster->IsRecyclable())
+        {
+            pMaster->Recycle(pMaster->PeekEvent(), NULL);
+            m_arOwn.push_back(pMaster);   // our reference becomes the spare's
+        }
+        else if (pMaster)
+            pMaster->InternalRelease();
+    }
+
+    // The next spare (the caller's reference), or NULL when none is left.
+    TEvent* Take()
+    {
+        if (m_nNext < m_arOwn.size())
+            return m_arOwn[m_nNext++];
+        if (m_arLeft.empty())
+            return NULL;
+        TEvent* pViewEvent = m_arLeft.back();
+        m_arLeft.pop_back();
+        return pViewEvent;
+    }
+
+    // Frees the spares not taken, and the events they still hold.
+    void Drop()
+    {
+        BeginDay();
+        std::vector<TEvent*> arLeft;
+        arLeft.swap(m_arLeft);
+        for (TEvent* pViewEvent : arLeft)
+            pViewEvent->InternalRelease();
+    }
+
+private:
+    CQKVCalendarSpareViewEventsT(const CQKVCalendarSpareViewEventsT&) = delete;
+    CQKVCalendarSpareViewEventsT& operator=(const CQKVCalendarSpareViewEventsT&) = delete;
+
+    // One reference each: m_arOwn's from m_nNext on, the day's; m_arLeft's, the days' before.
+    std::vector<TEvent*> m_arOwn;
+    size_t m_nNext = 0;
+    std::vector<TEvent*> m_arLeft;
+};
