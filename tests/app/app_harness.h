@@ -231,39 +231,50 @@ inline std::wstring BoxIcon(HWND hBox)
         DeleteDC(hdc);
         return out;
     };
-    const std::vector<DWORD> shown = pixels([&](HDC hdc) {
-        HDC hScreen = GetDC(NULL);
-        BitBlt(hdc, 0, 0, cx, cy, hScreen, rc.left, rc.top, SRCCOPY);
-        ReleaseDC(NULL, hScreen);
-    });
     static const struct
     {
         LPCWSTR lpszId;
         LPCWSTR lpszName;
     } kIcons[] = {{IDI_INFORMATION, L"information"}, {IDI_WARNING, L"warning"}, {IDI_ERROR, L"error"},
                   {IDI_QUESTION, L"question"}};
+    // The box may not have painted its icon yet when it is first seen (or another window may still
+    // lie over it): the screen is read again until one icon matches it clearly.
     LPCWSTR lpszBest = NULL;
-    long long llBest = -1;
-    for (const auto& icon : kIcons)
+    const DWORD dwUntil = GetTickCount() + 5000;
+    for (;;)
     {
-        const std::vector<DWORD> drawn = pixels([&](HDC hdc) {
-            HBRUSH hBrush = CreateSolidBrush(RGB(GetBValue(shown[0]), GetGValue(shown[0]), GetRValue(shown[0])));
-            RECT rcAll = {0, 0, cx, cy};
-            FillRect(hdc, &rcAll, hBrush);
-            DeleteObject(hBrush);
-            DrawIconEx(hdc, 0, 0, LoadIconW(NULL, icon.lpszId), 0, 0, 0, NULL, DI_NORMAL | DI_DEFAULTSIZE);
+        const std::vector<DWORD> shown = pixels([&](HDC hdc) {
+            HDC hScreen = GetDC(NULL);
+            BitBlt(hdc, 0, 0, cx, cy, hScreen, rc.left, rc.top, SRCCOPY);
+            ReleaseDC(NULL, hScreen);
         });
-        long long llDiff = 0;
-        for (size_t i = 0; i < shown.size(); i++)
-            for (int nShift : {0, 8, 16})
-                llDiff += std::abs((int)((shown[i] >> nShift) & 0xFF) - (int)((drawn[i] >> nShift) & 0xFF));
-        if (llBest < 0 || llDiff < llBest)
+        long long llBest = -1, llSecond = -1;
+        for (const auto& icon : kIcons)
         {
-            llBest = llDiff;
-            lpszBest = icon.lpszName;
+            const std::vector<DWORD> drawn = pixels([&](HDC hdc) {
+                HBRUSH hBrush = CreateSolidBrush(RGB(GetBValue(shown[0]), GetGValue(shown[0]), GetRValue(shown[0])));
+                RECT rcAll = {0, 0, cx, cy};
+                FillRect(hdc, &rcAll, hBrush);
+                DeleteObject(hBrush);
+                DrawIconEx(hdc, 0, 0, LoadIconW(NULL, icon.lpszId), 0, 0, 0, NULL, DI_NORMAL | DI_DEFAULTSIZE);
+            });
+            long long llDiff = 0;
+            for (size_t i = 0; i < shown.size(); i++)
+                for (int nShift : {0, 8, 16})
+                    llDiff += std::abs((int)((shown[i] >> nShift) & 0xFF) - (int)((drawn[i] >> nShift) & 0xFF));
+            if (llBest < 0 || llDiff < llBest)
+            {
+                llSecond = llBest;
+                llBest = llDiff;
+                lpszBest = icon.lpszName;
+            }
+            else if (llSecond < 0 || llDiff < llSecond)
+                llSecond = llDiff;
         }
+        if (llBest * 4 <= llSecond || (LONG)(GetTickCount() - dwUntil) >= 0)
+            return lpszBest;
+        Sleep(100);
     }
-    return lpszBest;
 }
 
 // What a calendar kept only in memory asks before its changes would be lost.
