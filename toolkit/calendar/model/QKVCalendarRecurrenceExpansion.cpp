@@ -9,6 +9,7 @@
 #include "calendar/model/QKVCalendarUtils.h"
 #include "calendar/model/QKVCalendarEvent.h"
 #include "calendar/model/QKVCalendarEvents.h"
+#include "common/QKVPrefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -738,21 +739,10 @@ BOOL CQKVCalendarRecurrencePattern::AddOccurrenceStartingOn(CQKVCalendarEvents* 
     return TRUE;
 }
 
-namespace
-{
-template <class T>
-inline void PrefetchObject(const T* p, size_t nSize = sizeof(T))
-{
-    for (size_t nOffset = 0; nOffset < nSize; nOffset += 64)
-        __builtin_prefetch((const char*)p + nOffset);
-}
-} // namespace
-
 void CQKVCalendarRecurrencePattern::PrefetchForOneOccurrence() const
 {
-    const char* pLast = reinterpret_cast<const char*>(&m_nDurationMinutes + 1) - 1;
-    for (const char* p = (const char*)((UINT_PTR)this & ~(UINT_PTR)63); p <= pLast; p += 64)
-        __builtin_prefetch(p);
+    const char* pEnd = reinterpret_cast<const char*>(&m_nDurationMinutes + 1);
+    QKVPrefetchBytes(this, (size_t)(pEnd - reinterpret_cast<const char*>(this)));
 }
 
 void CQKVCalendarRecurrencePattern::PrefetchForExpansion(int nStep, BOOL bExceptions) const
@@ -762,11 +752,11 @@ void CQKVCalendarRecurrencePattern::PrefetchForExpansion(int nStep, BOOL bExcept
     switch (nStep)
     {
     case 0:
-        PrefetchObject(this);
+        QKVPrefetchObject(this);
         break;
     case 1:
         if (bExceptions)
-            PrefetchObject(m_pExceptions);
+            QKVPrefetchObject(m_pExceptions);
         if (!m_occurrenceDays.arDays.empty())
             __builtin_prefetch(m_occurrenceDays.arDays.data() + std::min(m_occurrenceDays.nHint, m_occurrenceDays.arDays.size() - 1));
         if (m_arOccReminders.GetSize() > 0)
@@ -774,12 +764,12 @@ void CQKVCalendarRecurrencePattern::PrefetchForExpansion(int nStep, BOOL bExcept
         break;
     case 2:
         if (m_pExceptions->GetCount() > 0)
-            PrefetchObject(m_pExceptions->GetData(), m_pExceptions->GetCount() * sizeof(CQKVCalendarEvent*));
+            QKVPrefetchBytes(m_pExceptions->GetData(), m_pExceptions->GetCount() * sizeof(CQKVCalendarEvent*));
         break;
     case 3:
         for (int i = 0; i < m_pExceptions->GetCount() && i < 8; i++)
             if (CQKVCalendarEvent* pException = m_pExceptions->GetAt(i, FALSE))
-                PrefetchObject(pException);
+                QKVPrefetchObject(pException);
         break;
     }
 }

@@ -6,6 +6,7 @@
 #include "calendar/model/QKVCalendarRecurrencePattern.h"
 #include "calendar/model/QKVCalendarReminderForOccurrence.h"
 #include "calendar/model/QKVCalendarUtils.h"
+#include "common/QKVPrefetch.h"
 #include "common/QKVPropExchange.h"
 #include "common/QKVPropExchangeArchive.h"
 
@@ -830,14 +831,10 @@ void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
     const COrder* const pSeriesLast = block.arSeries.data() + block.arDayStart[nIndex + 1];
     // The stored events are spread over the whole store and each is read several times below: asking
     // for all of them at once lets the memory fetch them side by side instead of one after another.
-    auto prefetchEvent = [](const CQKVCalendarEvent* pEvent) {
-        for (size_t nOffset = 0; nOffset < sizeof(CQKVCalendarEvent); nOffset += 64)
-            __builtin_prefetch((const char*)pEvent + nOffset);
-    };
     for (const CDayIntervalTree::CFound& found : arFound)
-        prefetchEvent(found.pEvent);
+        QKVPrefetchObject(found.pEvent);
     for (const COrder* p = pSeriesFirst; p != pSeriesLast; p++)
-        prefetchEvent(p->second);
+        QKVPrefetchObject(p->second);
     // Placed by id bucket first (a day has about one event per bucket), then put in order within
     // each bucket: cheaper than a general sort of the day.
     std::vector<COrder>& arOrder = m_arDayOrder;
@@ -1001,9 +998,7 @@ void CQKVCalendarMemoryDataProvider::CSeriesBlockMaker::PrefetchSeriesAhead(size
     if (nIndex + 2 * nAhead < arInBlock.size())
         __builtin_prefetch(m_arSeries[arInBlock[nIndex + 2 * nAhead]].pEvent);
     if (nIndex + nAhead < arInBlock.size())
-        if (CQKVCalendarRecurrencePattern* pNext = m_arSeries[arInBlock[nIndex + nAhead]].pEvent->GetRecurrencePattern())
-            for (size_t nOffset = 0; nOffset < sizeof(CQKVCalendarRecurrencePattern); nOffset += 64)
-                __builtin_prefetch((const char*)pNext + nOffset);
+        QKVPrefetchObject(m_arSeries[arInBlock[nIndex + nAhead]].pEvent->GetRecurrencePattern());
 }
 
 void CQKVCalendarMemoryDataProvider::CSeriesBlockMaker::MarkSeries(size_t nSeries)

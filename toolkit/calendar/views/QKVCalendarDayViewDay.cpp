@@ -8,6 +8,7 @@
 #include "calendar/paint/QKVCalendarPaintManagerDayView.h"
 #include "calendar/themes/QKVCalendarThemeDayView.h"
 #include "calendar/views/QKVCalendarDayView.h"
+#include "common/QKVPrefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -254,7 +255,7 @@ void CQKVCalendarDayViewGroup::Populate(COleDateTime dtDayDate)
     {
         if (i + PREFETCH_AHEAD < nCount)
         {
-            CQKVCalendarDayViewEvent::PrefetchBytes(ptrEvents->GetAt(i + PREFETCH_AHEAD), DATA_EVENT_PREFETCH);
+            QKVPrefetchBytes(ptrEvents->GetAt(i + PREFETCH_AHEAD), DATA_EVENT_PREFETCH, true);
             if (CQKVCalendarDayViewEvent* pSpare = pView ? pView->PeekSpareViewEvent(PREFETCH_AHEAD) : NULL)
                 pSpare->Prefetch();
         }
@@ -314,11 +315,10 @@ void CQKVCalendarDayViewGroup::RetireEvents()
     {
         // Recycling drops each view event's reference on its data event.
         if (i + 2 * PREFETCH_AHEAD < m_arEvents.GetCount())
-            CQKVCalendarDayViewEvent::PrefetchBytes(m_arEvents.GetAt(i + 2 * PREFETCH_AHEAD),
-                                                    sizeof(CQKVCalendarDayViewEvent));
+            QKVPrefetchObject(m_arEvents.GetAt(i + 2 * PREFETCH_AHEAD), true);
         CQKVCalendarDayViewEvent* pAhead =
             i + PREFETCH_AHEAD < m_arEvents.GetCount() ? m_arEvents.GetAt(i + PREFETCH_AHEAD) : NULL;
-        CQKVCalendarDayViewEvent::PrefetchBytes(pAhead ? pAhead->PeekEvent() : NULL, 64);
+        QKVPrefetchBytes(pAhead ? pAhead->PeekEvent() : NULL, 64, true);
         CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
         if (pViewEvent && pViewEvent->IsRecyclable())
         {
@@ -369,7 +369,7 @@ void CQKVCalendarDayViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
         if (i + 2 * PREFETCH_AHEAD < arMultiDay.size())
             arMultiDay[i + 2 * PREFETCH_AHEAD]->Prefetch();
         if (i + PREFETCH_AHEAD < arMultiDay.size())
-            CQKVCalendarDayViewEvent::PrefetchBytes(arMultiDay[i + PREFETCH_AHEAD]->PeekEvent(), DATA_EVENT_PREFETCH);
+            QKVPrefetchBytes(arMultiDay[i + PREFETCH_AHEAD]->PeekEvent(), DATA_EVENT_PREFETCH, true);
         arMultiDay[i]->AdjustLayout(pDC, rcAllDayRows, (int)i);
     }
     AdjustDayEvents(pDC);
@@ -380,7 +380,7 @@ void CQKVCalendarDayViewGroup::OnPostAdjustLayout()
     // The count is read on every step, as for any handler's children.
     for (int i = 0; i < GetViewEventsCount(); i++)
     {
-        CQKVCalendarDayViewEvent::PrefetchBytes(GetViewEvent(i + PREFETCH_AHEAD), sizeof(CQKVCalendarDayViewEvent));
+        QKVPrefetchObject(GetViewEvent(i + PREFETCH_AHEAD), true);
         if (CQKVCalendarDayViewEvent* pViewEvent = GetViewEvent(i))
             pViewEvent->OnPostAdjustLayout();
     }

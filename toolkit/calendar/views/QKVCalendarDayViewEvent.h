@@ -10,6 +10,7 @@
 
 #include "calendar/control/QKVCalendarHitTest.h"
 #include "calendar/views/QKVCalendarViewEvent.h"
+#include "common/QKVPrefetch.h"
 #include "common/QKVRecycledBlocks.h"
 
 class CQKVCalendarDayViewGroup;
@@ -69,13 +70,7 @@ public:
     CRect GetEventsAreaRect();
     // Asks the memory for the whole view event, to be written soon: a crowded week's passes go
     // through thousands of them, spread over the heap, one after another.
-    void Prefetch() const { PrefetchBytes(this, sizeof(*this)); }
-    // Asks the memory for the first nBytes at p (NULL: nothing).
-    static void PrefetchBytes(const void* p, size_t nBytes)
-    {
-        for (size_t n = 0; p && n < nBytes; n += 64)
-            __builtin_prefetch((const char*)p + n, 1);
-    }
+    void Prefetch() const { QKVPrefetchObject(this, true); }
 
     // The size of a multi-day event's text, which places its icons: measured by the layout for the
     // rows the all-day area shows, and by this for a piece moved into sight afterwards.
