@@ -403,7 +403,9 @@ TEST_F(Controller, AnAddedSeriesTurnsEveryShownOccurrenceBoldAtOnceTheLastOneInc
         {
             COleDateTime dtDay = c.dtFirstDay + COleDateTimeSpan(i, 0, 0, 0);
             if (dtDay <= dtLast)
+            {
                 EXPECT_EQ(i < c.nBusyDays ? Bold() : NULL, DayFont(dtDay)) << dtDay.Format(_T("%Y-%m-%d"));
+            }
         }
         ASSERT_TRUE(Settle());
         EXPECT_EQ(Bold(), DayFont(c.dtFirstDay + COleDateTimeSpan(c.nBusyDays - 1, 0, 0, 0))) << "the queue agrees";

@@ -55,6 +55,15 @@ protected:
         return ptrMaster;
     }
 
+    // The events the provider lists for a day; bShared, to a reader sharing its reads, as the views do.
+    CQKVCalendarEventsPtr Retrieve(COleDateTime dtDay, BOOL bShared)
+    {
+        if (!bShared)
+            return m_ptrProvider->RetrieveDayEvents(dtDay);
+        CQKVCalendarData::CSharedReadScope shared(m_ptrProvider);
+        return m_ptrProvider->RetrieveDayEvents(dtDay);
+    }
+
     // The ids of the events the provider lists for a day.
     std::set<DWORD> Day(COleDateTime dtDay)
     {
@@ -172,14 +181,7 @@ TEST_F(MemoryProvider, SharedReadsGiveTheStoredEventsAndCopiesOtherwise)
     DWORD dwProps = ptrProps->GetEventID();
 
     auto Read = [this](BOOL bShared, DWORD dwID) -> CQKVCalendarEventPtr {
-        CQKVCalendarEventsPtr ptrDay;
-        if (bShared)
-        {
-            CQKVCalendarData::CSharedReadScope shared(m_ptrProvider);
-            ptrDay = m_ptrProvider->RetrieveDayEvents(DT(2024, 7, 1));
-        }
-        else
-            ptrDay = m_ptrProvider->RetrieveDayEvents(DT(2024, 7, 1));
+        CQKVCalendarEventsPtr ptrDay = Retrieve(DT(2024, 7, 1), bShared);
         for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
             if (ptrDay->GetAt(i)->GetEventID() == dwID)
                 return CQKVCalendarEventPtr(ptrDay->GetAt(i), TRUE);
@@ -221,14 +223,7 @@ TEST_F(MemoryProvider, AChangeInPlaceToWhatADayGaveNeverReachesTheStore)
     ASSERT_TRUE(m_ptrProvider->AddEvent(ptrMaster));
     auto Day = [this](BOOL bShared) {
         std::map<std::wstring, CQKVCalendarEventPtr> bySubject;
-        CQKVCalendarEventsPtr ptrDay;
-        if (bShared)
-        {
-            CQKVCalendarData::CSharedReadScope shared(m_ptrProvider);
-            ptrDay = m_ptrProvider->RetrieveDayEvents(DT(2024, 7, 1));
-        }
-        else
-            ptrDay = m_ptrProvider->RetrieveDayEvents(DT(2024, 7, 1));
+        CQKVCalendarEventsPtr ptrDay = Retrieve(DT(2024, 7, 1), bShared);
         for (int i = 0; i < ptrDay->GetCount(); i++)
             bySubject[(LPCTSTR)ptrDay->GetAt(i)->GetSubject()] = CQKVCalendarEventPtr(ptrDay->GetAt(i), TRUE);
         return bySubject;
@@ -262,8 +257,7 @@ TEST_F(MemoryProvider, AChangedSharedCopyIsNotHandedOutAgain)
     ASSERT_TRUE(m_ptrProvider->ChangeEvent(ptrAdded));
     const DWORD dwID = ptrAdded->GetEventID();
     auto SharedRead = [this, dwID]() -> CQKVCalendarEventPtr {
-        CQKVCalendarData::CSharedReadScope shared(m_ptrProvider);
-        CQKVCalendarEventsPtr ptrDay = m_ptrProvider->RetrieveDayEvents(DT(2024, 7, 1));
+        CQKVCalendarEventsPtr ptrDay = Retrieve(DT(2024, 7, 1), TRUE);
         for (int i = 0; i < ptrDay->GetCount(); i++)
             if (ptrDay->GetAt(i)->GetEventID() == dwID)
                 return CQKVCalendarEventPtr(ptrDay->GetAt(i), TRUE);
@@ -322,14 +316,7 @@ TEST_F(MemoryProvider, ASharedExceptionFollowsEveryChangeOfItOrItsSeries)
     ptrMaster->SetSubject(_T("series"));
     ASSERT_TRUE(m_ptrProvider->AddEvent(ptrMaster));
     auto Exception = [this](BOOL bShared) -> CQKVCalendarEventPtr {
-        CQKVCalendarEventsPtr ptrDay;
-        if (bShared)
-        {
-            CQKVCalendarData::CSharedReadScope shared(m_ptrProvider);
-            ptrDay = m_ptrProvider->RetrieveDayEvents(DT(2024, 7, 2));
-        }
-        else
-            ptrDay = m_ptrProvider->RetrieveDayEvents(DT(2024, 7, 2));
+        CQKVCalendarEventsPtr ptrDay = Retrieve(DT(2024, 7, 2), bShared);
         return ptrDay->GetCount() == 1 ? CQKVCalendarEventPtr(ptrDay->GetAt(0), TRUE) : CQKVCalendarEventPtr();
     };
     CQKVCalendarEventPtr ptrOcc = Exception(FALSE);
