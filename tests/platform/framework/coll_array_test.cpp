@@ -143,6 +143,37 @@ TEST(CollArray, NewElementsAreValueInitialisedOnZeroedMemory)
     }
 }
 
+// The block of a large array that goes serves the next large array of about its size, its pages being
+// the process's already, rather than going back to the system (where the next large request of any
+// kind would take its place), with new elements zeroed all the same; a much smaller array gets a block
+// of its own.
+TEST(CollArray, ALargeBlockFreedServesTheNextArrayOfAboutItsSize)
+{
+    const INT_PTR nLarge = 300001;   // some 1.2 MB of ints
+    const int* pFirst = NULL;
+    {
+        CArray<int, int> a;
+        a.SetSize(nLarge);
+        for (INT_PTR i = 0; i < nLarge; i++)
+            a[i] = 7;
+        pFirst = a.GetData();
+    }
+    std::unique_ptr<char[]> ptrOther(new char[nLarge * sizeof(int)]);
+    {
+        CArray<int, int> b;
+        b.SetSize(nLarge - 1000);
+        EXPECT_EQ(pFirst, b.GetData());
+        EXPECT_EQ(0, b[0]);
+        EXPECT_EQ(0, b[nLarge - 1001]);
+    }
+    {
+        CArray<int, int> c;
+        c.SetSize(nLarge / 3);
+        EXPECT_NE(pFirst, c.GetData());
+        EXPECT_EQ(0, c[nLarge / 3 - 1]);
+    }
+}
+
 TEST(CollArray, EveryElementIsConstructedAndDestroyedExactlyOnce)
 {
     CountReset reset;

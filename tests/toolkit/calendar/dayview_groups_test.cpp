@@ -201,12 +201,12 @@ public:
     }
     int m_nAsked = 0;
 };
-} // namespace
 
-TEST_F(DayViewModel, ResourcesOfOneProviderReadEachDayOnceAndShareNoEventObjects)
+// A counting store with "a" and "c" of schedule 1 and "b" of schedule 2 on Wednesday 6 March 2024.
+CQKVSmartPtrInternalT<CCountingProvider> MakeThreeEventProvider()
 {
     CQKVSmartPtrInternalT<CCountingProvider> ptrProvider(new CCountingProvider());
-    ASSERT_TRUE(ptrProvider->Open());
+    EXPECT_TRUE(ptrProvider->Open());
     const struct
     {
         LPCTSTR pszSubject;
@@ -219,19 +219,33 @@ TEST_F(DayViewModel, ResourcesOfOneProviderReadEachDayOnceAndShareNoEventObjects
         ptrEvent->SetEndTime(DT(2024, 3, 6, 10));
         ptrEvent->SetSubject(e.pszSubject);
         ptrEvent->SetScheduleID(e.uSchedule);
-        ASSERT_TRUE(ptrProvider->AddEvent(ptrEvent));
+        EXPECT_TRUE(ptrProvider->AddEvent(ptrEvent));
     }
-    // Schedule 1, schedule 2, every schedule, and one of a derived class answering in its own way.
+    return ptrProvider;
+}
+
+// Resources of the provider, one for each list of schedules (an empty list: every schedule).
+CQKVSmartPtrInternalT<CQKVCalendarResources> ResourcesOf(CQKVCalendarControl* pControl, CQKVCalendarData* pProvider,
+                                                         std::initializer_list<std::initializer_list<DWORD>> schedules)
+{
     CQKVSmartPtrInternalT<CQKVCalendarResources> ptrResources(new CQKVCalendarResources());
-    const std::initializer_list<DWORD> schedules[] = {{1}, {2}, {}};
     for (const auto& ids : schedules)
     {
-        CQKVCalendarResource* pResource = new CQKVCalendarResource(&m_control);
-        pResource->SetDataProvider(ptrProvider, FALSE);
+        CQKVCalendarResource* pResource = new CQKVCalendarResource(pControl);
+        pResource->SetDataProvider(pProvider, FALSE);
         for (DWORD dwID : ids)
             pResource->GetScheduleIDs()->Add(dwID);
         ptrResources->Add(pResource, FALSE);
     }
+    return ptrResources;
+}
+} // namespace
+
+TEST_F(DayViewModel, ResourcesOfOneProviderReadEachDayOnceAndShareNoEventObjects)
+{
+    CQKVSmartPtrInternalT<CCountingProvider> ptrProvider = MakeThreeEventProvider();
+    // Schedule 1, schedule 2, every schedule, and one of a derived class answering in its own way.
+    CQKVSmartPtrInternalT<CQKVCalendarResources> ptrResources = ResourcesOf(&m_control, ptrProvider, {{1}, {2}, {}});
     COwnAnswerResource* pOwn = new COwnAnswerResource(&m_control);
     pOwn->SetDataProvider(ptrProvider, FALSE);
     ptrResources->Add(pOwn, FALSE);
@@ -266,6 +280,29 @@ TEST_F(DayViewModel, ResourcesOfOneProviderReadEachDayOnceAndShareNoEventObjects
     ptrDay = m_ptrView->RetrieveDayEvents(ptrResources->GetAt(0), DT(2024, 3, 6));
     EXPECT_EQ(2, ptrDay->GetCount());
     EXPECT_EQ(2, ptrProvider->m_nAsked);
+}
+
+// A resource of every schedule that asks first takes the day's list whole; one after it gets copies of
+// its events from the day read again, so that no two groups share an event object.
+TEST_F(DayViewModel, AResourceOfEveryScheduleFirstTakesTheDayAndTheOnesAfterItGetCopies)
+{
+    CQKVSmartPtrInternalT<CCountingProvider> ptrProvider = MakeThreeEventProvider();
+    CQKVSmartPtrInternalT<CQKVCalendarResources> ptrResources = ResourcesOf(&m_control, ptrProvider, {{}, {1}, {}});
+    m_ptrView->SetResources(ptrResources);
+
+    ptrProvider->m_nAsked = 0;
+    Show(DT(2024, 3, 6), 1);
+    EXPECT_EQ("a,b,c", Text(Subjects(Group(0, 0))));
+    EXPECT_EQ("a,c", Text(Subjects(Group(0, 1))));
+    EXPECT_EQ("a,b,c", Text(Subjects(Group(0, 2))));
+    EXPECT_EQ(2, ptrProvider->m_nAsked) << "read again once for the resources after the first";
+    std::set<CQKVCalendarEvent*> setSeen;
+    for (int g = 0; g < 3; g++)
+    {
+        for (int i = 0; i < Group(0, g)->GetViewEventsCount(); i++)
+            EXPECT_TRUE(setSeen.insert(Group(0, g)->GetViewEvent(i)->GetEvent()).second) << g << " " << i;
+    }
+    EXPECT_EQ(8u, setSeen.size());
 }
 
 TEST_F(DayViewModel, ApplicationChangesTheListBeforeViewEventsAreMade)

@@ -5,7 +5,9 @@
 #include "dayview_support.h"
 
 #include "calendar/paint/QKVCalendarPaintManagerMonthView.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 #include "calendar/views/QKVCalendarMonthView.h"
+#include "calendar/views/QKVCalendarPieceFinder.h"
 #include "common/QKVDCGuards.h"
 
 using namespace calendar_test;
@@ -608,4 +610,105 @@ TEST_F(MonthViewModel, PopulatedAgainAfterChangesShowsWhatANewViewShows)
             return ptrView;
         },
         Layout);
+}
+
+// Bars join each piece to the first view event of the next day that shows the same event with the same
+// times, as the group's FindViewEvent answers it. A crowd of long events in two stores whose events share
+// ids, with times a little apart (under a second, and over it), is laid out: the finder answers what
+// FindViewEvent answers for every piece of every day, and each bar holds the pieces those answers chain.
+TEST_F(MonthViewModel, BarsJoinThePiecesTheNextDaysFindForThem)
+{
+    CQKVSmartPtrInternalT<CQKVCalendarData> ptrMine(new CQKVCalendarMemoryDataProvider());
+    CQKVSmartPtrInternalT<CQKVCalendarData> ptrOther(new CQKVCalendarMemoryDataProvider());
+    ASSERT_TRUE(ptrMine->Open() && ptrOther->Open());
+    const double dJitter[] = {0, 0.6, -0.4, 1.5, 0};   // seconds the twin's times lie apart
+    int nTwins = 0;
+    std::set<DWORD> setTwinIDs;
+    for (int i = 0; i < 60; i++)
+    {
+        COleDateTime dtStart = DT(2024, 3, 3 + i % 9, 8 + i % 5);
+        if (i % 7 == 3)
+            dtStart = DT(2024, 3, 3 + i % 9);   // some start at midnight
+        COleDateTime dtEnd = dtStart + COleDateTimeSpan(1 + i % 4, i % 3, 0, 0);
+        CString strSubject;
+        strSubject.Format(_T("Long %d"), i);
+        CQKVCalendarEventPtr ptrEvent = ptrMine->CreateNewEvent();
+        ptrEvent->SetStartTime(dtStart);
+        ptrEvent->SetEndTime(dtEnd);
+        ptrEvent->SetSubject(strSubject);
+        ASSERT_TRUE(ptrMine->AddEvent(ptrEvent));
+        if (i % 3 == 0)
+        {
+            // A second store's event with the same id.
+            const double dShift = dJitter[(i / 3) % 5] / 86400.0;
+            CQKVCalendarEventPtr ptrTwin = ptrOther->CreateNewEvent(ptrEvent->GetEventID());
+            ptrTwin->SetStartTime(COleDateTime((DATE)dtStart + dShift));
+            ptrTwin->SetEndTime(COleDateTime((DATE)dtEnd + dShift));
+            ptrTwin->SetSubject(strSubject + _T(" twin"));
+            ASSERT_TRUE(ptrOther->AddEvent(ptrTwin));
+            nTwins += ptrTwin->IsEqualIDs(ptrEvent) && ptrTwin->IsEqualStartEnd(ptrEvent);
+            setTwinIDs.insert(ptrEvent->GetEventID());
+        }
+    }
+    ASSERT_GT(nTwins, 5) << "twins within a second of their events";
+    CQKVSmartPtrInternalT<CQKVCalendarResources> ptrResources(new CQKVCalendarResources());
+    CQKVCalendarResource* pMine = new CQKVCalendarResource(&m_control);
+    pMine->SetDataProvider(ptrMine, FALSE);
+    ptrResources->Add(pMine, FALSE);
+    CQKVCalendarResource* pOther = new CQKVCalendarResource(&m_control);
+    pOther->SetDataProvider(ptrOther, FALSE);
+    ptrResources->Add(pOther, FALSE);
+    m_control.SetResources(ptrResources);
+
+    CMonthViewPtr ptrView = NewView();
+    ptrView->Populate();
+    // Tall enough for most pieces to show, so that bars run on.
+    ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 1400, 4000), FALSE);
+    int nAsked = 0, nSlaves = 0;
+    for (int d = 0; d + 1 < ptrView->GetViewDayCount(); d++)
+    {
+        CQKVCalendarViewGroup* pGroup = ptrView->GetViewDay(d)->GetViewGroup(0);
+        CQKVCalendarViewGroup* pNext = ptrView->GetViewDay(d + 1)->GetViewGroup(0);
+        ASSERT_TRUE(pGroup && pNext);
+        CQKVCalendarPieceFinder finder;
+        for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+        {
+            CQKVCalendarViewEvent* pPiece = pGroup->GetViewEvent_(i);
+            if (!pPiece->IsMultidayEvent())
+                continue;
+            CQKVCalendarViewEvent* pExpected = pNext->FindViewEvent(pPiece->PeekEvent());
+            EXPECT_EQ(pExpected, finder.Find(pNext, pPiece->PeekEvent())) << "day " << d << ", event " << i;
+            nAsked++;
+            // A visible piece of an event without a twin that runs on within the week row has the next
+            // day's piece in its bar.
+            const DWORD dwFlags = pPiece->GetMultiDayEventFlags();
+            const BOOL bRunsOn = (dwFlags & (qkvCalendarMultiDayFirst | qkvCalendarMultiDayMiddle)) &&
+                                 !(dwFlags & qkvCalendarMultiDayLast);
+            if (pExpected && d % 7 != 6 && !setTwinIDs.count(pPiece->PeekEvent()->GetEventID()) && bRunsOn &&
+                pPiece->IsVisible())
+            {
+                CQKVCalendarViewEvent* pMaster = pPiece->GetMasterEvent() ? pPiece->GetMasterEvent() : pPiece;
+                EXPECT_EQ(pMaster, pExpected->GetMasterEvent()) << "day " << d << ", event " << i;
+                nSlaves++;
+            }
+        }
+    }
+    EXPECT_GT(nAsked, 100);
+    EXPECT_GT(nSlaves, 50);
+    // Each bar keeps its master's row, and no two events of a day share one.
+    for (int d = 0; d < ptrView->GetViewDayCount(); d++)
+    {
+        CQKVCalendarViewGroup* pGroup = ptrView->GetViewDay(d)->GetViewGroup(0);
+        std::set<int> setPlaces;
+        for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+        {
+            CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent_(i);
+            EXPECT_TRUE(setPlaces.insert(pViewEvent->GetEventPlaceNumber()).second) << "day " << d << ", event " << i;
+            if (pViewEvent->GetMasterEvent())
+            {
+                EXPECT_EQ(pViewEvent->GetMasterEvent()->GetEventPlaceNumber(), pViewEvent->GetEventPlaceNumber())
+                    << "day " << d << ", event " << i;
+            }
+        }
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "calendar/model/QKVCalendarOptions.h"
 #include "calendar/paint/QKVCalendarPaintManager.h"
+#include "calendar/views/QKVCalendarPieceFinder.h"
 #include "common/QKVDCGuards.h"
 #include "common/window_test_support.h"
 
@@ -192,6 +193,50 @@ TEST_F(ViewBase, EditOperationsAreOfferedBeforeTheyAreAnnounced)
 }
 
 // Tab looks at no more than 5000 events that are not shown before it gives up.
+// The piece finder answers what the group's FindViewEvent answers: the first view event in the group's
+// order with the same ids and start and end within a second, also where a later one starts earlier.
+TEST_F(ViewBase, ThePieceFinderAnswersTheFirstMatchInTheGroupsOrder)
+{
+    CTestGroup* pGroup = m_pView->GetViewDay(1)->GetViewGroup(0);
+    const double dSecond = 1.0 / 86400.0;
+    auto Piece = [&](DWORD dwID, double dShift) {
+        CQKVCalendarEventPtr ptrEvent = m_control.GetDataProvider()->CreateNewEvent(dwID);
+        ptrEvent->SetStartTime(COleDateTime((DATE)DT(2024, 3, 4, 10) + dShift * dSecond));
+        ptrEvent->SetEndTime(COleDateTime((DATE)DT(2024, 3, 6, 10) + dShift * dSecond));
+        return ptrEvent;
+    };
+    // In the group's order: another id, a twin 0.9 s late, one 0.8 s early, one 1.5 s late, and a
+    // one-day event.
+    CQKVCalendarEventPtr arShown[] = {Piece(8, 0), Piece(7, 0.9), Piece(7, -0.8), Piece(7, 1.5),
+                                      NewEvent(DT(2024, 3, 5, 9), DT(2024, 3, 5, 10))};
+    for (CQKVCalendarEventPtr& ptrShown : arShown)
+        pGroup->AddEvent(ptrShown);
+    const struct
+    {
+        DWORD dwID;
+        double dShift;
+        int nExpected;   // the group's index; -1 for none
+    } arCases[] = {
+        {7, 0, 1},      // both twins within a second: the first in the group's order
+        {7, -0.8, 2},   // 1.7 s from the late twin
+        {7, 1.5, 1},
+        {7, 2.2, 3},
+        {8, 0.5, 0},
+        {7, -2, -1},
+        {9, 0, -1},
+    };
+    CQKVCalendarPieceFinder finder;
+    for (const auto& c : arCases)
+    {
+        CQKVCalendarEventPtr ptrPiece = Piece(c.dwID, c.dShift);
+        CQKVCalendarViewEvent* pFound = finder.Find(pGroup, ptrPiece);
+        EXPECT_EQ(c.nExpected < 0 ? NULL : pGroup->GetViewEvent_(c.nExpected), pFound) << c.dwID << " " << c.dShift;
+        EXPECT_EQ(pGroup->FindViewEvent(ptrPiece), pFound) << c.dwID << " " << c.dShift;
+    }
+    EXPECT_EQ(NULL, finder.Find(pGroup, NULL));
+    EXPECT_EQ(NULL, finder.Find(m_pView->GetViewDay(2)->GetViewGroup(0), Piece(7, 0))) << "an empty group";
+}
+
 TEST_F(ViewBase, TheTabWalkGivesUpAfter5000HiddenEvents)
 {
     m_control.GetCalendarOptions()->m_bEnableInPlaceEditEventSubject_ByTab = FALSE;

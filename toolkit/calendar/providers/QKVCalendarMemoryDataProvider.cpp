@@ -670,6 +670,11 @@ CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::DoRetrieveDayEvents(COleDa
     return RetrievePeriodEvents(dtDay, dtDay);
 }
 
+// Up to this many events a day's stored events are asked of the memory all at once (some ten cache
+// lines each with their shared copies: about what the last-level cache holds); beyond it, a few at a
+// time ahead of their turn.
+static const size_t kPrefetchDayAtOnce = 16384;
+
 CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::RetrievePeriodEvents(COleDateTime dtStart, COleDateTime dtEnd)
 {
     CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
@@ -730,19 +735,47 @@ void CQKVCalendarMemoryDataProvider::AnswerCollectedDay(const COleDateTime& dtDa
     arWays.swap(m_arDaySeriesWays);
     // Series mostly give one occurrence or exception each in their place, and a few give more.
     pResult->Reserve((int)arStored.size() + 16);
-    for (CQKVCalendarEvent* pStored : arStored)
+    // The stored events lie all over the store. A day of a size the caches hold had them all asked of
+    // the memory at once (CollectDayEvents); the events of a larger day would push each other out of
+    // the caches before their turn, so each is asked for some events ahead of its turn, and what its
+    // answer reads next (its shared copy, which the answer also counts, or the texts a new copy takes)
+    // half as far ahead, once the event itself is likely in.
+    const size_t nStored = arStored.size();
+    const size_t kAhead = nStored > kPrefetchDayAtOnce ? 16 : 0;
+    const BOOL bSharing = IsSharingReads();
+    auto AskNext = [&](size_t j) {
+        if (kAhead == 0 || j >= nStored)
+            return;
+        const CQKVCalendarEvent* pStored = arStored[j];
+        if (const CQKVCalendarEvent* pShared = bSharing ? pStored->PeekSharedCopy() : NULL)
+            QKVPrefetchObject(pShared, true);
+        else
+            pStored->PrefetchTexts();
+    };
+    for (size_t j = 0; j < kAhead && j < nStored; j++)
+        QKVPrefetchObject(arStored[j]);
+    for (size_t j = 0; j < kAhead / 2; j++)
+        AskNext(j);
+    std::vector<size_t> arMasters;
+    for (size_t i = 0; i < nStored; i++)
     {
+        if (kAhead && i + kAhead < nStored)
+            QKVPrefetchObject(arStored[i + kAhead]);
+        AskNext(i + kAhead / 2);
+        CQKVCalendarEvent* pStored = arStored[i];
         if (pStored->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
+        {
+            arMasters.push_back(i);
             continue;
+        }
         CQKVCalendarEventPtr ptrCopy = CopyForAnswer(pStored);
         if (ptrCopy)
             pResult->Add(ptrCopy.Detach());
     }
-    for (size_t i = arStored.size(); i-- > 0;)
+    for (size_t m = arMasters.size(); m-- > 0;)
     {
+        const size_t i = arMasters[m];
         CQKVCalendarEvent* pMaster = arStored[i];
-        if (pMaster->GetRecurrenceState() != qkvCalendarRecurrenceMaster)
-            continue;
         CQKVCalendarRecurrencePattern* pPattern = pMaster->GetRecurrencePattern();
         if (!pPattern)
             continue;
@@ -829,10 +862,16 @@ void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
     const int nIndex = nDay % SERIES_BLOCK_DAYS;
     const COrder* const pSeriesFirst = block.arSeries.data() + block.arDayStart[nIndex];
     const COrder* const pSeriesLast = block.arSeries.data() + block.arDayStart[nIndex + 1];
-    // The stored events are spread over the whole store and each is read several times below: asking
-    // for all of them at once lets the memory fetch them side by side instead of one after another.
-    for (const CDayIntervalTree::CFound& found : arFound)
-        QKVPrefetchObject(found.pEvent);
+    // The stored events are spread over the whole store and each is read several times below and in
+    // the answer: asking for all of them at once lets the memory fetch them side by side instead of
+    // one after another. A day larger than the caches hold has its events other than series asked
+    // for while the answer is made (AnswerCollectedDay).
+    const bool bAllAtOnce = arFound.size() + (pSeriesLast - pSeriesFirst) <= kPrefetchDayAtOnce;
+    if (bAllAtOnce)
+    {
+        for (const CDayIntervalTree::CFound& found : arFound)
+            QKVPrefetchObject(found.pEvent);
+    }
     for (const COrder* p = pSeriesFirst; p != pSeriesLast; p++)
         QKVPrefetchObject(p->second);
     // Placed by id bucket first (a day has about one event per bucket), then put in order within
@@ -869,8 +908,16 @@ void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
     // Then for their texts, which every copy and occurrence takes, and for what the expansion of the
     // series reads: each step's addresses are read from what the step before asked for, and taking
     // a step for all series before the next lets their reads overlap instead of waiting one by one.
-    for (const COrder& order : arOrder)
-        order.second->PrefetchTexts();
+    if (bAllAtOnce)
+    {
+        for (const COrder& order : arOrder)
+            order.second->PrefetchTexts();
+    }
+    else
+    {
+        for (const COrder* p = pSeriesFirst; p != pSeriesLast; p++)
+            p->second->PrefetchTexts();
+    }
     // The patterns are read off their masters once; the steps that reach the exceptions are taken
     // only for the series near one, and a series giving the one occurrence starting on the day (most
     // series on most days) needs only its pattern's head: at a million events every line asked for

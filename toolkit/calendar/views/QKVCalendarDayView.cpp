@@ -10,6 +10,7 @@
 #include "calendar/paint/QKVCalendarPaintManagerDayView.h"
 #include "calendar/themes/QKVCalendarThemeDayView.h"
 #include "calendar/themes/QKVCalendarThemeOffice2007PrevNext.h"
+#include "calendar/views/QKVCalendarPieceFinder.h"
 #include "common/QKVDCGuards.h"
 #include "common/QKVDrawHelpers.h"
 
@@ -641,6 +642,7 @@ BOOL CQKVCalendarDayView::AdjustMultiDayEvents()
     BOOL bJoined = FALSE;
     const DWORD dwPieces = qkvCalendarMultiDayFirst | qkvCalendarMultiDayMiddle | qkvCalendarMultiDayLast;
     const DWORD dwJoined = qkvCalendarMultiDayMaster | qkvCalendarMultiDaySlave;
+    CQKVCalendarPieceFinder finder;
     for (int i = 0; i < GetViewDayCount(); i++)
     {
         CQKVCalendarDayViewDay* pDay = GetViewDay(i);
@@ -662,7 +664,7 @@ BOOL CQKVCalendarDayView::AdjustMultiDayEvents()
                     CQKVCalendarDayViewDay* pNext = GetViewDay(j);
                     if (!pNext || pNext->GetViewGroupsCount() != 1)
                         break;
-                    CQKVCalendarViewEvent* pPiece = pNext->GetViewGroup(0)->FindViewEvent(pMaster->PeekEvent());
+                    CQKVCalendarViewEvent* pPiece = finder.Find(pNext->GetViewGroup(0), pMaster->PeekEvent());
                     if (!pPiece)
                         break;
                     pMaster->AddMultiDaySlave(pPiece, nPlace);

@@ -7,6 +7,7 @@
 #include "calendar/model/QKVCalendarOptions.h"
 #include "calendar/paint/QKVCalendarPaintManagerMonthView.h"
 #include "calendar/model/QKVCalendarUtils.h"
+#include "calendar/views/QKVCalendarPieceFinder.h"
 #include "common/QKVDCGuards.h"
 #include "common/QKVDrawHelpers.h"
 
@@ -149,6 +150,9 @@ void CQKVCalendarMonthView::CMonthViewGrid::AdjustMultiDayEvents(CDC* /*pDC*/)
     // With the compressed weekend (always Monday first) Sunday, the last index, shares Saturday's
     // column, so a bar stops before it.
     int nLastDay = IsCompressWeekendDays() ? 5 : 6;
+    // A crowded day has thousands of pieces to look for in the next day's events, each moved to its
+    // master's row; the days were just laid out.
+    CQKVCalendarPieceFinder finder;
     for (int nWeek = 0; nWeek < m_nWeeksCount; nWeek++)
     {
         for (int nDay = 0; nDay < 7; nDay++)
@@ -170,9 +174,11 @@ void CQKVCalendarMonthView::CMonthViewGrid::AdjustMultiDayEvents(CDC* /*pDC*/)
                 {
                     CQKVCalendarMonthViewDay* pNextDay = GetViewDay(nWeek, nNext);
                     CQKVCalendarMonthViewGroup* pNextGroup = pNextDay ? pNextDay->GetViewGroup(0) : NULL;
-                    CQKVCalendarViewEvent* pSlave = pNextGroup ? pNextGroup->FindViewEvent(pViewEvent->PeekEvent()) : NULL;
+                    CQKVCalendarViewEvent* pSlave = finder.Find(pNextGroup, pViewEvent->PeekEvent());
                     if (!pSlave)
                         break;
+                    // Moved to the master's row here: the group's own exchange looks at every event.
+                    finder.ExchangePlace(pNextGroup, pSlave, nPlace);
                     pViewEvent->AddMultiDaySlave(pSlave, nPlace);
                     if (!pSlave->IsVisible())
                         break;

@@ -25,16 +25,20 @@ CQKVCalendarSharedDayFetch::PROVIDER_DAY* CQKVCalendarSharedDayFetch::FindOrRead
     }
     PROVIDER_DAY day;
     day.ptrProvider = CQKVSmartPtrInternalT<CQKVCalendarData>(pProvider, TRUE);
-    if (m_bReadStored)
-    {
-        CQKVCalendarData::CSharedReadScope stored(pProvider);
-        day.ptrEvents = pProvider->RetrieveDayEvents(COleDateTime((DATE)nDay));
-    }
-    else
-        day.ptrEvents = pProvider->RetrieveDayEvents(COleDateTime((DATE)nDay));
+    day.ptrEvents = ReadDay(pProvider, nDay);
     day.arTaken.assign(day.ptrEvents ? day.ptrEvents->GetCount() : 0, false);
     m_arDays.push_back(day);
     return &m_arDays.back();
+}
+
+CQKVCalendarEventsPtr CQKVCalendarSharedDayFetch::ReadDay(CQKVCalendarData* pProvider, int nDay)
+{
+    if (m_bReadStored)
+    {
+        CQKVCalendarData::CSharedReadScope stored(pProvider);
+        return pProvider->RetrieveDayEvents(COleDateTime((DATE)nDay));
+    }
+    return pProvider->RetrieveDayEvents(COleDateTime((DATE)nDay));
 }
 
 CQKVCalendarEventsPtr CQKVCalendarSharedDayFetch::Retrieve(CQKVCalendarResource* pResource, COleDateTime dtDay)
@@ -47,20 +51,48 @@ CQKVCalendarEventsPtr CQKVCalendarSharedDayFetch::Retrieve(CQKVCalendarResource*
         CQKVCalendarEventsPtr ptrOwn = pResource->RetrieveDayEvents(dtDay);
         return ptrOwn ? ptrOwn : CQKVCalendarEventsPtr(new CQKVCalendarEvents());
     }
-    PROVIDER_DAY* pDay = FindOrRead(pProvider, QKVCalendarGetDayNumber(dtDay));
+    const int nDay = QKVCalendarGetDayNumber(dtDay);
+    PROVIDER_DAY* pDay = FindOrRead(pProvider, nDay);
+    const BOOL bEverySchedule = pResource->GetScheduleIDs()->GetSize() == 0;
+    // A resource of every schedule that comes first takes the list itself: a copy would count each of
+    // a crowded day's events (spread all over the store) once more, and again when it went.
+    if (bEverySchedule && !pDay->bAnyTaken && !pDay->bHandedOver && pDay->ptrEvents && pDay->ptrEvents->m_dwRef == 1)
+    {
+        CQKVCalendarEventsPtr ptrAll = pDay->ptrEvents;
+        pDay->ptrEvents = CQKVCalendarEventsPtr();
+        pDay->arTaken.clear();
+        pDay->bHandedOver = TRUE;
+        return ptrAll;
+    }
+    // Every event of a day handed over is taken: the resources after it get copies of the day read again.
+    if (pDay->bHandedOver && !pDay->ptrEvents)
+    {
+        pDay->ptrEvents = ReadDay(pProvider, nDay);
+        pDay->arTaken.assign(pDay->ptrEvents ? pDay->ptrEvents->GetCount() : 0, true);
+        pDay->arSchedules.clear();
+    }
     CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
     CQKVCalendarEvents* pAll = pDay->ptrEvents;
+    // The events' schedules, read once for all the resources that pick by schedule: a crowded day's
+    // events lie all over the store, and each resource would otherwise read every one of them.
+    if (pAll && !bEverySchedule && pDay->arSchedules.empty())
+    {
+        pDay->arSchedules.resize(pAll->GetCount());
+        for (int i = 0; i < pAll->GetCount(); i++)
+            pDay->arSchedules[i] = pAll->GetAt(i) ? pAll->GetAt(i)->GetScheduleID() : 0;
+    }
     // Sized once: a crowded day's list grown step by step is copied again and again.
     if (pAll)
         ptrEvents->Reserve(pAll->GetCount());
     for (int i = 0; pAll && i < pAll->GetCount(); i++)
     {
         CQKVCalendarEvent* pEvent = pAll->GetAt(i);
-        if (!pEvent || !pResource->ExistsScheduleID(pEvent->GetScheduleID(), TRUE))
+        if (!pEvent || (!bEverySchedule && !pResource->ExistsScheduleID(pDay->arSchedules[i], TRUE)))
             continue;
         if (!pDay->arTaken[i])
         {
             pDay->arTaken[i] = true;
+            pDay->bAnyTaken = TRUE;
             ptrEvents->Add(pEvent, TRUE);
         }
         else if (CQKVCalendarEventPtr ptrCopy = pEvent->CloneEvent())

@@ -2,7 +2,9 @@
 // view has a group per resource, and resources often share one provider, which then answered the same
 // day once per resource, copying every event each time. Each resource takes the events of its
 // schedules; an event that a second resource shows as well is cloned for it, so that no two groups
-// of a day share an event object, just as when each resource read the day itself.
+// of a day share an event object, just as when each resource read the day itself. A resource of every
+// schedule that asks first takes the day's list itself; a resource after it, which gets copies of every
+// event, has the day read again.
 //
 // When the view only reads the events (nothing outside may change them before they show), the
 // providers are asked for the events they share between reads rather than new copies
@@ -49,8 +51,13 @@ private:
         CQKVSmartPtrInternalT<CQKVCalendarData> ptrProvider;
         CQKVCalendarEventsPtr ptrEvents;
         std::vector<bool> arTaken;   // given to a resource already
+        std::vector<UINT> arSchedules;   // each event's schedule, once a resource picks by schedule
+        BOOL bAnyTaken = FALSE;
+        BOOL bHandedOver = FALSE;   // ptrEvents went whole to a resource of every schedule
     };
     PROVIDER_DAY* FindOrRead(CQKVCalendarData* pProvider, int nDay);
+    // The provider's day as the fetch reads it.
+    CQKVCalendarEventsPtr ReadDay(CQKVCalendarData* pProvider, int nDay);
 
     int m_nDepth = 0;
     BOOL m_bReadStored = FALSE;
