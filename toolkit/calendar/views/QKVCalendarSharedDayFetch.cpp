@@ -56,11 +56,12 @@ CQKVCalendarEventsPtr CQKVCalendarSharedDayFetch::Retrieve(CQKVCalendarResource*
     const BOOL bEverySchedule = pResource->GetScheduleIDs()->GetSize() == 0;
     // A resource of every schedule that comes first takes the list itself: a copy would count each of
     // a crowded day's events (spread all over the store) once more, and again when it went.
-    if (bEverySchedule && !pDay->bAnyTaken && !pDay->bHandedOver && pDay->ptrEvents && pDay->ptrEvents->m_dwRef == 1)
+    if (bEverySchedule && !pDay->bAnyTaken && pDay->ptrEvents && pDay->ptrEvents->m_dwRef == 1)
     {
         CQKVCalendarEventsPtr ptrAll = pDay->ptrEvents;
         pDay->ptrEvents = CQKVCalendarEventsPtr();
         pDay->arTaken.clear();
+        pDay->bAnyTaken = TRUE;
         pDay->bHandedOver = TRUE;
         return ptrAll;
     }
@@ -69,6 +70,7 @@ CQKVCalendarEventsPtr CQKVCalendarSharedDayFetch::Retrieve(CQKVCalendarResource*
     {
         pDay->ptrEvents = ReadDay(pProvider, nDay);
         pDay->arTaken.assign(pDay->ptrEvents ? pDay->ptrEvents->GetCount() : 0, true);
+        pDay->bAnyTaken = TRUE;
         pDay->arSchedules.clear();
     }
     CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());

@@ -52,7 +52,7 @@ private:
         CQKVCalendarEventsPtr ptrEvents;
         std::vector<bool> arTaken;   // given to a resource already
         std::vector<UINT> arSchedules;   // each event's schedule, once a resource picks by schedule
-        BOOL bAnyTaken = FALSE;
+        BOOL bAnyTaken = FALSE;     // some of the day's events went to a resource
         BOOL bHandedOver = FALSE;   // ptrEvents went whole to a resource of every schedule
     };
     PROVIDER_DAY* FindOrRead(CQKVCalendarData* pProvider, int nDay);
