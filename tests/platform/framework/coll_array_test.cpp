@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -158,7 +159,8 @@ TEST(CollArray, ALargeBlockFreedServesTheNextArrayOfAboutItsSize)
             a[i] = 7;
         pFirst = a.GetData();
     }
-    std::unique_ptr<char[]> ptrOther(new char[nLarge * sizeof(int)]);
+    // The heap's own next large request (operator new would itself take the kept block).
+    std::unique_ptr<void, decltype(&free)> ptrOther(malloc(nLarge * sizeof(int)), &free);
     {
         CArray<int, int> b;
         b.SetSize(nLarge - 1000);

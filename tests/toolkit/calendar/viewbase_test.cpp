@@ -194,47 +194,96 @@ TEST_F(ViewBase, EditOperationsAreOfferedBeforeTheyAreAnnounced)
 
 // Tab looks at no more than 5000 events that are not shown before it gives up.
 // The piece finder answers what the group's FindViewEvent answers: the first view event in the group's
-// order with the same ids and start and end within a second, also where a later one starts earlier.
+// order with the same ids and start and end within a second, also where a later one starts earlier,
+// and for occurrences (the same pattern) as for events that do not recur (the same event id).
 TEST_F(ViewBase, ThePieceFinderAnswersTheFirstMatchInTheGroupsOrder)
 {
     CTestGroup* pGroup = m_pView->GetViewDay(1)->GetViewGroup(0);
     const double dSecond = 1.0 / 86400.0;
-    auto Piece = [&](DWORD dwID, double dShift) {
+    // nPattern: 0 for an event that does not recur, else an occurrence of that pattern.
+    auto Piece = [&](DWORD dwID, double dShift, UINT nPattern = 0) {
         CQKVCalendarEventPtr ptrEvent = m_control.GetDataProvider()->CreateNewEvent(dwID);
         ptrEvent->SetStartTime(COleDateTime((DATE)DT(2024, 3, 4, 10) + dShift * dSecond));
         ptrEvent->SetEndTime(COleDateTime((DATE)DT(2024, 3, 6, 10) + dShift * dSecond));
+        if (nPattern)
+            ptrEvent->SetRecurrenceState(qkvCalendarRecurrenceOccurrence, nPattern);
         return ptrEvent;
     };
-    // In the group's order: another id, a twin 0.9 s late, one 0.8 s early, one 1.5 s late, and a
-    // one-day event.
-    CQKVCalendarEventPtr arShown[] = {Piece(8, 0), Piece(7, 0.9), Piece(7, -0.8), Piece(7, 1.5),
-                                      NewEvent(DT(2024, 3, 5, 9), DT(2024, 3, 5, 10))};
+    // In the group's order: another id, a twin 0.9 s late, one 0.8 s early, one 1.5 s late, a one-day
+    // event, an occurrence of pattern 40 with the event id 7, and one of pattern 41.
+    CQKVCalendarEventPtr arShown[] = {Piece(8, 0),  Piece(7, 0.9),    Piece(7, -0.8),   Piece(7, 1.5),
+                                      NewEvent(DT(2024, 3, 5, 9), DT(2024, 3, 5, 10)), Piece(7, 0, 40),
+                                      Piece(5, 0.3, 41)};
     for (CQKVCalendarEventPtr& ptrShown : arShown)
         pGroup->AddEvent(ptrShown);
     const struct
     {
         DWORD dwID;
         double dShift;
+        UINT nPattern;
         int nExpected;   // the group's index; -1 for none
     } arCases[] = {
-        {7, 0, 1},      // both twins within a second: the first in the group's order
-        {7, -0.8, 2},   // 1.7 s from the late twin
-        {7, 1.5, 1},
-        {7, 2.2, 3},
-        {8, 0.5, 0},
-        {7, -2, -1},
-        {9, 0, -1},
+        {7, 0, 0, 1},      // both twins within a second: the first in the group's order
+        {7, -0.8, 0, 2},   // 1.7 s from the late twin
+        {7, 1.5, 0, 1},
+        {7, 2.2, 0, 3},
+        {8, 0.5, 0, 0},
+        {7, -2, 0, -1},
+        {9, 0, 0, -1},
+        {3, 0, 41, 6},    // an occurrence: the pattern's, whatever its event id
+        {7, 0, 40, 5},    // not the twins of event 7 before it
+        {5, 0, 42, -1},   // another pattern
     };
     CQKVCalendarPieceFinder finder;
     for (const auto& c : arCases)
     {
-        CQKVCalendarEventPtr ptrPiece = Piece(c.dwID, c.dShift);
+        CQKVCalendarEventPtr ptrPiece = Piece(c.dwID, c.dShift, c.nPattern);
         CQKVCalendarViewEvent* pFound = finder.Find(pGroup, ptrPiece);
-        EXPECT_EQ(c.nExpected < 0 ? NULL : pGroup->GetViewEvent_(c.nExpected), pFound) << c.dwID << " " << c.dShift;
-        EXPECT_EQ(pGroup->FindViewEvent(ptrPiece), pFound) << c.dwID << " " << c.dShift;
+        EXPECT_EQ(c.nExpected < 0 ? NULL : pGroup->GetViewEvent_(c.nExpected), pFound)
+            << c.dwID << " " << c.dShift << " " << c.nPattern;
+        EXPECT_EQ(pGroup->FindViewEvent(ptrPiece), pFound) << c.dwID << " " << c.dShift << " " << c.nPattern;
     }
     EXPECT_EQ(NULL, finder.Find(pGroup, NULL));
     EXPECT_EQ(NULL, finder.Find(m_pView->GetViewDay(2)->GetViewGroup(0), Piece(7, 0))) << "an empty group";
+}
+
+// A crowd of all-day events of a day all start at its midnight: a look-up compares its piece with the
+// events of its own id, not with every event starting then.
+TEST_F(ViewBase, ThePieceFinderComparesAPieceOnlyWithEventsOfItsIds)
+{
+    struct CCountingEvent : public CQKVCalendarEvent
+    {
+        int* m_pnCompared;
+        CCountingEvent(UINT nID, int* pnCompared) : CQKVCalendarEvent(NULL), m_pnCompared(pnCompared)
+        {
+            SetEventID(nID);
+        }
+        BOOL IsEqualIDs(CQKVCalendarEvent* pOther) const override
+        {
+            ++*m_pnCompared;
+            return CQKVCalendarEvent::IsEqualIDs(pOther);
+        }
+    };
+    CTestGroup* pGroup = m_pView->GetViewDay(1)->GetViewGroup(0);
+    const int nCrowd = 400;
+    for (int i = 0; i < nCrowd; i++)
+    {
+        CQKVCalendarEventPtr ptrEvent = NewEvent(DT(2024, 3, 4), DT(2024, 3, 7));
+        ptrEvent->SetEventID(1000 + i);
+        ptrEvent->SetAllDayEvent(TRUE);
+        pGroup->AddEvent(ptrEvent);
+    }
+    int nCompared = 0;
+    CQKVCalendarPieceFinder finder;
+    for (int i = nCrowd - 1; i >= 0; i--)
+    {
+        CQKVCalendarEventPtr ptrPiece(new CCountingEvent(1000 + i, &nCompared));
+        ptrPiece->SetStartTime(DT(2024, 3, 4));
+        ptrPiece->SetEndTime(DT(2024, 3, 7));
+        ptrPiece->SetAllDayEvent(TRUE);
+        ASSERT_EQ(pGroup->GetViewEvent_(i), finder.Find(pGroup, ptrPiece)) << i;
+    }
+    EXPECT_EQ(nCrowd, nCompared);
 }
 
 TEST_F(ViewBase, TheTabWalkGivesUpAfter5000HiddenEvents)

@@ -44,23 +44,43 @@ CQKVCalendarViewEvent* CQKVCalendarPieceFinder::Find(CQKVCalendarViewGroup* pGro
         {
             CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent_(i);
             // What the view event knows of its event answers whether it spans days: only those are read.
-            if (pViewEvent && pViewEvent->PeekEvent() && pViewEvent->IsMultidayEvent())
-                index.arStarts.push_back(std::make_pair(StartSecond(pViewEvent->PeekEvent()), i));
+            if (!pViewEvent || !pViewEvent->PeekEvent() || !pViewEvent->IsMultidayEvent())
+                continue;
+            CQKVCalendarEvent* pShown = pViewEvent->PeekEvent();
+            const long long nSecond = StartSecond(pShown);
+            if (pShown->GetRecurrenceState() == qkvCalendarRecurrenceNotRecurring)
+            {
+                index.arStarts.push_back(CStart{idOfSingle, pShown->GetEventID(), nSecond, i});
+                index.arStarts.push_back(CStart{patternOfSingle, pShown->GetRecurrencePatternID(), nSecond, i});
+            }
+            else
+                index.arStarts.push_back(CStart{patternOfRecurring, pShown->GetRecurrencePatternID(), nSecond, i});
         }
         std::sort(index.arStarts.begin(), index.arStarts.end());
     }
+    // The ids the same ids take (IsEqualIDs): two events not recurring have the same event id; where
+    // either recurs, they have the same pattern id.
     const long long nSecond = StartSecond(pEvent);
+    const bool bSingle = pEvent->GetRecurrenceState() == qkvCalendarRecurrenceNotRecurring;
+    const CStart arLookFrom[] = {
+        bSingle ? CStart{idOfSingle, pEvent->GetEventID(), nSecond - kSecondsAround, -1}
+                : CStart{patternOfSingle, pEvent->GetRecurrencePatternID(), nSecond - kSecondsAround, -1},
+        CStart{patternOfRecurring, pEvent->GetRecurrencePatternID(), nSecond - kSecondsAround, -1}};
     // The first in the group's order among those within reach of the start.
     int nFound = -1;
-    for (auto it = std::lower_bound(index.arStarts.begin(), index.arStarts.end(),
-                                    std::make_pair(nSecond - kSecondsAround, -1));
-         it != index.arStarts.end() && it->first <= nSecond + kSecondsAround; ++it)
+    for (const CStart& from : arLookFrom)
     {
-        if (nFound >= 0 && it->second > nFound)
-            continue;
-        CQKVCalendarEvent* pShown = pGroup->GetViewEvent_(it->second)->PeekEvent();
-        if (pEvent->IsEqualIDs(pShown) && pEvent->IsEqualStartEnd(pShown))
-            nFound = it->second;
+        for (auto it = std::lower_bound(index.arStarts.begin(), index.arStarts.end(), from);
+             it != index.arStarts.end() && it->nKind == from.nKind && it->uID == from.uID &&
+             it->nSecond <= nSecond + kSecondsAround;
+             ++it)
+        {
+            if (nFound >= 0 && it->nIndex > nFound)
+                continue;
+            CQKVCalendarEvent* pShown = pGroup->GetViewEvent_(it->nIndex)->PeekEvent();
+            if (pEvent->IsEqualIDs(pShown) && pEvent->IsEqualStartEnd(pShown))
+                nFound = it->nIndex;
+        }
     }
     return nFound >= 0 ? pGroup->GetViewEvent_(nFound) : NULL;
 }
