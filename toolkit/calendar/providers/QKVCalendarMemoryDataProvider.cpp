@@ -670,10 +670,11 @@ CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::DoRetrieveDayEvents(COleDa
     return RetrievePeriodEvents(dtDay, dtDay);
 }
 
-// Up to this many events a day's stored events are asked of the memory all at once (some ten cache
-// lines each with their shared copies: about what the last-level cache holds); beyond it, a few at a
-// time ahead of their turn.
-static const size_t kPrefetchDayAtOnce = 16384;
+// Up to this many events a day's stored events are asked of the memory all at once: what the nearer
+// caches cannot hold of them waits in the last-level cache for its turn. Beyond it they would push each
+// other out of that too, and are asked for a few at a time ahead of their turn. (Measured: a day of
+// 28,600 events is answered sooner all at once, one of 143,000 a few at a time.)
+static const size_t kPrefetchDayAtOnce = 65536;
 
 CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::RetrievePeriodEvents(COleDateTime dtStart, COleDateTime dtEnd)
 {
