@@ -61,6 +61,8 @@ extern "C" void* __wrap_realloc(void* p, size_t nSize)
     return Refuse(nSize) ? NULL : __real_realloc(p, nSize);
 }
 
+// Every form of the program's operator new and delete, so that the framework's own (which hands out
+// kept blocks without asking malloc) is never linked in beside these.
 void* operator new(size_t nSize)
 {
     void* p = malloc(nSize ? nSize : 1);
@@ -100,6 +102,16 @@ void operator delete(void* p, size_t) noexcept
 }
 
 void operator delete[](void* p, size_t) noexcept
+{
+    free(p);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    free(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     free(p);
 }
