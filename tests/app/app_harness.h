@@ -548,10 +548,18 @@ public:
     // Chooses a theme as a user would: a click on the combo opens its list, the item is hovered and the
     // button released over it. A release the list closed on without taking the item (seen once under a
     // heavy load) is met as a user would meet it: by choosing again, up to three times.
+    // The choice counts once the frame took the item's theme: the list can close showing the item
+    // selected without having taken it.
     bool ChooseTheme(int nIndex)
     {
+        std::vector<std::wstring> items = ThemeComboItems();
+        if (nIndex < 0 || nIndex >= (int)items.size())
+            return false;
+        const size_t nBar = items[nIndex].rfind(L'|');
+        const int nData = nBar == std::wstring::npos ? -1 : _wtoi(items[nIndex].c_str() + nBar + 1);
         for (int nTry = 0; nTry < 3; nTry++)
-            if (PickThemeItem(nIndex) && WaitUntil([&] { return Query(qThemeCombo) == nIndex; }, 5000))
+            if (PickThemeItem(nIndex) &&
+                WaitUntil([&] { return Query(qThemeCombo) == nIndex && Query(qThemeData) == nData; }, 5000))
                 return true;
         return false;
     }

@@ -297,11 +297,14 @@ TEST(AppView, ViewCommandsFillTheViewOnceForTheBarsSettings)
         int nPopulates;
     } switches[] = {{idWeek, 2, 2}, {idMonth, 3, 2}, {idDay, 0, 1}, {idMonth, 3, 2}, {idWorkWeek, 1, 1}};
     // The start's own fills (the sample set arriving, refreshes it posted) are over before counting begins:
-    // on a loaded machine the last of them can come after the events are all there.
-    int nQuietAsks = 0;
+    // on a loaded machine the last of them can come after the events are all there, and the fill a
+    // change of the data asks for comes 200 ms after it, so the quiet has to last longer than that.
+    auto tQuietSince = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitUntil([&] {
-        nQuietAsks = app.Query(qPopulateCount) == 0 ? nQuietAsks + 1 : 0;
-        return nQuietAsks >= 5;
+        const auto tNow = std::chrono::steady_clock::now();
+        if (app.Query(qPopulateCount) != 0)
+            tQuietSince = tNow;
+        return tNow - tQuietSince >= std::chrono::milliseconds(600);
     }));
     for (const auto& s : switches)
     {
