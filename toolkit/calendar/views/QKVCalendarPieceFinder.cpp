@@ -58,8 +58,8 @@ CQKVCalendarViewEvent* CQKVCalendarPieceFinder::Find(CQKVCalendarViewGroup* pGro
         }
         std::sort(index.arStarts.begin(), index.arStarts.end());
     }
-    // The ids the same ids take (IsEqualIDs): two events not recurring have the same event id; where
-    // either recurs, they have the same pattern id.
+    // Events with the same ids (IsEqualIDs) share their event id where neither recurs, and their pattern
+    // id where either does: only the entries filed under those two are compared.
     const long long nSecond = StartSecond(pEvent);
     const bool bSingle = pEvent->GetRecurrenceState() == qkvCalendarRecurrenceNotRecurring;
     const CStart arLookFrom[] = {
