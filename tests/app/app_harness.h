@@ -546,10 +546,9 @@ public:
         return lines;
     }
     // Chooses a theme as a user would: a click on the combo opens its list, the item is hovered and the
-    // button released over it. A release the list closed on without taking the item (seen once under a
-    // heavy load) is met as a user would meet it: by choosing again, up to three times.
-    // The choice counts once the frame took the item's theme: the list can close showing the item
-    // selected without having taken it.
+    // button released over it. The choice counts once the frame took the item's theme: a release the
+    // list closed on without taking the item, even with the item shown selected (seen under load), is
+    // met as a user would meet it, by choosing again, up to three times.
     bool ChooseTheme(int nIndex)
     {
         std::vector<std::wstring> items = ThemeComboItems();
