@@ -9,6 +9,7 @@
 #include "calendar/views/QKVCalendarView.h"
 #include "calendar/views/QKVCalendarViewDay.h"
 #include "calendar/views/QKVCalendarViewEvent.h"
+#include "common/QKVPrefetch.h"
 
 #include <algorithm>
 
@@ -204,6 +205,14 @@ int CQKVCalendarViewGroup::GetBusyStatus(COleDateTime dtTime)
     return nStatus;
 }
 
+namespace
+{
+// How far ahead the passes over a day's events ask for them, and how much of each they read (the
+// object's head: its type, ids and times).
+const int kAskAhead = 16;
+const size_t kEventBytesRead = 96;
+} // namespace
+
 // Collects the events of one day for the group from all its resources, in view order. The same stored event
 // reached through two resources shows once, an event being created by drag comes first, and an event that
 // ends exactly at this day's midnight is left to the day before.
@@ -236,6 +245,9 @@ CQKVCalendarEventsPtr CQKVCalendarViewGroup::RetrieveGroupDayEvents(COleDateTime
     CQKVCalendarEvent* pDragged = pView->GetDraggingEventNew();
     for (int i = ptrEvents->GetCount() - 2; i >= 0; i--)
     {
+        // A crowded day's events lie all over the heap: each is asked for a few turns ahead.
+        if (i >= kAskAhead)
+            QKVPrefetchBytes(ptrEvents->GetAt(i - kAskAhead), kEventBytesRead);
         CQKVCalendarEvent* pEarlier = ptrEvents->GetAt(i);
         CQKVCalendarEvent* pLater = ptrEvents->GetAt(i + 1);
         if (!pEarlier || !pLater || pEarlier == pDragged || pLater == pDragged)
@@ -261,6 +273,8 @@ CQKVCalendarEventsPtr CQKVCalendarViewGroup::RetrieveGroupDayEvents(COleDateTime
     // An event ending exactly at this day's midnight belongs to the day before.
     for (int i = ptrEvents->GetCount() - 1; i >= 0; i--)
     {
+        if (i >= kAskAhead)
+            QKVPrefetchBytes(ptrEvents->GetAt(i - kAskAhead), kEventBytesRead);
         CQKVCalendarEvent* pEvent = ptrEvents->GetAt(i);
         if (!pEvent || (pEvent->GetStartTime() < dtDay && CQKVCalendarUtils::IsEqualDateTime(pEvent->GetEndTime(), dtDay)))
             ptrEvents->RemoveAt(i);
