@@ -424,6 +424,25 @@ template BOOL CQKVCalendarMemoryDataProvider::GetNewID(const EventsMapByID_T<CQK
 template BOOL CQKVCalendarMemoryDataProvider::GetNewID(const EventsMapByID_T<CQKVCalendarRecurrencePattern>&, DWORD,
                                                        DWORD&);
 
+namespace
+{
+// A map keeps its number of buckets: one that holds four times as many entries gets eight times as
+// many buckets (odd, as the hash of an id is the id / 16, and ids of the same day are often near).
+template <class TMap>
+void GrowForMore(TMap& map)
+{
+    if ((UINT)map.GetCount() >= 4 * map.GetHashTableSize() && map.GetHashTableSize() < (1u << 24))
+        map.SetHashTableSize(8 * map.GetHashTableSize() + 1);
+}
+} // namespace
+
+void CQKVCalendarMemoryDataProvider::GrowMapsForOneMore(BOOL bPattern)
+{
+    GrowForMore(m_EventsMap);
+    if (bPattern)
+        GrowForMore(m_PatternsMap);
+}
+
 // Stores a copy of the event under a new ID (and its pattern under a new pattern ID), telling the caller's
 // event the IDs it got, and enters the copy in the day tree. An exception is kept inside its pattern: it
 // only gets an ID here. A new series drops the cached series days.
@@ -447,12 +466,12 @@ BOOL CQKVCalendarMemoryDataProvider::DoCreateEvent(CQKVCalendarEvent* pEvent, DW
     CQKVCalendarEventPtr ptrClone = pEvent->CloneEvent();
     if (!ptrClone)
         return FALSE;
-    if (!GetNewID(m_EventsMap, pEvent->GetEventID(), dwNewID))
-        return FALSE;
-
     DWORD dwNewPatternID = 0;
     CQKVCalendarRecurrencePattern* pClonePattern =
         ptrClone->GetRecurrenceState() == qkvCalendarRecurrenceMaster ? ptrClone->GetRecurrencePattern() : NULL;
+    GrowMapsForOneMore(pClonePattern != NULL);
+    if (!GetNewID(m_EventsMap, pEvent->GetEventID(), dwNewID))
+        return FALSE;
     if (pClonePattern && !GetNewID(m_PatternsMap, pEvent->GetRecurrencePatternID(), dwNewPatternID))
         return FALSE;
 
@@ -472,18 +491,6 @@ BOOL CQKVCalendarMemoryDataProvider::DoCreateEvent(CQKVCalendarEvent* pEvent, DW
     rdwNewEventID = dwNewID;
     return TRUE;
 }
-
-namespace
-{
-// A map keeps its number of buckets: one that holds four times as many entries gets eight times as
-// many buckets (odd, as the hash of an id is the id / 16, and ids of the same day are often near).
-template <class TMap>
-void GrowForMore(TMap& map)
-{
-    if ((UINT)map.GetCount() >= 4 * map.GetHashTableSize() && map.GetHashTableSize() < (1u << 24))
-        map.SetHashTableSize(8 * map.GetHashTableSize() + 1);
-}
-} // namespace
 
 BOOL CQKVCalendarMemoryDataProvider::TakeEventIntoCache(CQKVCalendarEvent* pEvent)
 {
@@ -511,10 +518,9 @@ BOOL CQKVCalendarMemoryDataProvider::TakeEventIntoCache(CQKVCalendarEvent* pEven
     }
 
     MarkChanged();
-    GrowForMore(m_EventsMap);
+    GrowMapsForOneMore(pPattern != NULL);
     if (pPattern)
     {
-        GrowForMore(m_PatternsMap);
         ForgetSeriesDays();
         pPattern->SetMasterEventID(dwID);
         m_PatternsMap.SetAt(pEvent->GetRecurrencePatternID(), pPattern);

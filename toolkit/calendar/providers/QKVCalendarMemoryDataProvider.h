@@ -172,6 +172,9 @@ protected:
     // temporary ids until one is free. FALSE (no id) only if none can be found.
     template <class TObject>
     static BOOL GetNewID(const EventsMapByID_T<TObject>& map, DWORD dwRequestedID, DWORD& rdwNewID);
+    // Before one more event (and pattern, if bPattern) is stored: the maps by id get more buckets as
+    // they fill, so that a look-up stays a short walk however many events the store holds.
+    void GrowMapsForOneMore(BOOL bPattern);
 
     // The stored pattern of pPattern's id takes over pPattern's contents.
     void CopyIntoStoredPattern(CQKVCalendarRecurrencePattern* pPattern);

@@ -837,6 +837,7 @@ BOOL CQKVCalendarMemoryDataProvider::StoreAsRead(CQKVCalendarEvent* pEvent, CDay
     if (pPattern)
         QKVCalendarGetNextTempID();
 
+    GrowMapsForOneMore(pPattern != NULL);
     DWORD dwNewID = 0, dwNewPatternID = 0;
     if (!GetNewID(m_EventsMap, pEvent->GetEventID(), dwNewID))
         return FALSE;

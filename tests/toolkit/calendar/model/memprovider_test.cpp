@@ -1160,3 +1160,65 @@ TEST(MemoryProviderDayFilter, DropsTheEventsEndingAtTheDaysMidnightKeepingTheRes
     for (size_t i = 0; i < arEvents.size(); i++)
         EXPECT_EQ(cases[i].bKept ? 2 : 1, (int)arEvents[i]->m_dwRef) << (LPCWSTR)arEvents[i]->GetSubject();
 }
+
+namespace
+{
+// The maps by id as a store of this class sees them.
+class CMapsProvider : public CQKVCalendarMemoryDataProvider
+{
+public:
+    UINT GetEventBuckets() const { return m_EventsMap.GetHashTableSize(); }
+    UINT GetPatternBuckets() const { return m_PatternsMap.GetHashTableSize(); }
+    int GetPatternCount() const { return m_PatternsMap.GetCount(); }
+};
+} // namespace
+
+// A look-up by id walks one bucket of a map: however the events come into the store, added or read
+// from a file, the maps get more buckets as they fill, so that a bucket holds a few ids, not thousands
+// (every event added or read looks its id up three times).
+TEST(MemoryProviderMaps, GrowWithTheEventsAddedOrReadFromAFile)
+{
+    TCHAR szTemp[MAX_PATH];
+    GetTempPath(MAX_PATH, szTemp);
+    CString strFile;
+    strFile.Format(_T("%smemprov_maps_%lu.qkv_cal"), szTemp, GetCurrentProcessId());
+    const CString strConnection = _T("Provider=Memory;Data Source='") + strFile + _T("';");
+    const int nSingles = 20000, nSeries = 5000;
+
+    CQKVSmartPtrInternalT<CMapsProvider> ptrAdded(new CMapsProvider());
+    ptrAdded->SetConnectionString(strConnection);
+    ASSERT_TRUE(ptrAdded->Create());
+    for (int i = 0; i < nSingles; i++)
+    {
+        CQKVCalendarEventPtr ptrEvent = ptrAdded->CreateNewEvent();
+        ptrEvent->SetStartTime(DT(2024, 1, 1 + i % 28, 9));
+        ptrEvent->SetEndTime(DT(2024, 1, 1 + i % 28, 10));
+        ASSERT_TRUE(ptrAdded->AddEvent(ptrEvent));
+    }
+    for (int i = 0; i < nSeries; i++)
+    {
+        CQKVCalendarEventPtr ptrMaster = ptrAdded->CreateNewEvent();
+        ASSERT_TRUE(dm_test::MakeDailySeries(ptrMaster, DT(2024, 2, 1 + i % 28), 11, 30, 2));
+        ASSERT_TRUE(ptrAdded->AddEvent(ptrMaster));
+    }
+    ASSERT_TRUE(ptrAdded->Save());
+
+    CQKVSmartPtrInternalT<CMapsProvider> ptrRead(new CMapsProvider());
+    ptrRead->SetConnectionString(strConnection);
+    const BOOL bOpened = ptrRead->Open();
+    DeleteFile(strFile);
+    ASSERT_TRUE(bOpened) << (LPCTSTR)ptrRead->GetLastErrorText();
+
+    const struct
+    {
+        const char* pszHow;
+        CMapsProvider* pStore;
+    } cases[] = {{"added", ptrAdded}, {"read", ptrRead}};
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(nSingles + nSeries, c.pStore->GetStoredEventCount()) << c.pszHow;
+        ASSERT_EQ(nSeries, c.pStore->GetPatternCount()) << c.pszHow;
+        EXPECT_LE((UINT)(nSingles + nSeries), 4 * c.pStore->GetEventBuckets()) << c.pszHow;
+        EXPECT_LE((UINT)nSeries, 4 * c.pStore->GetPatternBuckets()) << c.pszHow;
+    }
+}
