@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ namespace
 {
 // The version-independent DOM document class of MSXML.
 const CLSID kClsidDOMDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+// Its free-threaded form, which any thread may use and release.
+const CLSID kClsidFreeThreadedDOMDocument = {
+    0x2933BF91, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 // IXMLDOMDocument2, for parser properties (the import libraries here do not carry its identifier).
 const IID kIidDOMDocument2 = {0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 
@@ -390,7 +394,8 @@ HRESULT LastErrorResult()
 CQKVPropExchangeXMLNode::CQKVPropExchangeXMLNode(BOOL bLoading, IXMLDOMNode* pParent, LPCTSTR lpszSection)
     : m_pDocument(NULL), m_pParentNode(NULL), m_pSectionNode(NULL), m_pSectionElement(NULL),
       m_strSectionName(lpszSection ? lpszSection : _T("")), m_strEncoding(_T("UTF-8")), m_bCompactMode(TRUE),
-      m_bAppendSection(FALSE), m_bFreshSection(FALSE), m_bAttributesRead(FALSE)
+      m_bFreeThreaded(FALSE), m_bDocumentFreeThreaded(FALSE), m_bAppendSection(FALSE), m_bFreshSection(FALSE),
+      m_bAttributesRead(FALSE)
 {
     m_bLoading = bLoading;
     if (pParent != NULL)
@@ -418,7 +423,8 @@ CQKVPropExchangeXMLNode::~CQKVPropExchangeXMLNode()
 BOOL CQKVPropExchangeXMLNode::CreateDocument()
 {
     CXmlPtr<IXMLDOMDocument> pDocument;
-    if (FAILED(CoCreateInstance(kClsidDOMDocument, NULL, CLSCTX_ALL, IID_IXMLDOMDocument, (void**)&pDocument)) ||
+    if (FAILED(CoCreateInstance(m_bFreeThreaded ? kClsidFreeThreadedDOMDocument : kClsidDOMDocument, NULL, CLSCTX_ALL,
+                                IID_IXMLDOMDocument, (void**)&pDocument)) ||
         pDocument.p == NULL)
         return FALSE;
     pDocument->put_preserveWhiteSpace(VARIANT_TRUE);
@@ -447,7 +453,111 @@ BOOL CQKVPropExchangeXMLNode::CreateDocument()
         pDocument2->setProperty(bstrLanguage, varXPath);
     }
     ReplaceRef(m_pDocument, pDocument.p);
+    m_bDocumentFreeThreaded = m_bFreeThreaded;
     return TRUE;
+}
+
+namespace
+{
+// The threads freeing documents let go of by ReleaseDocumentAside; the program waits for those still
+// running when it ends, so that none is cut off inside the heap.
+class CReleaseThreads
+{
+public:
+    CReleaseThreads() { InitializeCriticalSection(&m_cs); }
+    ~CReleaseThreads()
+    {
+        for (HANDLE hThread : m_arThreads)
+        {
+            WaitForSingleObject(hThread, INFINITE);
+            CloseHandle(hThread);
+        }
+        DeleteCriticalSection(&m_cs);
+    }
+
+    // Releases pDocument (free-threaded) on a new thread; FALSE, with nothing released, when no thread
+    // could be started.
+    BOOL Release(IXMLDOMDocument* pDocument)
+    {
+        BOOL bStarted = FALSE;
+        EnterCriticalSection(&m_cs);
+        try
+        {
+            // Those already done are forgotten; room for the new one is made before it starts.
+            size_t nKept = 0;
+            for (HANDLE hOld : m_arThreads)
+            {
+                if (WaitForSingleObject(hOld, 0) == WAIT_OBJECT_0)
+                    CloseHandle(hOld);
+                else
+                    m_arThreads[nKept++] = hOld;
+            }
+            m_arThreads.resize(nKept);
+            m_arThreads.reserve(nKept + 1);
+            // The engine's library stays loaded for the thread until it is done, whoever lets go of the
+            // library meanwhile; the thread gives this hold back as it ends.
+            HMODULE hEngine = NULL;
+            if (GetModuleHandleEx(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, InEngine(pDocument), &hEngine))
+            {
+                HANDLE hThread = CreateThread(NULL, 0, &CReleaseThreads::Run, pDocument, 0, NULL);
+                if (hThread != NULL)
+                {
+                    m_arThreads.push_back(hThread);
+                    bStarted = TRUE;
+                }
+                else
+                    FreeLibrary(hEngine);
+            }
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+        LeaveCriticalSection(&m_cs);
+        return bStarted;
+    }
+
+private:
+    // An address within the engine's library: the document's table of methods.
+    static LPCTSTR InEngine(IXMLDOMDocument* pDocument)
+    {
+        return reinterpret_cast<LPCTSTR>(*reinterpret_cast<void**>(pDocument));
+    }
+
+    static DWORD WINAPI Run(LPVOID pvDocument)
+    {
+        IXMLDOMDocument* pDocument = (IXMLDOMDocument*)pvDocument;
+        HMODULE hEngine = NULL;
+        GetModuleHandleEx(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          InEngine(pDocument), &hEngine);
+        const HRESULT hrInit = CoInitializeEx(NULL, COINIT_MULTITHREADED);
+        pDocument->Release();
+        if (SUCCEEDED(hrInit))
+            CoUninitialize();
+        if (hEngine != NULL)
+            FreeLibraryAndExitThread(hEngine, 0);
+        return 0;
+    }
+
+    CRITICAL_SECTION m_cs;
+    std::vector<HANDLE> m_arThreads;
+};
+} // namespace
+
+void CQKVPropExchangeXMLNode::ReleaseDocumentAside()
+{
+    SetSectionNode(NULL);
+    if (m_pParentNode != NULL)
+        m_pParentNode->Release();
+    m_pParentNode = NULL;
+    IXMLDOMDocument* pDocument = m_pDocument;
+    m_pDocument = NULL;
+    m_bPrepared = FALSE;
+    if (pDocument == NULL)
+        return;
+    static CReleaseThreads s_threads;
+    if (!m_bDocumentFreeThreaded || !s_threads.Release(pDocument))
+        pDocument->Release();
+    m_bDocumentFreeThreaded = FALSE;
 }
 
 void CQKVPropExchangeXMLNode::SetSectionNode(IXMLDOMNode* pNode)

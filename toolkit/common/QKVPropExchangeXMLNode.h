@@ -83,6 +83,15 @@ public:
     // holds); empty otherwise.
     CString GetLoadError() const { return m_strLoadError; }
 
+    // A root exchange that is to let go of a large loaded document with ReleaseDocumentAside makes its
+    // document free-threaded: set before the load.
+    void SetFreeThreaded(BOOL bFreeThreaded) { m_bFreeThreaded = bFreeThreaded; }
+    // Lets go of the document and of every node of it the exchange holds, which leaves it as before its
+    // first load. Freeing a document takes a good part of the time its parse took; a free-threaded one is
+    // freed on a thread of its own instead of the caller's (the program waits for such threads when it
+    // ends), any other one at once.
+    void ReleaseDocumentAside();
+
     // Saves the document with an XML declaration (added once) naming the exchange's encoding. The
     // file is written beside the target first ("<name>.saving", see QKVSavingFile.h) and replaces it
     // only when complete, so a failed save leaves an existing file as it was; with a backup name, the
@@ -157,6 +166,8 @@ protected:
     CString m_strEncoding;
     CString m_strLoadError;
     BOOL m_bCompactMode;
+    BOOL m_bFreeThreaded;         // documents this exchange makes are free-threaded
+    BOOL m_bDocumentFreeThreaded; // the document held was made so
     BOOL m_bAppendSection;   // after EmptySection: append a fresh element instead of finding one
     BOOL m_bFreshSection;    // storing into an element this exchange made: it holds only what was stored
     // Loading in compact mode: the element's attributes, read in one pass on first use.

@@ -773,6 +773,52 @@ TEST_F(XmlPropExchange, DocumentTypesInEveryEncodingAreRefused)
     }
 }
 
+// Letting go of the document aside leaves the exchange as before its first load, ready to load another;
+// the document is freed, on a thread of its own when it is free-threaded: a reference kept to it becomes
+// the only one.
+TEST_F(XmlPropExchange, DocumentLetGoAsideIsFreedAndTheExchangeLoadsAnother)
+{
+    for (const BOOL bFreeThreaded : {TRUE, FALSE})
+    {
+        SCOPED_TRACE(bFreeThreaded);
+        CQKVPropExchangeXMLNode px(TRUE, NULL, _T("R"));
+        px.SetFreeThreaded(bFreeThreaded);
+        ASSERT_TRUE(px.LoadFromString(_T("<R CompactMode=\"1\" A=\"1\"><S B=\"2\"/></R>")));
+        long nA = 0, nB = 0;
+        EXPECT_TRUE(QKVExchangeLong(&px, _T("A"), nA, 0));
+        {
+            CQKVPropExchangeSection secS(px.GetSection(_T("S")));
+            EXPECT_TRUE(QKVExchangeLong(secS, _T("B"), nB, 0));
+        }
+        EXPECT_EQ(2, nB);
+        IXMLDOMDocument* pKept = px.GetDocument();
+        ASSERT_TRUE(pKept != NULL);
+        pKept->AddRef();
+        px.ReleaseDocumentAside();
+        EXPECT_TRUE(px.GetDocument() == NULL);
+        ULONG nOthers = 0;
+        for (int i = 0; i < 500; i++)
+        {
+            pKept->AddRef();
+            nOthers = pKept->Release() - 1;
+            if (nOthers == 0)
+                break;
+            Sleep(10);
+        }
+        EXPECT_EQ(0u, nOthers);
+        // The kept document is still whole, and the exchange reads another one.
+        BSTR bstrXml = NULL;
+        EXPECT_EQ(S_OK, pKept->get_xml(&bstrXml));
+        EXPECT_TRUE(bstrXml != NULL && wcsstr(bstrXml, L"B=\"2\"") != NULL);
+        SysFreeString(bstrXml);
+        EXPECT_EQ(0u, pKept->Release());
+
+        ASSERT_TRUE(px.LoadFromString(_T("<R CompactMode=\"1\" A=\"3\"/>")));
+        EXPECT_TRUE(QKVExchangeLong(&px, _T("A"), nA, 0));
+        EXPECT_EQ(3, nA);
+    }
+}
+
 TEST_F(XmlPropExchange, LoadFailuresLeaveDefaults)
 {
     WriteFileBytes(Path(_T("bad.xml")), "<Calendar><Open></Calendar>");

@@ -215,6 +215,36 @@ void CQKVCalendarControl::AdjustScrollBars(int nBar)
     UnlockRedrawAndInvalidate();
 }
 
+namespace
+{
+// Whether scroll bar nBar of pWnd (or the bar lent for it) already holds the range, page and position of si.
+BOOL HoldsScrollInfo(CWnd* pWnd, int nBar, const SCROLLINFO& si)
+{
+    SCROLLINFO siNow;
+    ZeroMemory(&siNow, sizeof(siNow));
+    if (!pWnd->GetScrollInfo(nBar, &siNow, SIF_RANGE | SIF_PAGE | SIF_POS))
+        return FALSE;
+    return siNow.nMin == si.nMin && siNow.nMax == si.nMax && siNow.nPage == si.nPage && siNow.nPos == si.nPos;
+}
+
+// Whether the scroll-bar control hBar already has both arrows as nArrows (ESB_ENABLE_BOTH or
+// ESB_DISABLE_BOTH) sets them: both usable on an enabled bar, or both unavailable on a disabled one.
+BOOL HasArrowsState(HWND hBar, UINT nArrows)
+{
+    SCROLLBARINFO sbi;
+    ZeroMemory(&sbi, sizeof(sbi));
+    sbi.cbSize = sizeof(sbi);
+    if (!hBar || !::GetScrollBarInfo(hBar, OBJID_CLIENT, &sbi))
+        return FALSE;
+    const BOOL bEnabled = ::IsWindowEnabled(hBar);
+    const BOOL bUpOff = (sbi.rgstate[1] & STATE_SYSTEM_UNAVAILABLE) != 0;
+    const BOOL bDownOff = (sbi.rgstate[5] & STATE_SYSTEM_UNAVAILABLE) != 0;
+    if (nArrows == ESB_ENABLE_BOTH)
+        return bEnabled && !bUpOff && !bDownOff;
+    return nArrows == ESB_DISABLE_BOTH && !bEnabled && bUpOff && bDownOff;
+}
+} // namespace
+
 // Sets one scroll bar from the active view's scroll info, first bringing the view back when its position
 // lies beyond the new end. A bar lent by the hosting view is used instead of the window's own, which stays
 // hidden; the arrows are disabled when no scrolling is needed or the control is disabled.
@@ -244,7 +274,9 @@ void CQKVCalendarControl::AdjustScrollBar(int nBar)
     }
     if (!GetSafeHwnd())
         return;
-    if (bNeeded)
+    // A scroll-bar control draws itself anew, at once, for every range or arrow state it is given, even
+    // the one it has; every fill and layout comes here, so a bar is told only what changes.
+    if (bNeeded && !HoldsScrollInfo(this, nBar, si))
         SetScrollInfo(nBar, &si, TRUE);
     // A bar the hosting view lends stands for the window's own, which then stays hidden: shown as well,
     // it would be a second, dead bar beside the view's.
@@ -252,7 +284,10 @@ void CQKVCalendarControl::AdjustScrollBar(int nBar)
     ShowScrollBar(nBar, bNeeded && !pLent);
     UINT nArrows = bNeeded && IsWindowEnabled() ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH;
     if (pLent)
-        ::EnableScrollBar(pLent->GetSafeHwnd(), SB_CTL, nArrows);
+    {
+        if (!HasArrowsState(pLent->GetSafeHwnd(), nArrows))
+            ::EnableScrollBar(pLent->GetSafeHwnd(), SB_CTL, nArrows);
+    }
     else
         EnableScrollBar(nBar, nArrows);
 }

@@ -337,6 +337,8 @@ BOOL CQKVCalendarMemoryDataProvider::OpenXML(const CString& strFile)
 {
     CQKVPropExchangeXMLNode px(TRUE, NULL, _T("Calendar"));
     px.SetEncoding(GetXMLEncoding());
+    // Once read, the document is freed beside the rest of the open (see below).
+    px.SetFreeThreaded(TRUE);
     if (!px.LoadFromFile(strFile))
     {
         // A document that parsed but was refused says why.
@@ -345,7 +347,11 @@ BOOL CQKVCalendarMemoryDataProvider::OpenXML(const CString& strFile)
             m_strLastError = _T("The calendar file could not be read as XML.");
         return FALSE;
     }
-    return LoadFromPropExchange(&px);
+    const BOOL bRead = LoadFromPropExchange(&px);
+    // Freeing the document of a large file takes a tenth of its parse or more; the calendar can be shown
+    // meanwhile.
+    px.ReleaseDocumentAside();
+    return bRead;
 }
 
 // Reads a binary calendar file, checking its records as they are read. A file shorter than the version is
