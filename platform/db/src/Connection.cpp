@@ -2,6 +2,7 @@
 
 #include <framework/OleDateTime.h>
 
+#include "FileAccess.h"
 #include "Statement.h"
 
 #include <algorithm>
@@ -336,7 +337,9 @@ void Connection::OpenFile(LPCWSTR pszConnectionString, BOOL bNew)
     }
 
     sqlite3* pDb = NULL;
-    int nResult = sqlite3_open_v2(ToUtf8(settings.strDataSource), &pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, NULL);
+    // SQLite's own file access but for the pages' reads and writes (FileAccess.h).
+    int nResult = sqlite3_open_v2(ToUtf8(settings.strDataSource), &pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                  FileAccessName());
     m_pDb = pDb;
     m_strDataSource = settings.strDataSource;
     m_strConnectionString = pszConnectionString;
@@ -344,6 +347,10 @@ void Connection::OpenFile(LPCWSTR pszConnectionString, BOOL bNew)
     {
         if (nResult != SQLITE_OK)
             FailSqlite(nResult, L"Cannot open the database");
+        // Lookaside memory for the statements' cursors and records: SQLite's default 48 KB is held
+        // whole by the provider's prepared statements, and every statement then took its cursors and
+        // each record it built from the heap (a dozen blocks for each row inserted).
+        sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_LOOKASIDE, NULL, 1200, 256);
         sqlite3_extended_result_codes(m_pDb, 0);
         PutCommandTimeout(m_nCommandTimeout);
         // Room for a calendar's pages: a full cache spills in the middle of a transaction, and each

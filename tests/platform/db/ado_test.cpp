@@ -1,6 +1,8 @@
 // Connections, commands, record sets and the catalog over real database files.
 #include "DbTestFiles.h"
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -450,6 +452,90 @@ TEST_F(AdoFile, AFailedCommitLeavesNoTransactionOpen)
     EXPECT_EQ(2, rs->GetFields().GetItem(0L).GetValue().lVal);
     rs->MoveNext();
     EXPECT_TRUE(rs->GetEOF());
+}
+
+// The pages go through the layer's own file access (SQLite's for Windows, the pages read and written
+// without an OVERLAPPED structure): a transaction of many pages and one rolled back from its journal
+// leave a file that another connection opens (checked whole) and reads back as written.
+TEST_F(AdoFile, PagesGoThroughTheLayersFileAccess)
+{
+    sqlite3_vfs* pVfs = NULL;
+    ASSERT_EQ(SQLITE_OK, sqlite3_file_control(m_pConnection->GetHandle(), "main", SQLITE_FCNTL_VFS_POINTER, &pVfs));
+    ASSERT_TRUE(pVfs != NULL);
+    EXPECT_STREQ("dm-win32", pVfs->zName);
+
+    const long nRows = 3000;
+    CommandPtr pInsert = MakeCommand(L"INSERT INTO T (N, S) VALUES (?, ?)");
+    pInsert->GetParameters().Append(pInsert->CreateParameter(L"N", adInteger, adParamInput, -1, COleVariant(0L)));
+    pInsert->GetParameters().Append(pInsert->CreateParameter(L"S", adBSTR, adParamInput, 40, COleVariant(L"")));
+    long long nSum = 0;
+    m_pConnection->BeginTrans();
+    for (long i = 0; i < nRows; i++)
+    {
+        CString strText;
+        strText.Format(L"row %ld of the many that fill pages", i);
+        pInsert->GetParameters().GetItem(0L).PutLong(i * 7);
+        pInsert->GetParameters().GetItem(1L).PutText(strText);
+        pInsert->Execute();
+        nSum += i * 7;
+    }
+    m_pConnection->CommitTrans();
+    EXPECT_GT(CDbTestFiles::ReadBytes(m_strPath).size(), 100u * 1024);
+
+    // Undone from the journal.
+    m_pConnection->BeginTrans();
+    MakeCommand(L"DELETE FROM T WHERE N > 70")->Execute();
+    MakeCommand(L"UPDATE T SET S = 'changed'")->Execute();
+    EXPECT_EQ(11, Count());
+    m_pConnection->RollbackTrans();
+    EXPECT_EQ(nRows, Count());
+    m_pConnection->Close();
+    EXPECT_FALSE(CDbTestFiles::Exists(m_strPath + L"-journal"));
+
+    m_pConnection = std::make_shared<Connection>();
+    m_pConnection->Open(CDbTestFiles::ConnectionString(m_strPath));
+    EXPECT_EQ(nRows, Count());
+    RecordsetPtr rs = MakeCommand(L"SELECT SUM(N) AS Total FROM T WHERE S LIKE 'row %'")->Execute();
+    COleVariant total = rs->GetFields().GetItem(L"Total").GetValue();
+    ASSERT_EQ(VT_I4, total.vt);
+    EXPECT_EQ(nSum, (long long)total.lVal);
+}
+
+// Statements run row after row take their cursors and records from the connection's lookaside
+// memory, not from the heap, even with as many statements prepared as the calendar keeps.
+TEST_F(AdoFile, RowsWrittenOneByOneTakeNoHeapBlocks)
+{
+    std::vector<CommandPtr> arKept;
+    for (int i = 0; i < 24; i++)
+    {
+        CString strSql;
+        strSql.Format(L"SELECT Id, N, D, S FROM T WHERE N = ? AND S <> 'kept %d' ORDER BY D", i);
+        CommandPtr pCommand = MakeCommand(strSql);
+        pCommand->GetParameters().Append(pCommand->CreateParameter(L"N", adInteger, adParamInput, -1, COleVariant(0L)));
+        pCommand->Execute()->Close();
+        arKept.push_back(pCommand);
+    }
+    CommandPtr pInsert = MakeCommand(L"INSERT INTO T (N, D, S) VALUES (?, ?, ?)");
+    pInsert->GetParameters().Append(pInsert->CreateParameter(L"N", adInteger, adParamInput, -1, COleVariant(0L)));
+    pInsert->GetParameters().Append(pInsert->CreateParameter(L"D", adDate, adParamInput, -1, COleVariant(0L)));
+    pInsert->GetParameters().Append(pInsert->CreateParameter(L"S", adBSTR, adParamInput, 40, COleVariant(L"")));
+    pInsert->Execute();
+
+    int nCurrent = 0, nHighest = 0;
+    sqlite3* pDb = m_pConnection->GetHandle();
+    sqlite3_db_status(pDb, SQLITE_DBSTATUS_LOOKASIDE_MISS_FULL, &nCurrent, &nHighest, 1);
+    m_pConnection->BeginTrans();
+    for (long i = 0; i < 200; i++)
+    {
+        pInsert->GetParameters().GetItem(0L).PutLong(i);
+        pInsert->GetParameters().GetItem(1L).PutDate(45000.0 + i);
+        pInsert->GetParameters().GetItem(2L).PutText(L"a row of text");
+        pInsert->Execute();
+    }
+    m_pConnection->CommitTrans();
+    ASSERT_EQ(SQLITE_OK, sqlite3_db_status(pDb, SQLITE_DBSTATUS_LOOKASIDE_MISS_FULL, &nCurrent, &nHighest, 0));
+    EXPECT_EQ(0, nHighest);
+    EXPECT_EQ(201, Count());
 }
 
 TEST_F(AdoFile, CatalogReadsTheTableBackAndRefusesExistingFiles)

@@ -107,8 +107,15 @@ CString CQKVCalendarCustomProperties::PrepareName(LPCTSTR pszName) const
     return strName;
 }
 
+// The look-ups and removals take the name as it is given where the names keep their case (the map
+// compares it as the key it would make of it): a store asks for properties of sets that mostly lack
+// them, and each name copied first was a block of the heap.
 BOOL CQKVCalendarCustomProperties::GetProperty(LPCTSTR pszName, COleVariant& rValue)
 {
+    if (m_mapProperties.IsEmpty())
+        return FALSE;
+    if (!m_bLowerCaseNames)
+        return m_mapProperties.Lookup(pszName ? pszName : L"", rValue);
     return m_mapProperties.Lookup(PrepareName(pszName), rValue);
 }
 
@@ -117,6 +124,11 @@ BOOL CQKVCalendarCustomProperties::SetProperty(LPCTSTR pszName, const VARIANT& v
     COleVariant varStored;
     if (!ToStoredForm(value, varStored))
         return FALSE;
+    if (!m_bLowerCaseNames && m_mapRunOnly.IsEmpty())
+    {
+        m_mapProperties.SetAt(pszName ? pszName : L"", varStored);
+        return TRUE;
+    }
     CString strName = PrepareName(pszName);
     m_mapRunOnly.RemoveKey(strName);
     m_mapProperties.SetAt(strName, varStored);
@@ -134,11 +146,20 @@ BOOL CQKVCalendarCustomProperties::SetRunOnlyProperty(LPCTSTR pszName, const VAR
 BOOL CQKVCalendarCustomProperties::IsRunOnlyProperty(LPCTSTR pszName) const
 {
     BOOL bRunOnly = FALSE;
+    if (m_mapRunOnly.IsEmpty())
+        return FALSE;
+    if (!m_bLowerCaseNames)
+        return m_mapRunOnly.Lookup(pszName ? pszName : L"", bRunOnly);
     return m_mapRunOnly.Lookup(PrepareName(pszName), bRunOnly);
 }
 
 BOOL CQKVCalendarCustomProperties::RemoveProperty(LPCTSTR pszName)
 {
+    if (m_mapProperties.IsEmpty() && m_mapRunOnly.IsEmpty())
+        return FALSE;
+    // One map to look in: the name is used up to its removal only (it may be that key's own text).
+    if (!m_bLowerCaseNames && m_mapRunOnly.IsEmpty())
+        return m_mapProperties.RemoveKey(pszName ? pszName : L"");
     CString strName = PrepareName(pszName);
     m_mapRunOnly.RemoveKey(strName);
     return m_mapProperties.RemoveKey(strName);

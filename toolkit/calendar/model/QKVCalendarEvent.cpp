@@ -561,7 +561,13 @@ BOOL CQKVCalendarEvent::UpdateStartEndFromPattern()
     if (HasCountableEnd(m_pRPattern))
     {
         COleDateTime dtFirstDate, dtLastDate;
-        if (!FindFirstAndLastDates(m_pRPattern, dtFirst, dtFarFuture, dtFirstDate, dtLastDate))
+        BOOL bFound = FALSE;
+        if (!m_pRPattern->FindKeptFirstAndLastDates(dtFirst, dtFarFuture, bFound, dtFirstDate, dtLastDate))
+        {
+            bFound = FindFirstAndLastDates(m_pRPattern, dtFirst, dtFarFuture, dtFirstDate, dtLastDate);
+            m_pRPattern->KeepFirstAndLastDates(dtFirst, dtFarFuture, bFound, dtFirstDate, dtLastDate);
+        }
+        if (!bFound)
         {
             dtLast = dtFirst;
         }
@@ -1000,6 +1006,28 @@ CQKVCalendarIconIDs* CQKVCalendarEvent::GetIconIDs() const
 CQKVCalendarEventCategoryIDs* CQKVCalendarEvent::GetCategories() const
 {
     return m_pCategoryIDs.Get();
+}
+
+BOOL CQKVCalendarEvent::PeekTextFields(LPCWSTR apszTexts[4], int anLengths[4]) const
+{
+    if (typeid(*this) != typeid(CQKVCalendarEvent))
+        return FALSE;
+    static_assert(textFieldCount == 4, "subject, location, body, sound file");
+    for (int i = 0; i < textFieldCount; i++)
+    {
+        apszTexts[i] = GetText(i);
+        anLengths[i] = GetTextLength(i);
+    }
+    return TRUE;
+}
+
+BOOL CQKVCalendarEvent::PeekIdLists(CQKVCalendarIconIDs*& rpIcons, CQKVCalendarEventCategoryIDs*& rpCategories) const
+{
+    if (typeid(*this) != typeid(CQKVCalendarEvent))
+        return FALSE;
+    rpIcons = m_pIconIDs.Peek();
+    rpCategories = m_pCategoryIDs.Peek();
+    return TRUE;
 }
 
 // Saves or loads the event's fields under their names, in the record layout of version 3 (older

@@ -169,6 +169,12 @@ public:
     virtual BOOL IsPrivate() const;
     virtual CQKVCalendarIconIDs* GetIconIDs() const;
     virtual CQKVCalendarEventCategoryIDs* GetCategories() const;
+    // For a writer of many events, on an event of this very class (FALSE for a derived one, whose
+    // getters may answer otherwise): the subject, location, body and reminder sound file as the getters
+    // give them, without copies (valid until a text of the event changes), and the icon and category
+    // ids without making the lists that were never made (NULL for those).
+    BOOL PeekTextFields(LPCWSTR apszTexts[4], int anLengths[4]) const;
+    BOOL PeekIdLists(CQKVCalendarIconIDs*& rpIcons, CQKVCalendarEventCategoryIDs*& rpCategories) const;
 
     // The event's record, "Version" 3; versions 1 and 2 are read too.
     virtual void DoPropExchange(CQKVPropExchange* pPX);

@@ -364,14 +364,82 @@ BOOL CQKVCalendarRecurrencePattern::CopyFrom(CQKVCalendarRecurrencePattern* pSou
     SetPatternEnd(pSource->m_PatternEnd);
 
     RemoveAllExceptions();
-    CQKVSmartPtrInternalT<CQKVCalendarEvents> ptrExceptions = pSource->GetExceptions();
-    CQKVCalendarEvents* pExceptions = ptrExceptions.GetInterface();
+    // SetException stores copies: the source's own exceptions are copied straight, where GetExceptions
+    // (unless a derived pattern answers it otherwise) would only copy each once more first.
+    CQKVSmartPtrInternalT<CQKVCalendarEvents> ptrExceptions;
+    CQKVCalendarEvents* pExceptions = pSource->m_pExceptions;
+    if (typeid(*pSource) != typeid(CQKVCalendarRecurrencePattern))
+    {
+        ptrExceptions = pSource->GetExceptions();
+        pExceptions = ptrExceptions.GetInterface();
+    }
     for (int i = 0; pExceptions && i < pExceptions->GetCount(); i++)
-        SetException(pExceptions->GetAt(i, FALSE), NULL);
+    {
+        if (CQKVCalendarEvent* pException = pExceptions->GetAt(i, FALSE))
+            SetException(pException, NULL);
+    }
 
     pSource->m_pCustomProperties->CopyTo(m_pCustomProperties);
     m_arOccReminders.Copy(pSource->m_arOccReminders);
+    // The rule is the source's now: what was worked out from it holds here too (and is checked
+    // against the rule on use).
+    m_firstAndLast = pSource->m_firstAndLast;
     return TRUE;
+}
+
+bool CQKVCalendarRecurrencePattern::CRule::operator==(const CRule& other) const
+{
+    return options.m_nRecurrenceType == other.options.m_nRecurrenceType && options.m_nData1 == other.options.m_nData1 &&
+           options.m_nData2 == other.options.m_nData2 && options.m_nData3 == other.options.m_nData3 &&
+           dtStart == other.dtStart && nStartStatus == other.nStartStatus && nUseEnd == other.nUseEnd &&
+           dtEnd == other.dtEnd && nEndStatus == other.nEndStatus && nEndAfter == other.nEndAfter;
+}
+
+CQKVCalendarRecurrencePattern::CRule CQKVCalendarRecurrencePattern::GetRule() const
+{
+    CRule rule;
+    rule.options = m_Options;
+    rule.dtStart = (DATE)m_dtPatternStartDate;
+    rule.nStartStatus = (int)m_dtPatternStartDate.GetStatus();
+    rule.nUseEnd = m_PatternEnd.m_nUseEnd;
+    rule.dtEnd = (DATE)m_PatternEnd.m_dtPatternEndDate;
+    rule.nEndStatus = (int)m_PatternEnd.m_dtPatternEndDate.GetStatus();
+    rule.nEndAfter = m_PatternEnd.m_nEndAfterOccurrences;
+    return rule;
+}
+
+BOOL CQKVCalendarRecurrencePattern::FindKeptFirstAndLastDates(const COleDateTime& dtFrom, const COleDateTime& dtTo,
+                                                              BOOL& rbFound, COleDateTime& rdtFirst,
+                                                              COleDateTime& rdtLast) const
+{
+    const CFirstAndLast& kept = m_firstAndLast;
+    if (!kept.bValid || typeid(*this) != typeid(CQKVCalendarRecurrencePattern) || kept.dtFrom != (DATE)dtFrom ||
+        kept.nFromStatus != (int)dtFrom.GetStatus() || kept.dtTo != (DATE)dtTo ||
+        kept.nToStatus != (int)dtTo.GetStatus() || !(kept.rule == GetRule()))
+        return FALSE;
+    rbFound = kept.bFound;
+    if (kept.bFound)
+    {
+        rdtFirst = kept.dtFirst;
+        rdtLast = kept.dtLast;
+    }
+    return TRUE;
+}
+
+void CQKVCalendarRecurrencePattern::KeepFirstAndLastDates(const COleDateTime& dtFrom, const COleDateTime& dtTo,
+                                                          BOOL bFound, const COleDateTime& dtFirst,
+                                                          const COleDateTime& dtLast)
+{
+    CFirstAndLast& kept = m_firstAndLast;
+    kept.bValid = typeid(*this) == typeid(CQKVCalendarRecurrencePattern);
+    kept.rule = GetRule();
+    kept.dtFrom = (DATE)dtFrom;
+    kept.nFromStatus = (int)dtFrom.GetStatus();
+    kept.dtTo = (DATE)dtTo;
+    kept.nToStatus = (int)dtTo.GetStatus();
+    kept.bFound = bFound;
+    kept.dtFirst = dtFirst;
+    kept.dtLast = dtLast;
 }
 
 CQKVSmartPtrInternalT<CQKVCalendarRecurrencePattern> CQKVCalendarRecurrencePattern::ClonePattern()

@@ -169,6 +169,16 @@ public:
     BOOL FindOccurrenceDays(const COleDateTime& dtPeriodStart, const COleDateTime& dtPeriodEnd, const int*& rpFirst,
                             const int*& rpLast);
 
+    // The first and last occurrence dates from dtFrom to dtTo (rbFound FALSE when there is none) as
+    // KeepFirstAndLastDates kept them for that period, while the rule is still the one they were worked
+    // out from: a master works them out for its range each time it is copied, and a series of many
+    // occurrences is expanded in full for that. FALSE when none are kept for it, or for a pattern of a
+    // derived class (which may make its dates its own way).
+    BOOL FindKeptFirstAndLastDates(const COleDateTime& dtFrom, const COleDateTime& dtTo, BOOL& rbFound,
+                                   COleDateTime& rdtFirst, COleDateTime& rdtLast) const;
+    void KeepFirstAndLastDates(const COleDateTime& dtFrom, const COleDateTime& dtTo, BOOL bFound,
+                               const COleDateTime& dtFirst, const COleDateTime& dtLast);
+
     // Asks the memory for what expanding the pattern for a day reads (a hint only), in steps: step 0
     // the pattern itself, 1 its lists (read from the pattern), 2 the exceptions' list (read from the
     // list object), 3 the exceptions (read from the list). A caller expanding many series asks each
@@ -276,6 +286,27 @@ private:
                            const COleDateTime& dtPeriodEnd, CQKVCalendarEvent* pMasterEvent, BOOL bExceptions);
 
     COccurrenceDays m_occurrenceDays;
+
+    // What the occurrence dates depend on, compared on every use of what was worked out from it.
+    struct CRule
+    {
+        QKV_CALENDAR_PATTERN_OPTIONS options = {};
+        DATE dtStart = 0, dtEnd = 0;
+        int nStartStatus = 0, nEndStatus = 0, nUseEnd = 0, nEndAfter = 0;
+        bool operator==(const CRule& other) const;
+    };
+    CRule GetRule() const;
+    // The first and last dates of a period (FindKeptFirstAndLastDates); copied with the rule.
+    struct CFirstAndLast
+    {
+        BOOL bValid = FALSE;
+        CRule rule;
+        DATE dtFrom = 0, dtTo = 0;
+        int nFromStatus = 0, nToStatus = 0;
+        BOOL bFound = FALSE;
+        COleDateTime dtFirst, dtLast;
+    };
+    CFirstAndLast m_firstAndLast;
 
     CQKVCalendarRecurrencePattern(const CQKVCalendarRecurrencePattern&) = delete;
     CQKVCalendarRecurrencePattern& operator=(const CQKVCalendarRecurrencePattern&) = delete;

@@ -92,6 +92,33 @@ void CQKVCalendarDatabaseDataProvider::CADOCommand::SetParameterText(LPCWSTR psz
     QKV_DB_CATCH_TRACED
 }
 
+void CQKVCalendarDatabaseDataProvider::CADOCommand::SetParameterLongAt(long nIndex, long nValue)
+{
+    try
+    {
+        m_pCommand->GetParameters().GetItem(nIndex).PutLong(nValue);
+    }
+    QKV_DB_CATCH_TRACED
+}
+
+void CQKVCalendarDatabaseDataProvider::CADOCommand::SetParameterDateAt(long nIndex, DATE dtValue)
+{
+    try
+    {
+        m_pCommand->GetParameters().GetItem(nIndex).PutDate(dtValue);
+    }
+    QKV_DB_CATCH_TRACED
+}
+
+void CQKVCalendarDatabaseDataProvider::CADOCommand::SetParameterTextAt(long nIndex, LPCWSTR pszText, int nLength)
+{
+    try
+    {
+        m_pCommand->GetParameters().GetItem(nIndex).PutText(pszText, nLength);
+    }
+    QKV_DB_CATCH_TRACED
+}
+
 RecordsetPtr CQKVCalendarDatabaseDataProvider::CADOCommand::Execute()
 {
     try

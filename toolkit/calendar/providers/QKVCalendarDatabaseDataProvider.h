@@ -56,6 +56,10 @@ public:
         void SetParameterLong(LPCWSTR pszName, long nValue);
         void SetParameterDate(LPCWSTR pszName, DATE dtValue);
         void SetParameterText(LPCWSTR pszName, const CString& strValue);
+        // The same by the parameter's place (an index outside them changes nothing).
+        void SetParameterLongAt(long nIndex, long nValue);
+        void SetParameterDateAt(long nIndex, DATE dtValue);
+        void SetParameterTextAt(long nIndex, LPCWSTR pszText, int nLength);
         // The rows (a closed record set for a statement without rows), or NULL when it failed.
         ADODB::RecordsetPtr Execute();
 

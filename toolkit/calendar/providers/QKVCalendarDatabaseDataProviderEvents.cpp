@@ -175,8 +175,15 @@ void TakeIdList(CQKVCalendarCustomProperties* pProperties, LPCWSTR pszName, CQKV
 // writing. Empty for an event with none of the three.
 CString EventPropertiesXml(CQKVCalendarEvent* pEvent)
 {
-    CQKVCalendarIconIDs* pIcons = pEvent->GetIconIDs();
-    CQKVCalendarEventCategoryIDs* pCategories = pEvent->GetCategories();
+    // Lists never made are empty: they are not made here only to be asked so (unless a derived
+    // event's getters answer for them).
+    CQKVCalendarIconIDs* pIcons = NULL;
+    CQKVCalendarEventCategoryIDs* pCategories = NULL;
+    if (!pEvent->PeekIdLists(pIcons, pCategories))
+    {
+        pIcons = pEvent->GetIconIDs();
+        pCategories = pEvent->GetCategories();
+    }
     BOOL bIcons = pIcons && pIcons->GetCount() > 0;
     BOOL bCategories = pCategories && pCategories->GetCount() > 0;
     if (!bIcons && !bCategories && !pEvent->HasCustomProperties())
@@ -711,29 +718,48 @@ void CQKVCalendarDatabaseDataProvider::ReadSeries(CQKVCalendarEvents* pEvents, c
 
 void CQKVCalendarDatabaseDataProvider::BindEventParameters(CADOCommand* pCommand, CQKVCalendarEvent* pEvent)
 {
-    pCommand->SetParameterDate(L"prm_StartDateTime", pEvent->GetStartTime());
-    pCommand->SetParameterDate(L"prm_EndDateTime", pEvent->GetEndTime());
-    pCommand->SetParameterLong(L"prm_RecurrenceState", pEvent->GetRecurrenceState());
-    pCommand->SetParameterLong(L"prm_IsAllDayEvent", pEvent->IsAllDayEvent() ? 1 : 0);
-    pCommand->SetParameterText(L"prm_Subject", pEvent->GetSubject());
-    pCommand->SetParameterText(L"prm_Location", pEvent->GetLocation());
-    pCommand->SetParameterText(L"prm_RemainderSoundFile", pEvent->GetReminderSoundFile());
-    pCommand->SetParameterText(L"prm_Body", pEvent->GetBody());
-    pCommand->SetParameterDate(L"prm_Created", pEvent->GetCreationTime());
-    pCommand->SetParameterDate(L"prm_Modified", pEvent->GetLastModificationTime());
-    pCommand->SetParameterLong(L"prm_BusyStatus", pEvent->GetBusyStatus());
-    pCommand->SetParameterLong(L"prm_ImportanceLevel", pEvent->GetImportance());
-    pCommand->SetParameterLong(L"prm_LabelID", pEvent->GetLabelID());
-    pCommand->SetParameterLong(L"prm_RecurrencePatternID", (long)pEvent->GetRecurrencePatternID());
-    pCommand->SetParameterLong(L"prm_ScheduleID", (long)pEvent->GetScheduleID());
-    pCommand->SetParameterLong(L"prm_IsRecurrenceExceptionDeleted", pEvent->IsRExceptionDeleted() ? 1 : 0);
-    pCommand->SetParameterDate(L"prm_RExceptionStartTimeOrig", pEvent->GetRExceptionStartTimeOrig());
-    pCommand->SetParameterDate(L"prm_RExceptionEndTimeOrig", pEvent->GetRExceptionEndTimeOrig());
-    pCommand->SetParameterLong(L"prm_IsMeeting", pEvent->IsMeeting() ? 1 : 0);
-    pCommand->SetParameterLong(L"prm_IsPrivate", pEvent->IsPrivate() ? 1 : 0);
-    pCommand->SetParameterLong(L"prm_IsReminder", pEvent->IsReminder() ? 1 : 0);
-    pCommand->SetParameterLong(L"prm_ReminderMinutesBeforeStart", pEvent->GetReminderMinutesBeforeStart());
-    pCommand->SetParameterText(L"prm_CustomPropertiesXMLData", EventPropertiesXml(pEvent));
+    // By the parameters' places, and the texts straight from the event where it lends them (each row
+    // of a calendar written event by event would otherwise look every name up and copy every text
+    // twice).
+    using namespace QKVCalendarDatabaseStatements;
+    pCommand->SetParameterDateAt(eventStart, pEvent->GetStartTime());
+    pCommand->SetParameterDateAt(eventEnd, pEvent->GetEndTime());
+    pCommand->SetParameterLongAt(eventState, pEvent->GetRecurrenceState());
+    pCommand->SetParameterLongAt(eventAllDay, pEvent->IsAllDayEvent() ? 1 : 0);
+    LPCWSTR apszTexts[4];
+    int anLengths[4];
+    if (pEvent->PeekTextFields(apszTexts, anLengths))
+    {
+        pCommand->SetParameterTextAt(eventSubject, apszTexts[0], anLengths[0]);
+        pCommand->SetParameterTextAt(eventLocation, apszTexts[1], anLengths[1]);
+        pCommand->SetParameterTextAt(eventBody, apszTexts[2], anLengths[2]);
+        pCommand->SetParameterTextAt(eventSoundFile, apszTexts[3], anLengths[3]);
+    }
+    else
+    {
+        const CString strSubject = pEvent->GetSubject(), strLocation = pEvent->GetLocation(),
+                      strSoundFile = pEvent->GetReminderSoundFile(), strBody = pEvent->GetBody();
+        pCommand->SetParameterTextAt(eventSubject, strSubject, strSubject.GetLength());
+        pCommand->SetParameterTextAt(eventLocation, strLocation, strLocation.GetLength());
+        pCommand->SetParameterTextAt(eventSoundFile, strSoundFile, strSoundFile.GetLength());
+        pCommand->SetParameterTextAt(eventBody, strBody, strBody.GetLength());
+    }
+    pCommand->SetParameterDateAt(eventCreated, pEvent->GetCreationTime());
+    pCommand->SetParameterDateAt(eventModified, pEvent->GetLastModificationTime());
+    pCommand->SetParameterLongAt(eventBusyStatus, pEvent->GetBusyStatus());
+    pCommand->SetParameterLongAt(eventImportance, pEvent->GetImportance());
+    pCommand->SetParameterLongAt(eventLabelID, pEvent->GetLabelID());
+    pCommand->SetParameterLongAt(eventPatternID, (long)pEvent->GetRecurrencePatternID());
+    pCommand->SetParameterLongAt(eventScheduleID, (long)pEvent->GetScheduleID());
+    pCommand->SetParameterLongAt(eventDeleted, pEvent->IsRExceptionDeleted() ? 1 : 0);
+    pCommand->SetParameterDateAt(eventStartOrig, pEvent->GetRExceptionStartTimeOrig());
+    pCommand->SetParameterDateAt(eventEndOrig, pEvent->GetRExceptionEndTimeOrig());
+    pCommand->SetParameterLongAt(eventMeeting, pEvent->IsMeeting() ? 1 : 0);
+    pCommand->SetParameterLongAt(eventPrivate, pEvent->IsPrivate() ? 1 : 0);
+    pCommand->SetParameterLongAt(eventReminder, pEvent->IsReminder() ? 1 : 0);
+    pCommand->SetParameterLongAt(eventMinutes, pEvent->GetReminderMinutesBeforeStart());
+    const CString strXml = EventPropertiesXml(pEvent);
+    pCommand->SetParameterTextAt(eventProperties, strXml, strXml.GetLength());
 }
 
 BOOL CQKVCalendarDatabaseDataProvider::BindRecurrenceOptions(CADOCommand* pCommand,
@@ -841,7 +867,7 @@ BOOL CQKVCalendarDatabaseDataProvider::DoUpdateEvent(CQKVCalendarEvent* pEvent)
     {
         pEvent->SetLastModificationTime(CQKVCalendarUtils::GetCurrentDateTime());
         BindEventParameters(m_pcmdUpdateEvent, pEvent);
-        m_pcmdUpdateEvent->SetParameterLong(L"prm_EventID", (long)pEvent->GetEventID());
+        m_pcmdUpdateEvent->SetParameterLongAt(QKVCalendarDatabaseStatements::eventKey, (long)pEvent->GetEventID());
         return m_pcmdUpdateEvent->Execute() != NULL;
     }
     QKV_DB_CATCH_ALL

@@ -120,6 +120,8 @@ const CParameter kEventParameters[] = {
     {L"CustomPropertiesXMLData", kindText, NULL},
 };
 
+static_assert(_countof(kEventParameters) == eventParameterCount, "EEventParameter follows kEventParameters");
+
 // Two names on the command's side differ from the clause's; the place in the clause decides.
 const CParameter kPatternParameters[] = {
     {L"PatternStartDateTime", kindDate, NULL},

@@ -49,6 +49,37 @@ CString ExceptionsOfPatternsText();
 // The normal and master events whose reminders fall due up to "prm_WindowEnd".
 CString UpcomingText();
 
+// The places of the event parameters in the insert and the update (the update's key after them), as
+// CreateEventParameters makes them: a writer of many rows sets them by place, not by name.
+enum EEventParameter
+{
+    eventStart,
+    eventEnd,
+    eventState,
+    eventAllDay,
+    eventSubject,
+    eventLocation,
+    eventSoundFile,
+    eventBody,
+    eventCreated,
+    eventModified,
+    eventBusyStatus,
+    eventImportance,
+    eventLabelID,
+    eventPatternID,
+    eventScheduleID,
+    eventDeleted,
+    eventStartOrig,
+    eventEndOrig,
+    eventMeeting,
+    eventPrivate,
+    eventReminder,
+    eventMinutes,
+    eventProperties,
+    eventParameterCount,
+    eventKey = eventParameterCount
+};
+
 // The 23 event parameters (and "prm_EventID" for the update), the 16 pattern parameters (and
 // "prm_RecurrencePatternID").
 void CreateEventParameters(CQKVCalendarDatabaseDataProvider::CADOCommand* pCommand, BOOL bUpdate);

@@ -70,6 +70,61 @@ TEST_F(CustomProperties, NamesAreCaseInsensitiveAndSavedInLowerCase)
     EXPECT_EQ(NULL, props.GetStartPosition());
 }
 
+TEST_F(CustomProperties, NamesKeepTheirCaseInASetThatSaysSo)
+{
+    CQKVCalendarCustomProperties props(FALSE);
+    COleVariant value;
+    // An empty set answers without a name made of each question.
+    EXPECT_FALSE(props.GetProperty(L"Colour", value));
+    EXPECT_FALSE(props.RemoveProperty(L"Colour"));
+    EXPECT_FALSE(props.IsRunOnlyProperty(L"Colour"));
+
+    EXPECT_TRUE(props.SetProperty(L"Colour", COleVariant(5L)));
+    EXPECT_TRUE(props.SetProperty(L"colour", COleVariant(6L)));
+    EXPECT_EQ(2, props.GetCount());
+    ASSERT_TRUE(props.GetProperty(L"Colour", value));
+    EXPECT_EQ(5, value.lVal);
+    ASSERT_TRUE(props.GetProperty(L"colour", value));
+    EXPECT_EQ(6, value.lVal);
+    EXPECT_FALSE(props.GetProperty(L"COLOUR", value));
+    EXPECT_FALSE(props.RemoveProperty(L"COLOUR"));
+
+    // No name is the empty one.
+    EXPECT_TRUE(props.SetProperty(NULL, COleVariant(7L)));
+    ASSERT_TRUE(props.GetProperty(L"", value));
+    EXPECT_EQ(7, value.lVal);
+    EXPECT_TRUE(props.GetProperty(NULL, value));
+    EXPECT_TRUE(props.RemoveProperty(NULL));
+    EXPECT_FALSE(props.GetProperty(L"", value));
+
+    // A value set over a run-only one is kept; a run-only one removed goes from both lists.
+    EXPECT_TRUE(props.SetRunOnlyProperty(L"Temp", COleVariant(1L)));
+    EXPECT_TRUE(props.IsRunOnlyProperty(L"Temp"));
+    EXPECT_FALSE(props.IsRunOnlyProperty(L"temp"));
+    EXPECT_TRUE(props.SetProperty(L"Temp", COleVariant(2L)));
+    EXPECT_FALSE(props.IsRunOnlyProperty(L"Temp"));
+    ASSERT_TRUE(props.GetProperty(L"Temp", value));
+    EXPECT_EQ(2, value.lVal);
+    EXPECT_TRUE(props.SetRunOnlyProperty(L"Temp2", COleVariant(3L)));
+    EXPECT_TRUE(props.SetProperty(L"Other", COleVariant(4L)));
+    EXPECT_TRUE(props.IsRunOnlyProperty(L"Temp2"));
+    EXPECT_TRUE(props.RemoveProperty(L"Temp2"));
+    EXPECT_FALSE(props.IsRunOnlyProperty(L"Temp2"));
+    EXPECT_FALSE(props.GetProperty(L"Temp2", value));
+
+    // Removing by a name taken from the set itself.
+    EXPECT_TRUE(props.RemoveProperty(L"Colour"));
+    POSITION pos = props.GetStartPosition();
+    while (pos)
+    {
+        CString strName;
+        props.GetNextProperty(pos, strName, value);
+        EXPECT_TRUE(props.RemoveProperty(strName)) << (LPCWSTR)strName;
+    }
+    EXPECT_EQ(0, props.GetCount());
+    EXPECT_EQ(NULL, props.GetStartPosition());
+}
+
 TEST_F(CustomProperties, XmlRoundTripRestoresValueTypes)
 {
     CQKVCalendarCustomProperties props(TRUE);

@@ -1216,6 +1216,103 @@ TEST_F(DbProvider, RepeatedWritesAndReadsPrepareNoStatementAgain)
     EXPECT_EQ(nPrepared, m_ptr->Connection()->GetPreparedCount());
 }
 
+// The event statements' parameters are set by place: each place holds the parameter of its name.
+TEST_F(DbProvider, EventParametersAreWhereTheirPlacesSay)
+{
+    struct CTestCommand : public CQKVCalendarDatabaseDataProvider::CADOCommand
+    {
+        CTestCommand(const ADODB::ConnectionPtr& pConnection, LPCWSTR pszText) : CADOCommand(pConnection, pszText) {}
+        ADODB::Parameters& GetParameters() { return m_pCommand->GetParameters(); }
+    };
+    using namespace QKVCalendarDatabaseStatements;
+    static const struct
+    {
+        EEventParameter eParameter;
+        LPCWSTR pszName;
+    } kPlaces[] = {
+        {eventStart, L"prm_StartDateTime"}, {eventEnd, L"prm_EndDateTime"}, {eventState, L"prm_RecurrenceState"},
+        {eventAllDay, L"prm_IsAllDayEvent"}, {eventSubject, L"prm_Subject"}, {eventLocation, L"prm_Location"},
+        {eventSoundFile, L"prm_RemainderSoundFile"}, {eventBody, L"prm_Body"}, {eventCreated, L"prm_Created"},
+        {eventModified, L"prm_Modified"}, {eventBusyStatus, L"prm_BusyStatus"},
+        {eventImportance, L"prm_ImportanceLevel"}, {eventLabelID, L"prm_LabelID"},
+        {eventPatternID, L"prm_RecurrencePatternID"}, {eventScheduleID, L"prm_ScheduleID"},
+        {eventDeleted, L"prm_IsRecurrenceExceptionDeleted"}, {eventStartOrig, L"prm_RExceptionStartTimeOrig"},
+        {eventEndOrig, L"prm_RExceptionEndTimeOrig"}, {eventMeeting, L"prm_IsMeeting"},
+        {eventPrivate, L"prm_IsPrivate"}, {eventReminder, L"prm_IsReminder"},
+        {eventMinutes, L"prm_ReminderMinutesBeforeStart"}, {eventProperties, L"prm_CustomPropertiesXMLData"},
+    };
+    static_assert(_countof(kPlaces) == eventParameterCount, "every place");
+    for (BOOL bUpdate : {FALSE, TRUE})
+    {
+        CQKVSmartPtrInternalT<CTestCommand> ptrCommand(
+            new CTestCommand(m_ptr->Connection(), bUpdate ? EventUpdateText() : EventInsertText()));
+        CreateEventParameters(ptrCommand, bUpdate);
+        ADODB::Parameters& parameters = ptrCommand->GetParameters();
+        ASSERT_EQ(bUpdate ? eventParameterCount + 1 : eventParameterCount, parameters.GetCount());
+        for (const auto& place : kPlaces)
+            EXPECT_STREQ(place.pszName, parameters.GetItem((long)place.eParameter).GetName()) << bUpdate;
+        if (bUpdate)
+            EXPECT_STREQ(L"prm_EventID", parameters.GetItem((long)eventKey).GetName());
+    }
+}
+
+// The texts and id lists of an event of the event class are written from the event itself, without
+// copies and without lists made for events that have none; a derived event is written as its getters
+// answer.
+TEST_F(DbProvider, EventsAreWrittenAsTheirGettersAnswer)
+{
+    struct CDerivedEvent : public CQKVCalendarEvent
+    {
+        explicit CDerivedEvent(CQKVCalendarData* pProvider) : CQKVCalendarEvent(pProvider) {}
+        CString GetSubject() const override { return L"derived " + CQKVCalendarEvent::GetSubject(); }
+        CString GetBody() const override { return L"body of its own"; }
+        CQKVCalendarIconIDs* GetIconIDs() const override
+        {
+            CQKVCalendarIconIDs* pIcons = CQKVCalendarEvent::GetIconIDs();
+            if (pIcons->GetCount() == 0)
+                pIcons->Add(9);
+            return pIcons;
+        }
+    };
+    CQKVCalendarEventPtr ptrDerived(new CDerivedEvent(m_ptr));
+    ptrDerived->SetStartTime(DT(2024, 3, 4, 9));
+    ptrDerived->SetEndTime(DT(2024, 3, 4, 10));
+    ptrDerived->SetSubject(L"meeting");
+    ptrDerived->SetLocation(L"Room 4");
+    ASSERT_TRUE(m_ptr->AddEvent(ptrDerived));
+
+    CQKVCalendarEventPtr ptrPlain = AddEvent(DT(2024, 3, 5, 9), DT(2024, 3, 5, 10), L"plain");
+    ptrPlain->SetBody(L"line 1\r\nline 2");
+    ptrPlain->SetReminderSoundFile(L"c:\\ding.wav");
+    ASSERT_TRUE(m_ptr->ChangeEvent(ptrPlain));
+    // Writing made no id lists for the plain event.
+    CQKVCalendarIconIDs* pIcons = NULL;
+    CQKVCalendarEventCategoryIDs* pCategories = NULL;
+    ASSERT_TRUE(ptrPlain->PeekIdLists(pIcons, pCategories));
+    EXPECT_EQ(NULL, pIcons);
+    EXPECT_EQ(NULL, pCategories);
+
+    CProviderPtr ptrOther = NewProvider();
+    ASSERT_TRUE(ptrOther->Open());
+    CQKVCalendarEventPtr ptrDerivedBack = ptrOther->GetEvent(ptrDerived->GetEventID());
+    ASSERT_TRUE(ptrDerivedBack);
+    EXPECT_STREQ(L"derived meeting", ptrDerivedBack->GetSubject());
+    EXPECT_STREQ(L"Room 4", ptrDerivedBack->GetLocation());
+    EXPECT_STREQ(L"body of its own", ptrDerivedBack->GetBody());
+    EXPECT_STREQ(L"", ptrDerivedBack->GetReminderSoundFile());
+    EXPECT_STREQ(L"9", ptrDerivedBack->GetIconIDs()->SaveToString());
+    CQKVCalendarEventPtr ptrPlainBack = ptrOther->GetEvent(ptrPlain->GetEventID());
+    ASSERT_TRUE(ptrPlainBack);
+    EXPECT_STREQ(L"plain", ptrPlainBack->GetSubject());
+    EXPECT_STREQ(L"", ptrPlainBack->GetLocation());
+    EXPECT_STREQ(L"line 1\r\nline 2", ptrPlainBack->GetBody());
+    EXPECT_STREQ(L"c:\\ding.wav", ptrPlainBack->GetReminderSoundFile());
+    EXPECT_EQ(0, ptrPlainBack->GetIconIDs()->GetCount());
+    // The plain row holds no custom properties text (NULL or empty, as before).
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Event WHERE Subject = 'plain' AND "
+                       L"(CustomPropertiesXMLData IS NULL OR CustomPropertiesXMLData = '')"));
+}
+
 TEST_F(DbProvider, EachStoreOperationReachesTheFileWholeOrNotAtAll)
 {
     AddEvent(DT(2024, 8, 1, 9), DT(2024, 8, 1, 10), L"kept");

@@ -602,6 +602,54 @@ TEST(CalendarEvent, TextFieldsSetAtOnceAreTheSettersTexts)
     }
 }
 
+TEST(CalendarEvent, TextsAndListsLentToAWriterAreTheGettersOwn)
+{
+    EventPtr ptrPlain = NewEvent(1);
+    LPCWSTR apszTexts[4] = {};
+    int anLengths[4] = {};
+    ASSERT_TRUE(ptrPlain->PeekTextFields(apszTexts, anLengths));
+    for (int i = 0; i < 4; i++)
+    {
+        EXPECT_STREQ(L"", apszTexts[i]) << i;
+        EXPECT_EQ(0, anLengths[i]) << i;
+    }
+    // No list was made, and none is made by asking.
+    CQKVCalendarIconIDs* pIcons = reinterpret_cast<CQKVCalendarIconIDs*>(1);
+    CQKVCalendarEventCategoryIDs* pCategories = reinterpret_cast<CQKVCalendarEventCategoryIDs*>(1);
+    ASSERT_TRUE(ptrPlain->PeekIdLists(pIcons, pCategories));
+    EXPECT_EQ(NULL, pIcons);
+    EXPECT_EQ(NULL, pCategories);
+    ASSERT_TRUE(ptrPlain->PeekIdLists(pIcons, pCategories));
+    EXPECT_EQ(NULL, pIcons);
+
+    // The texts as they were set, each of its length.
+    ptrPlain->SetTextFields(L"Review", L"Room 2", L"", L"c:\\ding.wav");
+    ptrPlain->SetBody(L"line 1\r\nline 2");
+    ASSERT_TRUE(ptrPlain->PeekTextFields(apszTexts, anLengths));
+    const CString astrGot[4] = {ptrPlain->GetSubject(), ptrPlain->GetLocation(), ptrPlain->GetBody(),
+                                ptrPlain->GetReminderSoundFile()};
+    for (int i = 0; i < 4; i++)
+    {
+        EXPECT_EQ(astrGot[i].GetLength(), anLengths[i]) << i;
+        EXPECT_EQ(CString(apszTexts[i], anLengths[i]), astrGot[i]) << i;
+    }
+    EXPECT_STREQ(L"line 1\r\nline 2", apszTexts[2]);
+    ptrPlain->GetIconIDs()->Add(7);
+    ASSERT_TRUE(ptrPlain->PeekIdLists(pIcons, pCategories));
+    EXPECT_EQ(ptrPlain->GetIconIDs(), pIcons);
+    EXPECT_EQ(NULL, pCategories);
+
+    // A derived event's getters may answer otherwise: it lends nothing.
+    struct CDerivedEvent : public CQKVCalendarEvent
+    {
+        CDerivedEvent() : CQKVCalendarEvent(NULL) {}
+        CString GetSubject() const override { return L"derived"; }
+    };
+    EventPtr ptrDerived(new CDerivedEvent());
+    EXPECT_FALSE(ptrDerived->PeekTextFields(apszTexts, anLengths));
+    EXPECT_FALSE(ptrDerived->PeekIdLists(pIcons, pCategories));
+}
+
 TEST_F(CalendarEventWithProvider, MasterSpansItsSeries)
 {
     static const struct

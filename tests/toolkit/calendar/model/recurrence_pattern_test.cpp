@@ -533,6 +533,85 @@ TEST(RecurrencePattern, MasterOfASeriesEndingFarAwayListsOnlyItsEnds)
     }
 }
 
+// A master works out its first and last dates each time it is copied: the pattern keeps them with the
+// rule they came from, its copies take them along, and any change of the rule (or another period, or a
+// derived pattern, which may make its dates its own way) has them worked out again.
+TEST(RecurrencePattern, FirstAndLastDatesAreKeptWithTheirRule)
+{
+    CQKVSmartPtrInternalT<CQKVCalendarData> ptrDP(new CQKVCalendarData());
+    PatternPtr ptrPattern = ptrDP->CreateNewRecurrencePattern(0);
+    const QKV_CALENDAR_PATTERN_OPTIONS everyOtherDay = {qkvCalendarRecurrenceDaily, 0, 2, 0};
+    ptrPattern->SetRecurrenceOptions(everyOtherDay);
+    ptrPattern->SetPatternStartDate(Dt(2009, 3, 2));
+    ptrPattern->SetEndAfterOccurrences(10);
+    CQKVCalendarEventPtr ptrMaster = ptrDP->CreateNewEvent(0);
+    ASSERT_TRUE(ptrMaster->AttachRecurrencePattern(ptrPattern));
+    EXPECT_EQ("2009-03-02 00:00", Text(ptrMaster->GetStartTime()));
+    EXPECT_EQ("2009-03-20 00:00", Text(ptrMaster->GetEndTime()));
+
+    CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+    const COleDateTime dtFrom = Dt(2009, 3, 2), dtTo = Dt(9999, 1, 1);
+    BOOL bFound = FALSE;
+    COleDateTime dtFirst, dtLast;
+    ASSERT_TRUE(pPattern->FindKeptFirstAndLastDates(dtFrom, dtTo, bFound, dtFirst, dtLast));
+    EXPECT_TRUE(bFound);
+    EXPECT_EQ("2009-03-02 00:00", Text(dtFirst));
+    EXPECT_EQ("2009-03-20 00:00", Text(dtLast));
+    EXPECT_FALSE(pPattern->FindKeptFirstAndLastDates(dtFrom, Dt(2010, 1, 1), bFound, dtFirst, dtLast));
+
+    // A copy of the master has them from its pattern's copy, and gives the same range.
+    CQKVCalendarEventPtr ptrCopy = ptrMaster->CloneEvent();
+    ASSERT_TRUE(ptrCopy && ptrCopy->GetRecurrencePattern());
+    EXPECT_TRUE(ptrCopy->GetRecurrencePattern()->FindKeptFirstAndLastDates(dtFrom, dtTo, bFound, dtFirst, dtLast));
+    EXPECT_EQ(Text(ptrMaster->GetStartTime()), Text(ptrCopy->GetStartTime()));
+    EXPECT_EQ(Text(ptrMaster->GetEndTime()), Text(ptrCopy->GetEndTime()));
+
+    // Each part of the rule changed: nothing kept answers for it, and the range follows the new rule.
+    pPattern->SetEndAfterOccurrences(3);
+    EXPECT_FALSE(pPattern->FindKeptFirstAndLastDates(dtFrom, dtTo, bFound, dtFirst, dtLast));
+    ASSERT_TRUE(ptrMaster->UpdateStartEndFromPattern());
+    EXPECT_EQ("2009-03-06 00:00", Text(ptrMaster->GetEndTime()));
+    const QKV_CALENDAR_PATTERN_OPTIONS everyThirdDay = {qkvCalendarRecurrenceDaily, 0, 3, 0};
+    pPattern->SetRecurrenceOptions(everyThirdDay);
+    EXPECT_FALSE(pPattern->FindKeptFirstAndLastDates(dtFrom, dtTo, bFound, dtFirst, dtLast));
+    ASSERT_TRUE(ptrMaster->UpdateStartEndFromPattern());
+    EXPECT_EQ("2009-03-08 00:00", Text(ptrMaster->GetEndTime()));
+    pPattern->SetPatternEndDate(Dt(2009, 3, 16));
+    ASSERT_TRUE(ptrMaster->UpdateStartEndFromPattern());
+    EXPECT_EQ("2009-03-14 00:00", Text(ptrMaster->GetEndTime()));
+    pPattern->SetPatternStartDate(Dt(2009, 3, 3));
+    ASSERT_TRUE(ptrMaster->UpdateStartEndFromPattern());
+    EXPECT_EQ("2009-03-03 00:00", Text(ptrMaster->GetStartTime()));
+    EXPECT_EQ("2009-03-15 00:00", Text(ptrMaster->GetEndTime()));
+    // Back to a rule worked out before: worked out again, the same.
+    pPattern->SetPatternStartDate(Dt(2009, 3, 2));
+    pPattern->SetRecurrenceOptions(everyOtherDay);
+    pPattern->SetEndAfterOccurrences(10);
+    ASSERT_TRUE(ptrMaster->UpdateStartEndFromPattern());
+    EXPECT_EQ("2009-03-02 00:00", Text(ptrMaster->GetStartTime()));
+    EXPECT_EQ("2009-03-20 00:00", Text(ptrMaster->GetEndTime()));
+    // The copy kept its own.
+    EXPECT_EQ("2009-03-20 00:00", Text(ptrCopy->GetEndTime()));
+
+    // A series without occurrences is kept as one: February 29th between two of them.
+    const QKV_CALENDAR_PATTERN_OPTIONS leapDay = {qkvCalendarRecurrenceYearly, 2, 29, 0};
+    pPattern->SetRecurrenceOptions(leapDay);
+    pPattern->SetPatternStartDate(Dt(2001, 3, 1));
+    pPattern->SetPatternEndDate(Dt(2001, 12, 31));
+    ASSERT_TRUE(ptrMaster->UpdateStartEndFromPattern());
+    EXPECT_EQ("2001-03-01 00:00", Text(ptrMaster->GetEndTime()));
+    ASSERT_TRUE(pPattern->FindKeptFirstAndLastDates(Dt(2001, 3, 1), dtTo, bFound, dtFirst, dtLast));
+    EXPECT_FALSE(bFound);
+    ASSERT_TRUE(ptrMaster->UpdateStartEndFromPattern());
+    EXPECT_EQ("2001-03-01 00:00", Text(ptrMaster->GetStartTime()));
+    EXPECT_EQ("2001-03-01 00:00", Text(ptrMaster->GetEndTime()));
+
+    // A derived pattern keeps nothing.
+    CQKVSmartPtrInternalT<CCountingPattern> ptrDerived(new CCountingPattern());
+    ptrDerived->KeepFirstAndLastDates(dtFrom, dtTo, TRUE, dtFrom, dtFrom);
+    EXPECT_FALSE(ptrDerived->FindKeptFirstAndLastDates(dtFrom, dtTo, bFound, dtFirst, dtLast));
+}
+
 // A start date outside the years 100 to 9999, as a damaged file gives one, stays invalid when the pattern
 // takes its day: made a date, the search for the first occurrence of a series ending by date stepped
 // from -1e308 by days that no longer changed the value, for ever.
