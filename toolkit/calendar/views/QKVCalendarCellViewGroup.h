@@ -23,7 +23,7 @@ public:
         this->m_arEvents.SetSize(nCount);
         for (int i = 0; i < nCount; i++)
         {
-            TEvent* pViewEvent = pSpares ? pSpares->Take() : NULL;
+            TEvent* pViewEvent = pSpares ? pSpares->Take(ptrEvents->GetAt(i)) : NULL;
             if (pViewEvent)
                 pViewEvent->Recycle(ptrEvents->GetAt(i), this->GetThisGroup());
             else
