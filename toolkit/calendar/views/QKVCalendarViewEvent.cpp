@@ -53,6 +53,7 @@ CQKVCalendarEvent* CQKVCalendarViewEvent::GetEvent()
             m_pEvent->InternalRelease();
             m_pEvent = ptrCopy.Detach();
             m_pFactsOf = NULL;
+            m_nKeptTextContext = 0;
         }
     }
     return m_pEvent;
@@ -74,6 +75,7 @@ void CQKVCalendarViewEvent::Recycle(CQKVCalendarEvent* pEvent)
             m_pEvent->InternalRelease();
         m_pEvent = pEvent;
         m_pFactsOf = NULL;
+        m_nKeptTextContext = 0;
     }
     if (m_pMasterEvent)
         m_pMasterEvent->InternalRelease();
@@ -193,9 +195,23 @@ void CQKVCalendarViewEvent::MeasureText(CDC* pDC, CQKVCalendarTextSizeCache& siz
                                         CQKVCalendarPaintManager* pPaintManager, BOOL bLater)
 {
     DropTextLater();
+    // The text of a stored event never changes (a change replaces the event) unless the application
+    // gives it: measured in the same context, it measures as it did.
+    CQKVCalendarControl* pControl = GetCalendarControl();
+    const BOOL bKeep = m_pEvent && m_pEvent == m_pFactsOf && pControl &&
+                       !(pControl->GetAskItemTextFlags() & (qkvCalendarItemTextSubject | qkvCalendarItemTextLocation));
+    const UINT nContext = bKeep ? sizes.GetEventTextContext(pDC, pPaintManager) : 0;
+    if (nContext && nContext == m_nKeptTextContext)
+    {
+        m_szText = m_szKeptText;
+        return;
+    }
     m_pTextLater = bLater ? sizes.GetLater(pDC, pPaintManager) : NULL;
-    if (!m_pTextLater)
-        m_szText = sizes.GetEventTextExtent(pDC, pPaintManager, GetSubjectAndLocationText());
+    if (m_pTextLater)
+        return;
+    m_szText = sizes.GetEventTextExtent(pDC, pPaintManager, GetSubjectAndLocationText());
+    m_szKeptText = m_szText;
+    m_nKeptTextContext = nContext;
 }
 
 void CQKVCalendarViewEvent::DropTextLater()
