@@ -286,10 +286,13 @@ void CQKVCalendarViewEvent::OnPostAdjustLayout()
 
 // Places the reminder, private, recurrence and meeting icons of an event. The reminder icon comes first; the
 // others go down in a column while the event is tall enough, else to the right in a row. All rectangles are
-// clipped to the event; returns the width the icons take beside the text.
+// clipped to the event; returns the width the icons take beside the text. (A crowded view places the icons of
+// every event, shown or not: the rectangles are set here member by member, as CRect's own calls go through
+// the system's.)
 int CQKVCalendarViewEvent::CalcIconsRect(CRect rc)
 {
-    rc.OffsetRect(0, 2);
+    rc.top += 2;
+    rc.bottom += 2;
     CRect rcZero(rc.left, rc.top, rc.left, rc.top + ICON_HEIGHT);
     m_rcReminderIcon = m_rcRecurrenceIcon = m_rcMeetingIcon = m_rcPrivateIcon = rcZero;
     if (!m_pEvent)
@@ -300,7 +303,7 @@ int CQKVCalendarViewEvent::CalcIconsRect(CRect rc)
     int nNextColumnLeft = rc.left;
     if (facts.bReminder)
     {
-        m_rcReminderIcon.SetRect(rc.left, rc.top, rc.left + 15, rc.top + ICON_HEIGHT);
+        m_rcReminderIcon = CRect(rc.left, rc.top, rc.left + 15, rc.top + ICON_HEIGHT);
         nNextRowTop = rc.top + ICON_HEIGHT;
         nNextColumnLeft = rc.left + 15;
     }
@@ -323,12 +326,12 @@ int CQKVCalendarViewEvent::CalcIconsRect(CRect rc)
         bOtherIcon = TRUE;
         if (rc.bottom - nNextRowTop - ICON_HEIGHT > ICON_HEIGHT)
         {
-            icon.pRect->SetRect(rc.left, nNextRowTop, rc.left + icon.nWidth, nNextRowTop + ICON_HEIGHT);
+            *icon.pRect = CRect(rc.left, nNextRowTop, rc.left + icon.nWidth, nNextRowTop + ICON_HEIGHT);
             nNextRowTop += ICON_HEIGHT;
         }
         else
         {
-            icon.pRect->SetRect(nNextColumnLeft, rc.top, nNextColumnLeft + icon.nWidth, rc.top + ICON_HEIGHT);
+            *icon.pRect = CRect(nNextColumnLeft, rc.top, nNextColumnLeft + icon.nWidth, rc.top + ICON_HEIGHT);
             nNextColumnLeft += icon.nWidth;
         }
     }
@@ -361,7 +364,8 @@ void CQKVCalendarViewEvent::AdjustMultiDayEvent(CRect rcArea, int nPlace)
     m_rcEventMax.bottom = rcArea.top + (nPlace + 1) * nRowHeight - 1;
     m_nMultiDayEventFlags = 0;
     m_rcEvent = m_rcEventMax;
-    m_rcEvent.DeflateRect(4, 0);
+    m_rcEvent.left += 4;
+    m_rcEvent.right -= 4;
 
     if (!IsMultidayEvent())
     {
@@ -370,7 +374,7 @@ void CQKVCalendarViewEvent::AdjustMultiDayEvent(CRect rcArea, int nPlace)
     }
 
     m_rcText = m_rcEvent;
-    m_rcStartTime.SetRect(m_rcEvent.left, m_rcEvent.top, m_rcEvent.left, m_rcEvent.top);
+    m_rcStartTime = CRect(m_rcEvent.left, m_rcEvent.top, m_rcEvent.left, m_rcEvent.top);
     CSize szClock = pPaintManager->GetClockSize();
 
     COleDateTime dtDay = CQKVCalendarUtils::ResetTime(pDay->GetDayDate());
@@ -392,7 +396,7 @@ void CQKVCalendarViewEvent::AdjustMultiDayEvent(CRect rcArea, int nPlace)
     else if (dtDay > dtStartDay && dtDay < dtLastDay)
         m_nMultiDayEventFlags |= qkvCalendarMultiDayMiddle;
 
-    m_rcFirstClock.SetRect(m_rcEventMax.left, m_rcEventMax.top, m_rcEventMax.left, m_rcEventMax.bottom);
+    m_rcFirstClock = CRect(m_rcEventMax.left, m_rcEventMax.top, m_rcEventMax.left, m_rcEventMax.bottom);
     m_rcLastClock = m_rcEventMax;
 }
 
@@ -458,7 +462,10 @@ int CQKVCalendarViewEvent::ChangeEventPlace(int nPlace, int nOldTop, int nNewTop
                             &m_rcEvent,      &m_rcEventMax,       &m_rcSubjectEditor, &m_rcToolTip,
                             &m_rcText};
         for (CRect* pRect : arRects)
-            pRect->OffsetRect(0, dy);
+        {
+            pRect->top += dy;
+            pRect->bottom += dy;
+        }
     }
     m_nEventPlaceNumber = nPlace;
     return m_rcText.top;
