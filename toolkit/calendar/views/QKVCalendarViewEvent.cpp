@@ -286,38 +286,51 @@ void CQKVCalendarViewEvent::OnPostAdjustLayout()
 
 // Places the reminder, private, recurrence and meeting icons of an event. The reminder icon comes first; the
 // others go down in a column while the event is tall enough, else to the right in a row. All rectangles are
-// clipped to the event; returns the width the icons take beside the text. (A crowded view places the icons of
-// every event, shown or not: the rectangles are set here member by member, as CRect's own calls go through
-// the system's.)
+// clipped to the event; returns the width the icons take beside the text. A crowded view places the icons of
+// every event, shown or not, most of them with no icon at all: the rectangles are made here member by member
+// (CRect's own calls go through the system's) and stored once.
 int CQKVCalendarViewEvent::CalcIconsRect(CRect rc)
 {
     rc.top += 2;
     rc.bottom += 2;
-    CRect rcZero(rc.left, rc.top, rc.left, rc.top + ICON_HEIGHT);
-    m_rcReminderIcon = m_rcRecurrenceIcon = m_rcMeetingIcon = m_rcPrivateIcon = rcZero;
+    const auto Clipped = [&rc](int nLeft, int nTop, int nRight, int nBottom) {
+        return CRect(std::min<int>(nLeft, rc.right), std::min<int>(nTop, rc.bottom), std::min<int>(nRight, rc.right),
+                     std::min<int>(nBottom, rc.bottom));
+    };
     if (!m_pEvent)
+    {
+        m_rcReminderIcon = m_rcRecurrenceIcon = m_rcMeetingIcon = m_rcPrivateIcon =
+            CRect(rc.left, rc.top, rc.left, rc.top + ICON_HEIGHT);
         return 0;
+    }
+    const CRect rcZero = Clipped(rc.left, rc.top, rc.left, rc.top + ICON_HEIGHT);
+    const EVENT_FACTS* pFacts = &GetEventFacts();
+    const int nState = pFacts->nRecurrenceState;
+    const BOOL bRecurrence = (nState & 1) || nState == 2 || nState == 3;
+    if (!(pFacts->bReminder || pFacts->bPrivate || pFacts->bMeeting || bRecurrence))
+    {
+        m_rcReminderIcon = m_rcRecurrenceIcon = m_rcMeetingIcon = m_rcPrivateIcon = rcZero;
+        return 0;
+    }
 
-    const EVENT_FACTS& facts = GetEventFacts();
+    CRect rcReminder = rcZero, rcPrivate = rcZero, rcRecurrence = rcZero, rcMeeting = rcZero;
     int nNextRowTop = rc.top;
     int nNextColumnLeft = rc.left;
-    if (facts.bReminder)
+    if (pFacts->bReminder)
     {
-        m_rcReminderIcon = CRect(rc.left, rc.top, rc.left + 15, rc.top + ICON_HEIGHT);
+        rcReminder = Clipped(rc.left, rc.top, rc.left + 15, rc.top + ICON_HEIGHT);
         nNextRowTop = rc.top + ICON_HEIGHT;
         nNextColumnLeft = rc.left + 15;
     }
-
-    int nState = facts.nRecurrenceState;
     struct ICON
     {
         BOOL bShow;
         CRect* pRect;
         int nWidth;
     };
-    const ICON arIcons[] = {{facts.bPrivate, &m_rcPrivateIcon, 11},
-                            {(nState & 1) || nState == 2 || nState == 3, &m_rcRecurrenceIcon, 15},
-                            {facts.bMeeting, &m_rcMeetingIcon, 15}};
+    const ICON arIcons[] = {{pFacts->bPrivate, &rcPrivate, 11},
+                            {bRecurrence, &rcRecurrence, 15},
+                            {pFacts->bMeeting, &rcMeeting, 15}};
     BOOL bOtherIcon = FALSE;
     for (const ICON& icon : arIcons)
     {
@@ -326,24 +339,19 @@ int CQKVCalendarViewEvent::CalcIconsRect(CRect rc)
         bOtherIcon = TRUE;
         if (rc.bottom - nNextRowTop - ICON_HEIGHT > ICON_HEIGHT)
         {
-            *icon.pRect = CRect(rc.left, nNextRowTop, rc.left + icon.nWidth, nNextRowTop + ICON_HEIGHT);
+            *icon.pRect = Clipped(rc.left, nNextRowTop, rc.left + icon.nWidth, nNextRowTop + ICON_HEIGHT);
             nNextRowTop += ICON_HEIGHT;
         }
         else
         {
-            *icon.pRect = CRect(nNextColumnLeft, rc.top, nNextColumnLeft + icon.nWidth, rc.top + ICON_HEIGHT);
+            *icon.pRect = Clipped(nNextColumnLeft, rc.top, nNextColumnLeft + icon.nWidth, rc.top + ICON_HEIGHT);
             nNextColumnLeft += icon.nWidth;
         }
     }
-
-    CRect* arRects[] = {&m_rcReminderIcon, &m_rcRecurrenceIcon, &m_rcMeetingIcon, &m_rcPrivateIcon};
-    for (CRect* pRect : arRects)
-    {
-        pRect->left = std::min(pRect->left, rc.right);
-        pRect->right = std::min(pRect->right, rc.right);
-        pRect->top = std::min(pRect->top, rc.bottom);
-        pRect->bottom = std::min(pRect->bottom, rc.bottom);
-    }
+    m_rcReminderIcon = rcReminder;
+    m_rcPrivateIcon = rcPrivate;
+    m_rcRecurrenceIcon = rcRecurrence;
+    m_rcMeetingIcon = rcMeeting;
     int nWidth = nNextColumnLeft - rc.left;
     return bOtherIcon ? std::max(nWidth, 15) : nWidth;
 }
