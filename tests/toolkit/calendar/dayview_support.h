@@ -243,6 +243,43 @@ void ExpectHiddenTextsAskedWhenNeeded(CQKVCalendarControl* pControl, CDC* pDC, s
     pPart->m_fntText.m_fntCustom.DeleteObject();
     pPaintManager->SetDynamicTextFlags(0);
 }
+// Lays out a month or week cell (fnLayout populates, lays out and answers its group) with the texts as
+// the events have them, then with the application giving the subjects, then as they are again: every
+// event of the cell, shown or hidden, a piece of a bar too, answers the size of the text it shows at the
+// time, although its event and the font stay the same. The cell must hold a piece of a bar.
+template <class TGroup>
+void ExpectTextSizesFollowTheApplicationsSubjects(CQKVCalendarControl* pControl, CDC* pDC,
+                                                  std::function<TGroup*()> fnLayout)
+{
+    static const LPCTSTR s_pszWords = _T(", as the application words it at length");
+    CNotificationRecorder recorder(pControl->GetConnection(), {QKV_NC_CALENDAR_GET_ITEM_TEXT});
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM) {
+        auto* pParams = (QKV_CALENDAR_GET_ITEM_TEXT_PARAMS*)wParam;
+        if (pParams->nItem == qkvCalendarItemTextSubject)
+            *pParams->pstrText += s_pszWords;
+    };
+    CQKVCalendarPaintManager* pPaintManager = pControl->GetPaintManager();
+    for (BOOL bApplication : {FALSE, TRUE, FALSE})
+    {
+        pPaintManager->SetDynamicTextFlags(bApplication ? qkvCalendarItemTextSubject : 0);
+        TGroup* pGroup = fnLayout();
+        int nPieces = 0;
+        for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+        {
+            CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+            CQKVCalendarEvent* pEvent = pViewEvent->PeekEvent();
+            CString strText = pEvent->GetSubject() + (bApplication ? s_pszWords : _T(""));
+            if (!pEvent->GetLocation().IsEmpty())
+                strText += _T(" (") + pEvent->GetLocation() + _T(")");
+            EXPECT_EQ(pPaintManager->m_pDayViewEventPart->GetTextExtent(pDC, strText), pViewEvent->GetTextSize())
+                << "event " << i << (bApplication ? ", the application's text" : ", the event's own text");
+            nPieces += pViewEvent->IsMultidayEvent() ? 1 : 0;
+        }
+        EXPECT_GT(nPieces, 0);
+    }
+    pPaintManager->SetDynamicTextFlags(0);
+}
+
 // What a view shows of each of its events after a layout: day, group and place, subject, rectangle,
 // multi-day flags, reminder and private icons and the place of its master ("-" for none).
 inline std::vector<std::string> ShownEvents(CQKVCalendarView* pView)

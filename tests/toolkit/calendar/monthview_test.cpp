@@ -598,6 +598,19 @@ TEST_F(MonthViewModel, HiddenEventsAskForTheirTextsOnlyWhenTheirSizesAreAskedFor
     });
 }
 
+TEST_F(MonthViewModel, TextSizesFollowTheApplicationsSubjectsFromLayoutToLayout)
+{
+    Add(DT(2024, 3, 5, 10), DT(2024, 3, 7, 15), _T("Conference"));
+    for (int i = 0; i < 6; i++)
+        Add(DT(2024, 3, 6, 8 + i), DT(2024, 3, 6, 9 + i), i % 2 ? _T("Call") : _T("Planning the move downtown"));
+    CMonthViewPtr ptrView = NewView();
+    ExpectTextSizesFollowTheApplicationsSubjects<CQKVCalendarMonthViewGroup>(&m_control, m_dib.DC(), [&]() {
+        ptrView->Populate();
+        ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 700, 300), TRUE);
+        return ptrView->GetViewDay(9)->GetViewGroup(0);
+    });
+}
+
 TEST_F(MonthViewModel, PopulatedAgainAfterChangesShowsWhatANewViewShows)
 {
     auto Layout = [this](CQKVCalendarView* pView) { pView->AdjustLayout(m_dib.DC(), CRect(0, 0, 700, 518), TRUE); };

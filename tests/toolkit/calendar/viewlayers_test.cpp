@@ -423,6 +423,24 @@ TEST_F(ViewLayers, StateIconsStackInTallEventsAndLineUpInFlatOnes)
     EXPECT_EQ(30, pViewEvent->GetMeetingIconRect().left);
 }
 
+// An event without state icons keeps all four at the corner, a line tall and clipped like the others.
+TEST_F(ViewLayers, StateIconsOfAnEventWithoutAnyKeepToTheCorner)
+{
+    CTestEvent* pViewEvent = m_pGroup->AddEvent(NewEvent(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10)));
+    const struct
+    {
+        CRect rc;
+        CRect rcIcon;
+    } arCases[] = {{CRect(10, 10, 200, 30), CRect(10, 12, 10, 23)}, {CRect(10, 10, 5, 15), CRect(5, 12, 5, 17)}};
+    for (const auto& c : arCases)
+    {
+        EXPECT_EQ(0, pViewEvent->CalcIconsRect(c.rc));
+        for (CRect rcIcon : {pViewEvent->GetReminderIconRect(), pViewEvent->GetPrivateIconRect(),
+                             pViewEvent->GetMeetingIconRect(), pViewEvent->GetRecurrenceIconRect()})
+            EXPECT_EQ(c.rcIcon, rcIcon) << c.rc.right;
+    }
+}
+
 TEST_F(ViewLayers, MultiDayTextPlacement)
 {
     CQKVCalendarEventPtr ptrEvent = NewEvent(DT(2024, 3, 3, 9), DT(2024, 3, 6, 10));

@@ -342,6 +342,19 @@ TEST_F(WeekViewModel, HiddenEventsAskForTheirTextsOnlyWhenTheirSizesAreAskedFor)
     });
 }
 
+TEST_F(WeekViewModel, TextSizesFollowTheApplicationsSubjectsFromLayoutToLayout)
+{
+    Add(DT(2024, 3, 6, 10), DT(2024, 3, 8, 15), _T("Conference"));
+    for (int i = 0; i < 12; i++)
+        Add(DT(2024, 3, 7, 8 + i), DT(2024, 3, 7, 9 + i), i % 2 ? _T("Busy") : _T("Planning the move downtown"));
+    CWeekViewPtr ptrView = NewView(400, 400);
+    ExpectTextSizesFollowTheApplicationsSubjects<CQKVCalendarWeekViewGroup>(&m_control, m_dib.DC(), [&]() {
+        ptrView->Populate();
+        ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 400, 400), TRUE);
+        return ptrView->GetViewDay(3)->GetViewGroup(0);
+    });
+}
+
 // ------------------------------------------------------------------------------------------------
 // Drawing
 

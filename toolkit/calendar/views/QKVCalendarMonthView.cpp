@@ -125,6 +125,11 @@ void CQKVCalendarMonthView::CMonthViewGrid::AdjustLayout(CDC* pDC)
     CRect rcGrid = m_pMonthView->GetViewRect();
     rcGrid.top = std::min<int>(rcGrid.top + m_nWeekDayHeaderHeight, rcGrid.bottom);
     CalcGridLayout(rcGrid);
+    // The groups note their pieces while they lay out, for the joining of the bars after them.
+    static UINT s_nLastPass = 0;
+    if (++s_nLastPass == 0)
+        ++s_nLastPass;
+    m_nLayoutPass = s_nLastPass;
     for (int nWeek = 0; nWeek < m_nWeeksCount; nWeek++)
     {
         for (int nDay = 0; nDay < 7; nDay++)
@@ -134,6 +139,7 @@ void CQKVCalendarMonthView::CMonthViewGrid::AdjustLayout(CDC* pDC)
         }
     }
     AdjustMultiDayEvents(pDC);
+    m_nLayoutPass = 0;
     // Joined bars move pieces to their master's row, which may hide them: place the signs again.
     for (int i = 0; i < m_nWeeksCount * 7; i++)
     {
@@ -153,15 +159,19 @@ void CQKVCalendarMonthView::CMonthViewGrid::AdjustMultiDayEvents(CDC* /*pDC*/)
     // A crowded day has thousands of pieces to look for in the next day's events, each moved to its
     // master's row; the days were just laid out.
     CQKVCalendarPieceFinder finder;
+    // Within a layout the groups know which of their view events span days; only those are pieces.
+    const UINT nPass = m_nLayoutPass;
     for (int nWeek = 0; nWeek < m_nWeeksCount; nWeek++)
     {
         for (int nDay = 0; nDay < 7; nDay++)
         {
             CQKVCalendarMonthViewDay* pDay = GetViewDay(nWeek, nDay);
             CQKVCalendarMonthViewGroup* pGroup = pDay ? pDay->GetViewGroup(0) : NULL;
-            for (int i = 0; pGroup && i < pGroup->GetViewEventsCount(); i++)
+            const std::vector<int>* pSpanning = pGroup ? pGroup->GetSpanningEvents(nPass) : NULL;
+            const int nCount = pSpanning ? (int)pSpanning->size() : pGroup ? pGroup->GetViewEventsCount() : 0;
+            for (int k = 0; k < nCount; k++)
             {
-                CQKVCalendarMonthViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+                CQKVCalendarMonthViewEvent* pViewEvent = pGroup->GetViewEvent(pSpanning ? (*pSpanning)[k] : k);
                 DWORD dwFlags = pViewEvent ? pViewEvent->GetMultiDayEventFlags() : 0;
                 if ((dwFlags & (qkvCalendarMultiDayMaster | qkvCalendarMultiDaySlave)) ||
                     !(dwFlags & (qkvCalendarMultiDayFirst | qkvCalendarMultiDayMiddle | qkvCalendarMultiDayLast)))
@@ -174,7 +184,9 @@ void CQKVCalendarMonthView::CMonthViewGrid::AdjustMultiDayEvents(CDC* /*pDC*/)
                 {
                     CQKVCalendarMonthViewDay* pNextDay = GetViewDay(nWeek, nNext);
                     CQKVCalendarMonthViewGroup* pNextGroup = pNextDay ? pNextDay->GetViewGroup(0) : NULL;
-                    CQKVCalendarViewEvent* pSlave = finder.Find(pNextGroup, pViewEvent->PeekEvent());
+                    CQKVCalendarViewEvent* pSlave =
+                        finder.Find(pNextGroup, pViewEvent->PeekEvent(),
+                                    pNextGroup ? pNextGroup->GetSpanningEvents(nPass) : NULL);
                     if (!pSlave)
                         break;
                     // Moved to the master's row here: the group's own exchange looks at every event.

@@ -35,6 +35,9 @@ public:
         void AdjustMultiDayEvents(CDC* pDC);
         // Clamps to 1..64 and resizes the view's days, as one view change.
         void SetWeeksCount(int nWeeks);
+        // The pass of AdjustLayout under way, from the days' layouts to the joining of the bars
+        // (nonzero, and another every time); 0 outside it.
+        UINT GetLayoutPass() const { return m_nLayoutPass; }
 
     protected:
         // Full names when the widest one fits a column with room for "Ww" on either side, else the
@@ -42,6 +45,7 @@ public:
         void AdjustHeaders(CDC* pDC);
 
         CQKVCalendarMonthView* m_pMonthView;
+        UINT m_nLayoutPass = 0;
     };
 
     // Five weeks from the week holding the first of the current month.

@@ -211,6 +211,26 @@ CRect CQKVCalendarMonthViewGroup::GetTooltipRect(CPoint /*point*/, const QKV_CAL
     return rc;
 }
 
+void CQKVCalendarMonthViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
+{
+    CQKVCalendarMonthView* pView = m_pViewDay ? m_pViewDay->GetView() : NULL;
+    const UINT nPass = pView && pView->GetGrid() ? pView->GetGrid()->GetLayoutPass() : 0;
+    m_rcGroup = rcGroup;
+    m_arSpanning.clear();
+    m_nSpanningPass = 0;
+    for (int i = 0; i < GetViewEventsCount(); i++)
+    {
+        CQKVCalendarMonthViewEvent* pViewEvent = GetViewEvent(i);
+        if (!pViewEvent)
+            continue;
+        pViewEvent->AdjustLayout(pDC, rcGroup, i);
+        // What the view event knows of its event: read just now by its layout.
+        if (nPass && pViewEvent->IsMultidayEvent())
+            m_arSpanning.push_back(i);
+    }
+    m_nSpanningPass = nPass;
+}
+
 // ------------------------------------------------------------------------------------------------
 // Event
 

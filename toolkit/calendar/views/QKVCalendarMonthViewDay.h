@@ -9,6 +9,8 @@
 #include "calendar/views/QKVCalendarViewEvent.h"
 #include "calendar/views/QKVCalendarViewGroup.h"
 
+#include <vector>
+
 class CFont;
 class CQKVCalendarMonthView;
 class CQKVCalendarMonthViewDay;
@@ -50,6 +52,21 @@ public:
     CRect GetTooltipRect(CPoint point, const QKV_CALENDAR_HITTESTINFO& hitTest) override;
     CQKVCalendarMonthViewGroup* GetThisGroup() override { return this; }
     using CQKVCalendarViewGroupT::HitTestEx;
+    // Lays each view event out as the base does, noting within a pass of the grid's layout the
+    // positions of those that span days.
+    void AdjustLayout(CDC* pDC, const CRect& rcGroup) override;
+    // The positions, in order, of the view events that span days, as its layout noted them in the grid's
+    // layout pass nPass (CMonthViewGrid::GetLayoutPass); NULL when it did not lay out in that pass.
+    const std::vector<int>* GetSpanningEvents(UINT nPass) const
+    {
+        return nPass && nPass == m_nSpanningPass ? &m_arSpanning : NULL;
+    }
+
+private:
+    // A crowded day's pieces are a few among thousands of view events: the joining of the bars and the
+    // look-ups of the pieces go through these instead of every view event of the day.
+    std::vector<int> m_arSpanning;
+    UINT m_nSpanningPass = 0;
 };
 
 class CQKVCalendarMonthViewDay

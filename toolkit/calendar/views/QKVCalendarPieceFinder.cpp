@@ -31,7 +31,8 @@ CQKVCalendarPieceFinder::CGroupIndex& CQKVCalendarPieceFinder::IndexOf(CQKVCalen
     return m_arGroups.back();
 }
 
-CQKVCalendarViewEvent* CQKVCalendarPieceFinder::Find(CQKVCalendarViewGroup* pGroup, CQKVCalendarEvent* pEvent)
+CQKVCalendarViewEvent* CQKVCalendarPieceFinder::Find(CQKVCalendarViewGroup* pGroup, CQKVCalendarEvent* pEvent,
+                                                     const std::vector<int>* pSpanning)
 {
     if (!pGroup || !pEvent)
         return NULL;
@@ -39,9 +40,10 @@ CQKVCalendarViewEvent* CQKVCalendarPieceFinder::Find(CQKVCalendarViewGroup* pGro
     if (!index.bStarts)
     {
         index.bStarts = true;
-        const int nCount = pGroup->GetViewEventsCount();
-        for (int i = 0; i < nCount; i++)
+        const int nCount = pSpanning ? (int)pSpanning->size() : pGroup->GetViewEventsCount();
+        for (int k = 0; k < nCount; k++)
         {
+            const int i = pSpanning ? (*pSpanning)[k] : k;
             CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent_(i);
             // What the view event knows of its event answers whether it spans days: only those are read.
             if (!pViewEvent || !pViewEvent->PeekEvent() || !pViewEvent->IsMultidayEvent())

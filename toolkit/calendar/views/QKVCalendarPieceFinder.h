@@ -9,6 +9,7 @@
 // groups' view events and their events stay as they were, but for the places moved through it.
 #pragma once
 
+#include <cstddef>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -26,7 +27,10 @@ public:
     CQKVCalendarPieceFinder& operator=(const CQKVCalendarPieceFinder&) = delete;
 
     // The group's first view event spanning days that shows pEvent with its times; NULL when none does.
-    CQKVCalendarViewEvent* Find(CQKVCalendarViewGroup* pGroup, CQKVCalendarEvent* pEvent);
+    // pSpanning, when the caller knows them, holds the positions (in order) of the group's view events
+    // that span days, which are all the finder looks at; without it the finder looks at every one.
+    CQKVCalendarViewEvent* Find(CQKVCalendarViewGroup* pGroup, CQKVCalendarEvent* pEvent,
+                                const std::vector<int>* pSpanning = NULL);
     // Moves the group's view event to the place, giving its old place to the one that held the new one.
     void ExchangePlace(CQKVCalendarViewGroup* pGroup, CQKVCalendarViewEvent* pViewEvent, int nNewPlace);
 

@@ -8,8 +8,11 @@
 // neither the event's count nor what the view event knows of it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
+
+class CQKVCalendarEvent;
 
 template <class TEvent>
 class CQKVCalendarSpareViewEventsT
@@ -61,16 +64,39 @@ public:
             pMaster->InternalRelease();
     }
 
-    // The next spare (the caller's reference), or NULL when none is left.
-    TEvent* Take()
+    // A spare to refill with pEvent (the caller's reference), or NULL when none is left: the next of
+    // the day's own when it holds pEvent or one of the few after it does, else one that cannot hold it.
+    // The day's list is out of step with its events where the pieces of multi-day events are: a master
+    // its slaves still hold is missing from it (a master is let go of after its last slave, into the
+    // list of a later day), and a master let go of there stands in it. Without a look a few places
+    // ahead every event after the first such place would go to a view event that held another, which
+    // then reads its new event's facts again: a crowded day's events, all over the store.
+    TEvent* Take(const CQKVCalendarEvent* pEvent)
     {
+        const size_t nAhead = std::min(m_nNext + kLookAhead, m_arOwn.size());
+        for (size_t i = m_nNext; i < nAhead; i++)
+        {
+            if (m_arOwn[i]->PeekEvent() != pEvent)
+                continue;
+            // Those passed over go with the days' before, for events that have no spare of their own.
+            m_arLeft.insert(m_arLeft.end(), m_arOwn.begin() + m_nNext, m_arOwn.begin() + i);
+            m_nNext = i + 1;
+            return m_arOwn[i];
+        }
+        if (!m_arLeft.empty())
+        {
+            TEvent* pViewEvent = m_arLeft.back();
+            m_arLeft.pop_back();
+            return pViewEvent;
+        }
+        // The last of the day's own, which the day's last event would take: the others stay in step.
         if (m_nNext < m_arOwn.size())
-            return m_arOwn[m_nNext++];
-        if (m_arLeft.empty())
-            return NULL;
-        TEvent* pViewEvent = m_arLeft.back();
-        m_arLeft.pop_back();
-        return pViewEvent;
+        {
+            TEvent* pViewEvent = m_arOwn.back();
+            m_arOwn.pop_back();
+            return pViewEvent;
+        }
+        return NULL;
     }
 
     // Frees the spares not taken, and the events they still hold.
@@ -84,6 +110,10 @@ public:
     }
 
 private:
+    // How far past the next spare Take looks for one holding the event: a day's list is out of step by
+    // a master or two at a place.
+    static const size_t kLookAhead = 4;
+
     CQKVCalendarSpareViewEventsT(const CQKVCalendarSpareViewEventsT&) = delete;
     CQKVCalendarSpareViewEventsT& operator=(const CQKVCalendarSpareViewEventsT&) = delete;
 

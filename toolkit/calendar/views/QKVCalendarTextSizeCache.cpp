@@ -46,6 +46,11 @@ BOOL CQKVCalendarTextSizeCache::IsContextOf(HDC hDC, HFONT hFont, UINT nPass, UI
         DropLater();
         memcpy(&m_context, &context, sizeof(context));   // the padding too: contexts are compared bytewise
         m_bContext = TRUE;
+        // Numbered over every cache: a view event keeps a size with the number it was measured under.
+        static UINT s_nLastContext = 0;
+        if (++s_nLastContext == 0)
+            ++s_nLastContext;
+        m_nContextNumber = s_nLastContext;
     }
     m_nCheckedPass = nPass;
     m_hCheckedDC = hDC;
@@ -81,6 +86,15 @@ CSize CQKVCalendarTextSizeCache::GetEventTextExtent(CDC* pDC, CQKVCalendarPaintM
         return CSize(0, 0);
     return GetTextExtent(pDC, pPaintManager->m_pDayViewEventPart, strText, m_nPass,
                          pPaintManager->GetMetricsGeneration());
+}
+
+UINT CQKVCalendarTextSizeCache::GetEventTextContext(CDC* pDC, CQKVCalendarPaintManager* pPaintManager)
+{
+    if (!pDC || !pPaintManager || !pPaintManager->m_pDayViewEventPart)
+        return 0;
+    CFont* pFont = pPaintManager->m_pDayViewEventPart->GetTextFont();
+    HFONT hFont = pFont ? (HFONT)pFont->GetSafeHandle() : NULL;
+    return IsContextOf(pDC->m_hAttribDC, hFont, m_nPass, pPaintManager->GetMetricsGeneration()) ? m_nContextNumber : 0;
 }
 
 CQKVCalendarTextSizeCache::CPass::CPass(CQKVCalendarTextSizeCache& cache) : m_cache(cache), m_nOuter(cache.m_nPass)

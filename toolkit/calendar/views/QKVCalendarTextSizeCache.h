@@ -34,6 +34,11 @@ public:
     // day-view event part, within the pass open on this cache (none: the DC is read every time).
     CSize GetEventTextExtent(CDC* pDC, CQKVCalendarPaintManager* pPaintManager, const CString& strText);
 
+    // A number for the context an event's text is measured in by GetEventTextExtent on the DC now:
+    // what is measured under one number measures the same under it again, and the number changes
+    // whenever that context does. 0 when the DC's sizes cannot be kept.
+    UINT GetEventTextContext(CDC* pDC, CQKVCalendarPaintManager* pPaintManager);
+
     // Opens a pass on the cache for its lifetime (nested ones too): a layout whose DC keeps its state.
     class CPass
     {
@@ -94,6 +99,7 @@ private:
 
     SContext m_context = {};
     BOOL m_bContext = FALSE;   // the sizes were measured in m_context
+    UINT m_nContextNumber = 0;   // m_context's number (GetEventTextContext), unique among every cache's
     UINT m_nCheckedPass = 0;   // the pass, DC and font last found to be m_context
     HDC m_hCheckedDC = NULL;
     HFONT m_hCheckedFont = NULL;

@@ -53,6 +53,7 @@ CQKVCalendarEvent* CQKVCalendarViewEvent::GetEvent()
             m_pEvent->InternalRelease();
             m_pEvent = ptrCopy.Detach();
             m_pFactsOf = NULL;
+            m_nKeptTextContext = 0;
         }
     }
     return m_pEvent;
@@ -74,6 +75,7 @@ void CQKVCalendarViewEvent::Recycle(CQKVCalendarEvent* pEvent)
             m_pEvent->InternalRelease();
         m_pEvent = pEvent;
         m_pFactsOf = NULL;
+        m_nKeptTextContext = 0;
     }
     if (m_pMasterEvent)
         m_pMasterEvent->InternalRelease();
@@ -193,9 +195,23 @@ void CQKVCalendarViewEvent::MeasureText(CDC* pDC, CQKVCalendarTextSizeCache& siz
                                         CQKVCalendarPaintManager* pPaintManager, BOOL bLater)
 {
     DropTextLater();
+    // The text of a stored event never changes (a change replaces the event) unless the application
+    // gives it: measured in the same context, it measures as it did.
+    CQKVCalendarControl* pControl = GetCalendarControl();
+    const BOOL bKeep = m_pEvent && m_pEvent == m_pFactsOf && pControl &&
+                       !(pControl->GetAskItemTextFlags() & (qkvCalendarItemTextSubject | qkvCalendarItemTextLocation));
+    const UINT nContext = bKeep ? sizes.GetEventTextContext(pDC, pPaintManager) : 0;
+    if (nContext && nContext == m_nKeptTextContext)
+    {
+        m_szText = m_szKeptText;
+        return;
+    }
     m_pTextLater = bLater ? sizes.GetLater(pDC, pPaintManager) : NULL;
-    if (!m_pTextLater)
-        m_szText = sizes.GetEventTextExtent(pDC, pPaintManager, GetSubjectAndLocationText());
+    if (m_pTextLater)
+        return;
+    m_szText = sizes.GetEventTextExtent(pDC, pPaintManager, GetSubjectAndLocationText());
+    m_szKeptText = m_szText;
+    m_nKeptTextContext = nContext;
 }
 
 void CQKVCalendarViewEvent::DropTextLater()
@@ -270,35 +286,51 @@ void CQKVCalendarViewEvent::OnPostAdjustLayout()
 
 // Places the reminder, private, recurrence and meeting icons of an event. The reminder icon comes first; the
 // others go down in a column while the event is tall enough, else to the right in a row. All rectangles are
-// clipped to the event; returns the width the icons take beside the text.
+// clipped to the event; returns the width the icons take beside the text. A crowded view places the icons of
+// every event, shown or not, most of them with no icon at all: the rectangles are made here member by member
+// (CRect's own calls go through the system's) and stored once.
 int CQKVCalendarViewEvent::CalcIconsRect(CRect rc)
 {
-    rc.OffsetRect(0, 2);
-    CRect rcZero(rc.left, rc.top, rc.left, rc.top + ICON_HEIGHT);
-    m_rcReminderIcon = m_rcRecurrenceIcon = m_rcMeetingIcon = m_rcPrivateIcon = rcZero;
+    rc.top += 2;
+    rc.bottom += 2;
+    const auto Clipped = [&rc](int nLeft, int nTop, int nRight, int nBottom) {
+        return CRect(std::min<int>(nLeft, rc.right), std::min<int>(nTop, rc.bottom), std::min<int>(nRight, rc.right),
+                     std::min<int>(nBottom, rc.bottom));
+    };
     if (!m_pEvent)
+    {
+        m_rcReminderIcon = m_rcRecurrenceIcon = m_rcMeetingIcon = m_rcPrivateIcon =
+            CRect(rc.left, rc.top, rc.left, rc.top + ICON_HEIGHT);
         return 0;
+    }
+    const CRect rcZero = Clipped(rc.left, rc.top, rc.left, rc.top + ICON_HEIGHT);
+    const EVENT_FACTS* pFacts = &GetEventFacts();
+    const int nState = pFacts->nRecurrenceState;
+    const BOOL bRecurrence = (nState & 1) || nState == 2 || nState == 3;
+    if (!(pFacts->bReminder || pFacts->bPrivate || pFacts->bMeeting || bRecurrence))
+    {
+        m_rcReminderIcon = m_rcRecurrenceIcon = m_rcMeetingIcon = m_rcPrivateIcon = rcZero;
+        return 0;
+    }
 
-    const EVENT_FACTS& facts = GetEventFacts();
+    CRect rcReminder = rcZero, rcPrivate = rcZero, rcRecurrence = rcZero, rcMeeting = rcZero;
     int nNextRowTop = rc.top;
     int nNextColumnLeft = rc.left;
-    if (facts.bReminder)
+    if (pFacts->bReminder)
     {
-        m_rcReminderIcon.SetRect(rc.left, rc.top, rc.left + 15, rc.top + ICON_HEIGHT);
+        rcReminder = Clipped(rc.left, rc.top, rc.left + 15, rc.top + ICON_HEIGHT);
         nNextRowTop = rc.top + ICON_HEIGHT;
         nNextColumnLeft = rc.left + 15;
     }
-
-    int nState = facts.nRecurrenceState;
     struct ICON
     {
         BOOL bShow;
         CRect* pRect;
         int nWidth;
     };
-    const ICON arIcons[] = {{facts.bPrivate, &m_rcPrivateIcon, 11},
-                            {(nState & 1) || nState == 2 || nState == 3, &m_rcRecurrenceIcon, 15},
-                            {facts.bMeeting, &m_rcMeetingIcon, 15}};
+    const ICON arIcons[] = {{pFacts->bPrivate, &rcPrivate, 11},
+                            {bRecurrence, &rcRecurrence, 15},
+                            {pFacts->bMeeting, &rcMeeting, 15}};
     BOOL bOtherIcon = FALSE;
     for (const ICON& icon : arIcons)
     {
@@ -307,24 +339,19 @@ int CQKVCalendarViewEvent::CalcIconsRect(CRect rc)
         bOtherIcon = TRUE;
         if (rc.bottom - nNextRowTop - ICON_HEIGHT > ICON_HEIGHT)
         {
-            icon.pRect->SetRect(rc.left, nNextRowTop, rc.left + icon.nWidth, nNextRowTop + ICON_HEIGHT);
+            *icon.pRect = Clipped(rc.left, nNextRowTop, rc.left + icon.nWidth, nNextRowTop + ICON_HEIGHT);
             nNextRowTop += ICON_HEIGHT;
         }
         else
         {
-            icon.pRect->SetRect(nNextColumnLeft, rc.top, nNextColumnLeft + icon.nWidth, rc.top + ICON_HEIGHT);
+            *icon.pRect = Clipped(nNextColumnLeft, rc.top, nNextColumnLeft + icon.nWidth, rc.top + ICON_HEIGHT);
             nNextColumnLeft += icon.nWidth;
         }
     }
-
-    CRect* arRects[] = {&m_rcReminderIcon, &m_rcRecurrenceIcon, &m_rcMeetingIcon, &m_rcPrivateIcon};
-    for (CRect* pRect : arRects)
-    {
-        pRect->left = std::min(pRect->left, rc.right);
-        pRect->right = std::min(pRect->right, rc.right);
-        pRect->top = std::min(pRect->top, rc.bottom);
-        pRect->bottom = std::min(pRect->bottom, rc.bottom);
-    }
+    m_rcReminderIcon = rcReminder;
+    m_rcPrivateIcon = rcPrivate;
+    m_rcRecurrenceIcon = rcRecurrence;
+    m_rcMeetingIcon = rcMeeting;
     int nWidth = nNextColumnLeft - rc.left;
     return bOtherIcon ? std::max(nWidth, 15) : nWidth;
 }
@@ -345,7 +372,8 @@ void CQKVCalendarViewEvent::AdjustMultiDayEvent(CRect rcArea, int nPlace)
     m_rcEventMax.bottom = rcArea.top + (nPlace + 1) * nRowHeight - 1;
     m_nMultiDayEventFlags = 0;
     m_rcEvent = m_rcEventMax;
-    m_rcEvent.DeflateRect(4, 0);
+    m_rcEvent.left += 4;
+    m_rcEvent.right -= 4;
 
     if (!IsMultidayEvent())
     {
@@ -354,7 +382,7 @@ void CQKVCalendarViewEvent::AdjustMultiDayEvent(CRect rcArea, int nPlace)
     }
 
     m_rcText = m_rcEvent;
-    m_rcStartTime.SetRect(m_rcEvent.left, m_rcEvent.top, m_rcEvent.left, m_rcEvent.top);
+    m_rcStartTime = CRect(m_rcEvent.left, m_rcEvent.top, m_rcEvent.left, m_rcEvent.top);
     CSize szClock = pPaintManager->GetClockSize();
 
     COleDateTime dtDay = CQKVCalendarUtils::ResetTime(pDay->GetDayDate());
@@ -376,7 +404,7 @@ void CQKVCalendarViewEvent::AdjustMultiDayEvent(CRect rcArea, int nPlace)
     else if (dtDay > dtStartDay && dtDay < dtLastDay)
         m_nMultiDayEventFlags |= qkvCalendarMultiDayMiddle;
 
-    m_rcFirstClock.SetRect(m_rcEventMax.left, m_rcEventMax.top, m_rcEventMax.left, m_rcEventMax.bottom);
+    m_rcFirstClock = CRect(m_rcEventMax.left, m_rcEventMax.top, m_rcEventMax.left, m_rcEventMax.bottom);
     m_rcLastClock = m_rcEventMax;
 }
 
@@ -442,7 +470,10 @@ int CQKVCalendarViewEvent::ChangeEventPlace(int nPlace, int nOldTop, int nNewTop
                             &m_rcEvent,      &m_rcEventMax,       &m_rcSubjectEditor, &m_rcToolTip,
                             &m_rcText};
         for (CRect* pRect : arRects)
-            pRect->OffsetRect(0, dy);
+        {
+            pRect->top += dy;
+            pRect->bottom += dy;
+        }
     }
     m_nEventPlaceNumber = nPlace;
     return m_rcText.top;

@@ -223,6 +223,11 @@ protected:
     const EVENT_FACTS& GetEventFacts();
     CQKVCalendarEvent* m_pFactsOf = NULL;   // the stored event m_facts answer for
     EVENT_FACTS m_facts = {};
+    // The size of the text last measured of the stored event shown, and the number of the context it
+    // was measured in (0: none): kept like the facts, for the layouts to come. A crowded view's
+    // multi-day pieces would otherwise each read their event's texts and look them up every layout.
+    CSize m_szKeptText = CSize(0, 0);
+    UINT m_nKeptTextContext = 0;
     BOOL m_bToolTipWaits = FALSE;   // the tooltip waits for m_szText: shown when wider than the width below
     int m_nToolTipTextWidth = 0;
 };
