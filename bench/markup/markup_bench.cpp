@@ -279,7 +279,7 @@ int main(int argc, char** argv)
     pLoader->m_nToken = nToken;
     if (dGdiPlus > 0 && dGdi > 0)
         printf("markup_bench screen: GDI+ takes %.1f times as long as GDI (target: 3 times or less)  %s\n",
-               dGdiPlus / dGdi, dGdiPlus <= 3 * dGdi ? "ok" : "MISSED");
+               dGdiPlus / dGdi, VerdictOf(dGdiPlus <= 3 * dGdi));
 
     ::SelectObject(hdc, hOld);
     ::DeleteObject(hBitmap);
