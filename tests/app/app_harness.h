@@ -294,9 +294,11 @@ public:
         CreateDirectoryW(m_strDir.c_str(), NULL);
         if (!bKeep)
             EmptyFolder(m_strDir);
+        // A kept folder keeps the program the earlier run copied: writing it again straight after that run's
+        // process ended has once left a program that would not start.
         std::wstring strSource = WidenPath(DM_APP_DIR) + L"\\";
-        CopyFileW((strSource + L"Dunmarrow.exe").c_str(), (m_strDir + L"Dunmarrow.exe").c_str(), FALSE);
-        CopyFileW((strSource + L"mapi32.dll").c_str(), (m_strDir + L"mapi32.dll").c_str(), FALSE);
+        CopyFileW((strSource + L"Dunmarrow.exe").c_str(), (m_strDir + L"Dunmarrow.exe").c_str(), bKeep);
+        CopyFileW((strSource + L"mapi32.dll").c_str(), (m_strDir + L"mapi32.dll").c_str(), bKeep);
         if (!bKeep)
             RegDeleteTreeW(HKEY_CURRENT_USER, kAppKey);
     }
@@ -323,8 +325,18 @@ public:
         PROCESS_INFORMATION pi = {};
         std::vector<wchar_t> cmd(strCmd.begin(), strCmd.end());
         cmd.push_back(0);
-        if (!CreateProcessW(NULL, cmd.data(), NULL, NULL, FALSE, 0, NULL, m_strDir.c_str(), &si, &pi))
-            return false;
+        // A start refused while the system still lets go of an earlier run's files is tried again for a while.
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!CreateProcessW(NULL, cmd.data(), NULL, NULL, FALSE, 0, NULL, m_strDir.c_str(), &si, &pi))
+        {
+            DWORD dwError = GetLastError();
+            if (std::chrono::steady_clock::now() >= end)
+            {
+                ADD_FAILURE() << "the program did not start: error " << dwError;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
         CloseHandle(pi.hThread);
         m_hProcess = pi.hProcess;
         m_dwProcessId = pi.dwProcessId;

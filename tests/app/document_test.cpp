@@ -250,7 +250,10 @@ TEST(AppDocument, CommandLineFileIsReadAsWhatItIs)
     ASSERT_TRUE(app.Start(L"\"" + strDB + L"\""));
     ASSERT_TRUE(WaitUntil([&] { return app.Query(qProviderType) == 2; })) << app.ListBoxes();
     EXPECT_EQ(8, app.Query(qEventCount));
-    EXPECT_EQ(ProviderTitle(L"Database Data Provider", strDB), app.Title());
+    // The title follows once the open is through: the provider is there a moment before.
+    const std::wstring strTitle = ProviderTitle(L"Database Data Provider", strDB);
+    WaitUntil([&] { return app.Title() == strTitle; });
+    EXPECT_EQ(strTitle, app.Title());
     ASSERT_TRUE(app.AnswerStartQuestion(IDCANCEL));
     ASSERT_TRUE(WaitUntil([&] { return app.Query(qProviderType) == 1; }));
     EXPECT_EQ(0, app.Query(qEventCount));
