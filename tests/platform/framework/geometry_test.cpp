@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 ::testing::AssertionResult RectIs(const CRect& r, int l, int t, int rr, int b)
@@ -198,4 +200,53 @@ TEST(Geometry, RectOperatorsReturnNewRects)
     CRect copy;
     copy.CopyRect(&r);
     EXPECT_TRUE(copy == r);
+}
+
+// CRect works its operations out itself; every answer and result is user32's, for rectangles of every
+// kind (inverted and empty among them) and with the rectangle itself as a source.
+TEST(Geometry, RectOperationsAnswerAsUser32)
+{
+    const RECT rects[] = {{0, 0, 10, 10},  {5, 5, 15, 15},   {2, 2, 4, 4},   {10, 0, 20, 10}, {20, 20, 30, 30},
+                          {5, 5, 5, 9},    {9, 5, 5, 9},     {0, 0, 0, 0},   {-8, -6, -2, 3}, {-5, 4, 7, 4},
+                          {3, 12, 8, 1}};
+    const POINT points[] = {{0, 0}, {9, 9}, {10, 5}, {5, 10}, {-1, 5}, {5, 4}, {-3, 0}};
+    auto Same = [](const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    for (const RECT& a : rects)
+    {
+        const CRect ra(a);
+        EXPECT_EQ(!!::IsRectEmpty(&a), !!ra.IsRectEmpty()) << a.left << "," << a.top;
+        for (const POINT& pt : points)
+            EXPECT_EQ(!!::PtInRect(&a, pt), !!ra.PtInRect(pt)) << a.left << "," << a.top << " " << pt.x << "," << pt.y;
+        RECT moved = a, grown = a, shrunk = a;
+        ::OffsetRect(&moved, -3, 7);
+        ::InflateRect(&grown, 2, -1);
+        ::InflateRect(&shrunk, -4, 3);
+        CRect rMoved(a), rGrown(a), rShrunk(a);
+        rMoved.OffsetRect(-3, 7);
+        rGrown.InflateRect(2, -1);
+        rShrunk.DeflateRect(4, -3);
+        EXPECT_TRUE(Same(moved, rMoved) && Same(grown, rGrown) && Same(shrunk, rShrunk)) << a.left << "," << a.top;
+        for (const RECT& b : rects)
+        {
+            const std::string strCase = std::to_string(a.left) + "," + std::to_string(a.top) + "," +
+                                        std::to_string(a.right) + "," + std::to_string(a.bottom) + " with " +
+                                        std::to_string(b.left) + "," + std::to_string(b.top) + "," +
+                                        std::to_string(b.right) + "," + std::to_string(b.bottom);
+            RECT inter = {1, 2, 3, 4}, uni = {1, 2, 3, 4};
+            const BOOL bInter = ::IntersectRect(&inter, &a, &b), bUnion = ::UnionRect(&uni, &a, &b);
+            CRect rInter(1, 2, 3, 4), rUnion(1, 2, 3, 4);
+            EXPECT_EQ(!!bInter, !!rInter.IntersectRect(&a, &b)) << strCase;
+            EXPECT_EQ(!!bUnion, !!rUnion.UnionRect(&a, &b)) << strCase;
+            EXPECT_TRUE(Same(inter, rInter) && Same(uni, rUnion)) << strCase;
+            // The rectangle as one of its own sources.
+            CRect rAnd(a), rOr(a);
+            rAnd &= b;
+            rOr |= b;
+            EXPECT_TRUE(Same(inter, rAnd) && Same(uni, rOr)) << strCase;
+            EXPECT_EQ(!!::EqualRect(&a, &b), !!ra.EqualRect(&b)) << strCase;
+            EXPECT_EQ(!!::EqualRect(&a, &b), ra == b) << strCase;
+        }
+    }
 }

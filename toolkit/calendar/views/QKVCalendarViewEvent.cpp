@@ -287,12 +287,11 @@ void CQKVCalendarViewEvent::OnPostAdjustLayout()
 // Places the reminder, private, recurrence and meeting icons of an event. The reminder icon comes first; the
 // others go down in a column while the event is tall enough, else to the right in a row. All rectangles are
 // clipped to the event; returns the width the icons take beside the text. A crowded view places the icons of
-// every event, shown or not, most of them with no icon at all: the rectangles are made here member by member
-// (CRect's own calls go through the system's) and stored once.
+// every event, shown or not, most of them with no icon at all: the rectangles are made in locals and stored
+// once.
 int CQKVCalendarViewEvent::CalcIconsRect(CRect rc)
 {
-    rc.top += 2;
-    rc.bottom += 2;
+    rc.OffsetRect(0, 2);
     const auto Clipped = [&rc](int nLeft, int nTop, int nRight, int nBottom) {
         return CRect(std::min<int>(nLeft, rc.right), std::min<int>(nTop, rc.bottom), std::min<int>(nRight, rc.right),
                      std::min<int>(nBottom, rc.bottom));
@@ -372,8 +371,7 @@ void CQKVCalendarViewEvent::AdjustMultiDayEvent(CRect rcArea, int nPlace)
     m_rcEventMax.bottom = rcArea.top + (nPlace + 1) * nRowHeight - 1;
     m_nMultiDayEventFlags = 0;
     m_rcEvent = m_rcEventMax;
-    m_rcEvent.left += 4;
-    m_rcEvent.right -= 4;
+    m_rcEvent.DeflateRect(4, 0);
 
     if (!IsMultidayEvent())
     {
@@ -382,7 +380,7 @@ void CQKVCalendarViewEvent::AdjustMultiDayEvent(CRect rcArea, int nPlace)
     }
 
     m_rcText = m_rcEvent;
-    m_rcStartTime = CRect(m_rcEvent.left, m_rcEvent.top, m_rcEvent.left, m_rcEvent.top);
+    m_rcStartTime.SetRect(m_rcEvent.left, m_rcEvent.top, m_rcEvent.left, m_rcEvent.top);
     CSize szClock = pPaintManager->GetClockSize();
 
     COleDateTime dtDay = CQKVCalendarUtils::ResetTime(pDay->GetDayDate());
@@ -404,7 +402,7 @@ void CQKVCalendarViewEvent::AdjustMultiDayEvent(CRect rcArea, int nPlace)
     else if (dtDay > dtStartDay && dtDay < dtLastDay)
         m_nMultiDayEventFlags |= qkvCalendarMultiDayMiddle;
 
-    m_rcFirstClock = CRect(m_rcEventMax.left, m_rcEventMax.top, m_rcEventMax.left, m_rcEventMax.bottom);
+    m_rcFirstClock.SetRect(m_rcEventMax.left, m_rcEventMax.top, m_rcEventMax.left, m_rcEventMax.bottom);
     m_rcLastClock = m_rcEventMax;
 }
 
@@ -470,10 +468,7 @@ int CQKVCalendarViewEvent::ChangeEventPlace(int nPlace, int nOldTop, int nNewTop
                             &m_rcEvent,      &m_rcEventMax,       &m_rcSubjectEditor, &m_rcToolTip,
                             &m_rcText};
         for (CRect* pRect : arRects)
-        {
-            pRect->top += dy;
-            pRect->bottom += dy;
-        }
+            pRect->OffsetRect(0, dy);
     }
     m_nEventPlaceNumber = nPlace;
     return m_rcText.top;

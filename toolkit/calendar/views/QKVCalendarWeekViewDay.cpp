@@ -242,8 +242,7 @@ BOOL CQKVCalendarWeekViewEvent::IsVisible()
 
 int CQKVCalendarWeekViewEvent::CalcIconsRect(CRect rc)
 {
-    rc.top -= 2;
-    rc.bottom -= 2;
+    rc.OffsetRect(0, -2);
     return CQKVCalendarViewEvent::CalcIconsRect(rc);
 }
 
@@ -262,7 +261,8 @@ void CQKVCalendarWeekViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax, 
     CQKVCalendarWeekView* pView = GetWeekView();
     CQKVCalendarViewEvent::AdjustLayout(pDC, rcEventMax, nEventPlaceNumber);
     m_nMultiDayEventFlags = 0;
-    m_rcStartTime = m_rcEndTime = CRect();
+    m_rcStartTime.SetRectEmpty();
+    m_rcEndTime.SetRectEmpty();
     if (!m_pEvent || !pDC || !pView)
         return;
     CQKVCalendarPaintManager* pPaintManager = pView->GetPaintManager();
@@ -286,7 +286,7 @@ void CQKVCalendarWeekViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax, 
 
     m_nMultiDayEventFlags |= qkvCalendarMultiDayNoMultiDay;
     int h = pView->GetRowHeight();
-    m_rcEvent = CRect(rcEventMax.left + 4, rcEventMax.top + nEventPlaceNumber * h + 1, rcEventMax.right - 4, 0);
+    m_rcEvent.SetRect(rcEventMax.left + 4, rcEventMax.top + nEventPlaceNumber * h + 1, rcEventMax.right - 4, 0);
     m_rcEvent.bottom = m_rcEvent.top + h - 2;
     m_rcEventMax.top = m_rcEvent.top;
     m_rcEventMax.bottom = m_rcEvent.bottom;
@@ -321,9 +321,7 @@ void CQKVCalendarWeekViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax, 
     }
 
     CRect rcIcons(m_rcText);
-    const int dyIcons = (rcIcons.Height() - 11) / 2 - 1;
-    rcIcons.top += dyIcons;
-    rcIcons.bottom += dyIcons;
+    rcIcons.OffsetRect(0, (rcIcons.Height() - 11) / 2 - 1);
     int w = CalcIconsRect(rcIcons);
     m_rcText.left = m_rcText.left + w + 3 < m_rcEvent.right ? m_rcText.left + w + 3 : m_rcEvent.right;
 
@@ -368,11 +366,10 @@ void CQKVCalendarWeekViewEvent::OnPostAdjustLayout()
         if (bFirst || bAllDay)
             m_rcSubjectEditor.left += 1;
         int dy = (m_rcText.Height() - 11) / 2 - 1;
-        for (CRect* pRect : {&m_rcReminderIcon, &m_rcRecurrenceIcon, &m_rcMeetingIcon, &m_rcPrivateIcon})
-        {
-            pRect->top += dy;
-            pRect->bottom += dy;
-        }
+        m_rcReminderIcon.OffsetRect(0, dy);
+        m_rcRecurrenceIcon.OffsetRect(0, dy);
+        m_rcMeetingIcon.OffsetRect(0, dy);
+        m_rcPrivateIcon.OffsetRect(0, dy);
     }
     EnableToolTipForTextWiderThan(m_rcText.Width());
 }

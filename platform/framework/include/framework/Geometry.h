@@ -1,5 +1,6 @@
 // Geometry.h: CPoint, CSize and CRect, thin value classes over POINT, SIZE and RECT with the usual
-// operators. Rectangle set operations use the Win32 ones, so an empty result is all zeros.
+// operators. A rectangle's operations answer as user32's do (an empty intersection or union is all
+// zeros), worked out here: rectangles are set, moved and compared all the time while drawing.
 #pragma once
 
 #include <framework/Core.h>
@@ -101,22 +102,33 @@ public:
     operator LPCRECT() const noexcept { return this; }
 
     // Empty: no area (width or height <= 0). Null: all four coordinates are 0.
-    BOOL IsRectEmpty() const noexcept { return ::IsRectEmpty(this); }
+    BOOL IsRectEmpty() const noexcept { return left >= right || top >= bottom; }
     BOOL IsRectNull() const noexcept { return left == 0 && right == 0 && top == 0 && bottom == 0; }
     // Left and top edges are inside, right and bottom edges outside.
-    BOOL PtInRect(POINT point) const noexcept { return ::PtInRect(this, point); }
+    BOOL PtInRect(POINT point) const noexcept
+    {
+        return point.x >= left && point.x < right && point.y >= top && point.y < bottom;
+    }
 
-    void SetRect(int x1, int y1, int x2, int y2) noexcept { ::SetRect(this, x1, y1, x2, y2); }
+    void SetRect(int x1, int y1, int x2, int y2) noexcept
+    {
+        left = x1; top = y1;
+        right = x2; bottom = y2;
+    }
     void SetRect(POINT topLeft, POINT bottomRight) noexcept
     {
-        ::SetRect(this, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+        SetRect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
     }
-    void SetRectEmpty() noexcept { ::SetRectEmpty(this); }
+    void SetRectEmpty() noexcept { left = top = right = bottom = 0; }
     void CopyRect(LPCRECT lpSrcRect) noexcept { Assign(lpSrcRect); }
-    BOOL EqualRect(LPCRECT lpRect) const noexcept { return ::EqualRect(this, lpRect); }
+    BOOL EqualRect(LPCRECT lpRect) const noexcept
+    {
+        return lpRect && left == lpRect->left && top == lpRect->top && right == lpRect->right &&
+               bottom == lpRect->bottom;
+    }
 
-    void InflateRect(int x, int y) noexcept { ::InflateRect(this, x, y); }
-    void InflateRect(SIZE size) noexcept { ::InflateRect(this, size.cx, size.cy); }
+    void InflateRect(int x, int y) noexcept { InflateRect(x, y, x, y); }
+    void InflateRect(SIZE size) noexcept { InflateRect(size.cx, size.cy, size.cx, size.cy); }
     void InflateRect(LPCRECT lpRect) noexcept
     {
         left -= lpRect->left; top -= lpRect->top;
@@ -127,8 +139,8 @@ public:
         left -= l; top -= t;
         right += r; bottom += b;
     }
-    void DeflateRect(int x, int y) noexcept { ::InflateRect(this, -x, -y); }
-    void DeflateRect(SIZE size) noexcept { ::InflateRect(this, -size.cx, -size.cy); }
+    void DeflateRect(int x, int y) noexcept { DeflateRect(x, y, x, y); }
+    void DeflateRect(SIZE size) noexcept { DeflateRect(size.cx, size.cy, size.cx, size.cy); }
     void DeflateRect(LPCRECT lpRect) noexcept
     {
         left += lpRect->left; top += lpRect->top;
@@ -140,9 +152,13 @@ public:
         right -= r; bottom -= b;
     }
 
-    void OffsetRect(int x, int y) noexcept { ::OffsetRect(this, x, y); }
-    void OffsetRect(SIZE size) noexcept { ::OffsetRect(this, size.cx, size.cy); }
-    void OffsetRect(POINT point) noexcept { ::OffsetRect(this, point.x, point.y); }
+    void OffsetRect(int x, int y) noexcept
+    {
+        left += x; right += x;
+        top += y; bottom += y;
+    }
+    void OffsetRect(SIZE size) noexcept { OffsetRect(size.cx, size.cy); }
+    void OffsetRect(POINT point) noexcept { OffsetRect(point.x, point.y); }
     // Makes width and height non-negative by swapping edges.
     void NormalizeRect() noexcept
     {
@@ -157,33 +173,68 @@ public:
     void MoveToXY(POINT point) noexcept { MoveToX(point.x); MoveToY(point.y); }
 
     // Set operations; each answers whether the result is non-empty.
-    BOOL IntersectRect(LPCRECT lpRect1, LPCRECT lpRect2) noexcept { return ::IntersectRect(this, lpRect1, lpRect2); }
-    BOOL UnionRect(LPCRECT lpRect1, LPCRECT lpRect2) noexcept { return ::UnionRect(this, lpRect1, lpRect2); }
+    // As user32's: no overlap (or an empty side) leaves the null rectangle; either source may be this one.
+    BOOL IntersectRect(LPCRECT lpRect1, LPCRECT lpRect2) noexcept
+    {
+        if (!lpRect1 || !lpRect2)
+            return FALSE;
+        const LONG l = lpRect1->left > lpRect2->left ? lpRect1->left : lpRect2->left;
+        const LONG t = lpRect1->top > lpRect2->top ? lpRect1->top : lpRect2->top;
+        const LONG r = lpRect1->right < lpRect2->right ? lpRect1->right : lpRect2->right;
+        const LONG b = lpRect1->bottom < lpRect2->bottom ? lpRect1->bottom : lpRect2->bottom;
+        if (IsEmpty(lpRect1) || IsEmpty(lpRect2) || l >= r || t >= b)
+        {
+            SetRectEmpty();
+            return FALSE;
+        }
+        SetRect(l, t, r, b);
+        return TRUE;
+    }
+    // As user32's: an empty source takes no part; two empty ones leave the null rectangle.
+    BOOL UnionRect(LPCRECT lpRect1, LPCRECT lpRect2) noexcept
+    {
+        const bool bEmpty1 = !lpRect1 || IsEmpty(lpRect1), bEmpty2 = !lpRect2 || IsEmpty(lpRect2);
+        if (bEmpty1 && bEmpty2)
+        {
+            SetRectEmpty();
+            return FALSE;
+        }
+        if (bEmpty1 || bEmpty2)
+        {
+            Assign(bEmpty1 ? lpRect2 : lpRect1);
+            return TRUE;
+        }
+        SetRect(lpRect1->left < lpRect2->left ? lpRect1->left : lpRect2->left,
+                lpRect1->top < lpRect2->top ? lpRect1->top : lpRect2->top,
+                lpRect1->right > lpRect2->right ? lpRect1->right : lpRect2->right,
+                lpRect1->bottom > lpRect2->bottom ? lpRect1->bottom : lpRect2->bottom);
+        return TRUE;
+    }
     BOOL SubtractRect(LPCRECT lpRectSrc1, LPCRECT lpRectSrc2) noexcept
     {
         return ::SubtractRect(this, lpRectSrc1, lpRectSrc2);
     }
 
     void operator=(const RECT& srcRect) noexcept { Assign(&srcRect); }
-    BOOL operator==(const RECT& rect) const noexcept { return ::EqualRect(this, &rect); }
-    BOOL operator!=(const RECT& rect) const noexcept { return !::EqualRect(this, &rect); }
-    void operator+=(POINT point) noexcept { ::OffsetRect(this, point.x, point.y); }
-    void operator+=(SIZE size) noexcept { ::OffsetRect(this, size.cx, size.cy); }
+    BOOL operator==(const RECT& rect) const noexcept { return EqualRect(&rect); }
+    BOOL operator!=(const RECT& rect) const noexcept { return !EqualRect(&rect); }
+    void operator+=(POINT point) noexcept { OffsetRect(point.x, point.y); }
+    void operator+=(SIZE size) noexcept { OffsetRect(size.cx, size.cy); }
     void operator+=(LPCRECT lpRect) noexcept { InflateRect(lpRect); }
-    void operator-=(POINT point) noexcept { ::OffsetRect(this, -point.x, -point.y); }
-    void operator-=(SIZE size) noexcept { ::OffsetRect(this, -size.cx, -size.cy); }
+    void operator-=(POINT point) noexcept { OffsetRect(-point.x, -point.y); }
+    void operator-=(SIZE size) noexcept { OffsetRect(-size.cx, -size.cy); }
     void operator-=(LPCRECT lpRect) noexcept { DeflateRect(lpRect); }
-    void operator&=(const RECT& rect) noexcept { ::IntersectRect(this, this, &rect); }
-    void operator|=(const RECT& rect) noexcept { ::UnionRect(this, this, &rect); }
+    void operator&=(const RECT& rect) noexcept { IntersectRect(this, &rect); }
+    void operator|=(const RECT& rect) noexcept { UnionRect(this, &rect); }
 
-    CRect operator+(POINT pt) const noexcept { CRect r(*this); ::OffsetRect(&r, pt.x, pt.y); return r; }
-    CRect operator-(POINT pt) const noexcept { CRect r(*this); ::OffsetRect(&r, -pt.x, -pt.y); return r; }
-    CRect operator+(SIZE size) const noexcept { CRect r(*this); ::OffsetRect(&r, size.cx, size.cy); return r; }
-    CRect operator-(SIZE size) const noexcept { CRect r(*this); ::OffsetRect(&r, -size.cx, -size.cy); return r; }
+    CRect operator+(POINT pt) const noexcept { CRect r(*this); r.OffsetRect(pt.x, pt.y); return r; }
+    CRect operator-(POINT pt) const noexcept { CRect r(*this); r.OffsetRect(-pt.x, -pt.y); return r; }
+    CRect operator+(SIZE size) const noexcept { CRect r(*this); r.OffsetRect(size.cx, size.cy); return r; }
+    CRect operator-(SIZE size) const noexcept { CRect r(*this); r.OffsetRect(-size.cx, -size.cy); return r; }
     CRect operator+(LPCRECT lpRect) const noexcept { CRect r(this); r.InflateRect(lpRect); return r; }
     CRect operator-(LPCRECT lpRect) const noexcept { CRect r(this); r.DeflateRect(lpRect); return r; }
-    CRect operator&(const RECT& rect2) const noexcept { CRect r; ::IntersectRect(&r, this, &rect2); return r; }
-    CRect operator|(const RECT& rect2) const noexcept { CRect r; ::UnionRect(&r, this, &rect2); return r; }
+    CRect operator&(const RECT& rect2) const noexcept { CRect r; r.IntersectRect(this, &rect2); return r; }
+    CRect operator|(const RECT& rect2) const noexcept { CRect r; r.UnionRect(this, &rect2); return r; }
 
     // Scales every coordinate by nMultiplier / nDivisor (rounded as MulDiv does).
     CRect MulDiv(int nMultiplier, int nDivisor) const noexcept
@@ -193,6 +244,10 @@ public:
     }
 
 private:
+    static bool IsEmpty(LPCRECT lpRect) noexcept
+    {
+        return lpRect->left >= lpRect->right || lpRect->top >= lpRect->bottom;
+    }
     // Copying is done here rather than through ::CopyRect: rectangles are copied all the time while
     // drawing. A NULL source gives the null rectangle.
     void Assign(LPCRECT lpSrc) noexcept
