@@ -6,8 +6,8 @@
 // with gradients, stack, wrap and dock panels, shapes, paths and text), the screen drawn once with GDI+
 // and once with GDI alone. Targets: parsing at 20 MB/s or more; layout plus drawing into a 32-bit DIB
 // section under 16 ms; the second layout far below the first; the screen through GDI+ within 3 times
-// its time through GDI, and with repeated shapes copied from tiles the same byte for byte as with every
-// shape drawn by GDI+. Each figure is the median of the rounds,
+// its time through GDI (the two timed in alternate rounds), and with repeated shapes copied from tiles
+// the same byte for byte as with every shape drawn by GDI+. Each figure is the median of the rounds,
 // in which the engine reuses the memory of the round before; the fastest rounds and the very first
 // round are shown apart.
 //
@@ -130,10 +130,9 @@ double Best(const std::vector<double>& values)
     return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
 }
 
-// Parses, lays out and draws the document the rounds asked, and prints the figures under the title;
-// *pdFirst gets the median of the first layout and drawing.
+// Parses, lays out and draws the document the rounds asked, and prints the figures under the title.
 int Run(const char* pszTitle, const std::string& strDocument, int nElements, int nRounds, CQKVMarkupContext* pContext,
-        HDC hdc, const RECT& rc, double* pdFirst = NULL)
+        HDC hdc, const RECT& rc)
 {
     const int cx = rc.right, cy = rc.bottom;
     // The first round, into memory the process has not touched yet (costly under Wine), for reference.
@@ -172,8 +171,6 @@ int Run(const char* pszTitle, const std::string& strDocument, int nElements, int
     }
 
     double dParse = Median(parse), dFirst = Median(first), dSecond = Median(second), dRedraw = Median(redraw);
-    if (pdFirst)
-        *pdFirst = dFirst;
     double dMBs = strDocument.size() / 1048576.0 / (dParse / 1000.0);
     printf("%s: %d elements, %zu bytes of markup, %d rounds (medians)\n", pszTitle, nElements, strDocument.size(),
            nRounds);
@@ -245,6 +242,32 @@ int CompareTiles(const std::string& strScreen, int nRounds, CQKVMarkupContext* p
            nCopied, nTiles, cbTiles / 1024);
     return bSame ? 0 : 1;
 }
+
+// The screen's layout and drawing through GDI+ against GDI alone, in alternate rounds so that both ways
+// meet the same load on the machine; the medians of the two ways are compared.
+void CompareWithGdi(const std::string& strScreen, int nRounds, CQKVMarkupContext* pContext, HDC hdc, const RECT& rc)
+{
+    CQKVMarkupGdiPlusLoader* pLoader = QKVGetMarkupGdiPlusLoader();
+    const ULONG_PTR nToken = pLoader->m_nToken;
+    std::vector<double> times[2];
+    for (int nRound = 0; nRound < std::max(1, nRounds); nRound++)
+        for (int i = 0; i < 2; i++)
+        {
+            // The device contexts fall back to GDI while the loader reports no started GDI+.
+            pLoader->m_nToken = i == 0 ? nToken : 0;
+            CQKVMarkupUIElement* pRoot = QKVMarkupParseText(pContext, strScreen.c_str());
+            double t0 = Now();
+            QKVMarkupRenderElement(pRoot, hdc, &rc);
+            ::GdiFlush();
+            times[i].push_back(Now() - t0);
+            QKVMarkupReleaseElement(pRoot);
+        }
+    pLoader->m_nToken = nToken;
+    const double dGdiPlus = Median(times[0]), dGdi = Median(times[1]);
+    printf("markup_bench screen: GDI+ takes %.1f times as long as GDI (target: 3 times or less)  %s\n"
+           "  first layout + render %.2f ms through GDI+, %.2f ms through GDI (medians of %d alternate rounds)\n",
+           dGdiPlus / dGdi, VerdictOf(dGdiPlus <= 3 * dGdi), dGdiPlus, dGdi, std::max(1, nRounds));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -265,9 +288,8 @@ int main(int argc, char** argv)
     nResult |= Run("markup_bench text", strText, nElements, nRounds, pContext, hdc, rc);
     std::string strScreen = MakeScreen(nTargetElements, &nElements);
     CQKVMarkupGdiPlusLoader* pLoader = QKVGetMarkupGdiPlusLoader();
-    double dGdiPlus = 0, dGdi = 0;
     if (pLoader->IsAvailable())
-        nResult |= Run("markup_bench screen, GDI+", strScreen, nElements, nRounds, pContext, hdc, rc, &dGdiPlus);
+        nResult |= Run("markup_bench screen, GDI+", strScreen, nElements, nRounds, pContext, hdc, rc);
     else
         printf("markup_bench screen, GDI+: GDI+ is not available\n");
     if (pLoader->IsAvailable())
@@ -275,11 +297,10 @@ int main(int argc, char** argv)
     // The device contexts fall back to GDI while the loader reports no started GDI+.
     ULONG_PTR nToken = pLoader->m_nToken;
     pLoader->m_nToken = 0;
-    nResult |= Run("markup_bench screen, GDI", strScreen, nElements, nRounds, pContext, hdc, rc, &dGdi);
+    nResult |= Run("markup_bench screen, GDI", strScreen, nElements, nRounds, pContext, hdc, rc);
     pLoader->m_nToken = nToken;
-    if (dGdiPlus > 0 && dGdi > 0)
-        printf("markup_bench screen: GDI+ takes %.1f times as long as GDI (target: 3 times or less)  %s\n",
-               dGdiPlus / dGdi, VerdictOf(dGdiPlus <= 3 * dGdi));
+    if (pLoader->IsAvailable())
+        CompareWithGdi(strScreen, nRounds, pContext, hdc, rc);
 
     ::SelectObject(hdc, hOld);
     ::DeleteObject(hBitmap);
