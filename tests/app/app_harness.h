@@ -294,8 +294,8 @@ public:
         CreateDirectoryW(m_strDir.c_str(), NULL);
         if (!bKeep)
             EmptyFolder(m_strDir);
-        // A kept folder keeps the program the earlier run copied: writing it again straight after that run's
-        // process ended has once left a program that would not start.
+        // A kept folder keeps the program the earlier run copied: nothing is written over a program whose
+        // process has only just ended.
         std::wstring strSource = WidenPath(DM_APP_DIR) + L"\\";
         CopyFileW((strSource + L"Dunmarrow.exe").c_str(), (m_strDir + L"Dunmarrow.exe").c_str(), bKeep);
         CopyFileW((strSource + L"mapi32.dll").c_str(), (m_strDir + L"mapi32.dll").c_str(), bKeep);
