@@ -726,24 +726,25 @@ void CQKVCalendarDatabaseDataProvider::BindEventParameters(CADOCommand* pCommand
     pCommand->SetParameterDateAt(eventEnd, pEvent->GetEndTime());
     pCommand->SetParameterLongAt(eventState, pEvent->GetRecurrenceState());
     pCommand->SetParameterLongAt(eventAllDay, pEvent->IsAllDayEvent() ? 1 : 0);
+    // Subject, location, body and sound file: lent by the event, or (a derived event) as its getters answer.
     LPCWSTR apszTexts[4];
     int anLengths[4];
-    if (pEvent->PeekTextFields(apszTexts, anLengths))
+    CString astrDerived[4];
+    if (!pEvent->PeekTextFields(apszTexts, anLengths))
     {
-        pCommand->SetParameterTextAt(eventSubject, apszTexts[0], anLengths[0]);
-        pCommand->SetParameterTextAt(eventLocation, apszTexts[1], anLengths[1]);
-        pCommand->SetParameterTextAt(eventBody, apszTexts[2], anLengths[2]);
-        pCommand->SetParameterTextAt(eventSoundFile, apszTexts[3], anLengths[3]);
+        astrDerived[0] = pEvent->GetSubject();
+        astrDerived[1] = pEvent->GetLocation();
+        astrDerived[2] = pEvent->GetBody();
+        astrDerived[3] = pEvent->GetReminderSoundFile();
+        for (int i = 0; i < 4; i++)
+        {
+            apszTexts[i] = astrDerived[i];
+            anLengths[i] = astrDerived[i].GetLength();
+        }
     }
-    else
-    {
-        const CString strSubject = pEvent->GetSubject(), strLocation = pEvent->GetLocation(),
-                      strSoundFile = pEvent->GetReminderSoundFile(), strBody = pEvent->GetBody();
-        pCommand->SetParameterTextAt(eventSubject, strSubject, strSubject.GetLength());
-        pCommand->SetParameterTextAt(eventLocation, strLocation, strLocation.GetLength());
-        pCommand->SetParameterTextAt(eventSoundFile, strSoundFile, strSoundFile.GetLength());
-        pCommand->SetParameterTextAt(eventBody, strBody, strBody.GetLength());
-    }
+    const long anPlaces[4] = {eventSubject, eventLocation, eventBody, eventSoundFile};
+    for (int i = 0; i < 4; i++)
+        pCommand->SetParameterTextAt(anPlaces[i], apszTexts[i], anLengths[i]);
     pCommand->SetParameterDateAt(eventCreated, pEvent->GetCreationTime());
     pCommand->SetParameterDateAt(eventModified, pEvent->GetLastModificationTime());
     pCommand->SetParameterLongAt(eventBusyStatus, pEvent->GetBusyStatus());
