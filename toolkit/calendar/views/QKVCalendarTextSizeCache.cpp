@@ -90,11 +90,16 @@ CSize CQKVCalendarTextSizeCache::GetEventTextExtent(CDC* pDC, CQKVCalendarPaintM
 
 UINT CQKVCalendarTextSizeCache::GetEventTextContext(CDC* pDC, CQKVCalendarPaintManager* pPaintManager)
 {
+    return IsEventContextOf(pDC, pPaintManager) ? m_nContextNumber : 0;
+}
+
+BOOL CQKVCalendarTextSizeCache::IsEventContextOf(CDC* pDC, CQKVCalendarPaintManager* pPaintManager)
+{
     if (!pDC || !pPaintManager || !pPaintManager->m_pDayViewEventPart)
-        return 0;
+        return FALSE;
     CFont* pFont = pPaintManager->m_pDayViewEventPart->GetTextFont();
     HFONT hFont = pFont ? (HFONT)pFont->GetSafeHandle() : NULL;
-    return IsContextOf(pDC->m_hAttribDC, hFont, m_nPass, pPaintManager->GetMetricsGeneration()) ? m_nContextNumber : 0;
+    return IsContextOf(pDC->m_hAttribDC, hFont, m_nPass, pPaintManager->GetMetricsGeneration());
 }
 
 CQKVCalendarTextSizeCache::CPass::CPass(CQKVCalendarTextSizeCache& cache) : m_cache(cache), m_nOuter(cache.m_nPass)
@@ -118,12 +123,8 @@ void CQKVCalendarTextSizeCache::RemoveAll()
 
 CQKVCalendarTextSizeCache::CLater* CQKVCalendarTextSizeCache::GetLater(CDC* pDC, CQKVCalendarPaintManager* pPaintManager)
 {
-    if (!pDC || !pPaintManager || !pPaintManager->m_pDayViewEventPart)
-        return NULL;
-    CFont* pFont = pPaintManager->m_pDayViewEventPart->GetTextFont();
-    HFONT hFont = pFont ? (HFONT)pFont->GetSafeHandle() : NULL;
     // Only a pass vouches that the DC keeps its state until the layout is done.
-    if (!m_nPass || !IsContextOf(pDC->m_hAttribDC, hFont, m_nPass, pPaintManager->GetMetricsGeneration()))
+    if (!m_nPass || !IsEventContextOf(pDC, pPaintManager))
         return NULL;
     if (!m_bLaterTried)
     {

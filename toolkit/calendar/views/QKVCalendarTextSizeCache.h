@@ -93,6 +93,8 @@ private:
     static BOOL ReadContext(HDC hDC, HFONT hFont, UINT nGeneration, SContext& context);
     // Whether the sizes kept are those of the DC and font (read once a pass); FALSE when they cannot be.
     BOOL IsContextOf(HDC hDC, HFONT hFont, UINT nPass, UINT nGeneration);
+    // IsContextOf for the day-view event part's font on pDC, within the pass open on this cache.
+    BOOL IsEventContextOf(CDC* pDC, CQKVCalendarPaintManager* pPaintManager);
     // A DC made to measure as m_context does; NULL when it cannot be.
     CLater* MakeLater() const;
     void DropLater();
