@@ -102,7 +102,7 @@ public:
     operator LPCRECT() const noexcept { return this; }
 
     // Empty: no area (width or height <= 0). Null: all four coordinates are 0.
-    BOOL IsRectEmpty() const noexcept { return left >= right || top >= bottom; }
+    BOOL IsRectEmpty() const noexcept { return IsEmpty(this); }
     BOOL IsRectNull() const noexcept { return left == 0 && right == 0 && top == 0 && bottom == 0; }
     // Left and top edges are inside, right and bottom edges outside.
     BOOL PtInRect(POINT point) const noexcept
