@@ -201,6 +201,26 @@ struct BarPicture : wndtest::Dib
     }
 };
 
+// Where a popup's captions and shortcuts lie, for golden pictures (another FreeType may shape them a little
+// differently): right of the icon column, left of the submenu arrows and of the split items' drop-down part,
+// so that marks, icons and arrows must match.
+inline std::vector<RECT> PopupTextAreas(CQKVPopupBar* pPopup)
+{
+    CQKVPaintManager* pPaintManager = CQKVPaintManager::GetGlobal();
+    int xText = pPaintManager->GetPopupBarGripperWidth(pPopup) - 1 + pPaintManager->m_nPopupBarTextPadding;
+    std::vector<RECT> arAreas;
+    for (int i = 0; i < pPopup->GetControlCount(); i++)
+    {
+        CQKVControl* pControl = pPopup->GetControl(i);
+        CRect rc = pControl->GetRect();
+        int cxRight = pControl->GetType() == qkvControlTypeSplitPopup
+                          ? (pPaintManager->m_nSplitButtonPopupWidth > 20 ? pPaintManager->m_nSplitButtonPopupWidth : 20) + 1
+                          : 19;
+        arAreas.push_back(CRect(rc.left + xText, rc.top, rc.right - cxRight, rc.bottom));
+    }
+    return arAreas;
+}
+
 // The paint manager's colour of a table index.
 inline COLORREF PmColor(int nIndex)
 {

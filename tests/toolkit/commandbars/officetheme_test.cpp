@@ -740,8 +740,7 @@ TEST_P(ThemeGolden, MenuBarToolBarAndPopup)
     {
         cbtest::BarPicture popup(pPopup);
         dm_test::GoldenTolerance popupTolerance;
-        for (int i = 0; i < pPopup->GetControlCount(); i++)
-            popupTolerance.arTextAreas.push_back(pPopup->GetControl(i)->GetRect());
+        popupTolerance.arTextAreas = cbtest::PopupTextAreas(pPopup);
         popupTolerance.dMaxOutside = 0.02;
         sprintf(szName, "toolkit/commandbars/golden/popup_theme%d", nTheme);
         EXPECT_TRUE(dm_test::MatchesGolden(popup.pBits, popup.cx, popup.cy, szName, popupTolerance));
