@@ -109,8 +109,8 @@ int AFX_CDECL CMainFrame::GetThemeItems(THEMEITEM* pItems)
 }
 
 // Builds the frame's bars: the status bar, then the command bars (menu and standard tool bar with their
-// icons, and the saved layout), then the three dialog bars. The options bar starts floating and hidden;
-// the date picker is the only one shown.
+// icons, the shortcuts, and the saved layout), then the three dialog bars. The options bar starts floating
+// and hidden; the date picker is the only one shown.
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CQKVFrameWnd::OnCreate(lpCreateStruct) == -1)
@@ -133,7 +133,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!m_pStandardBar || !m_pStandardBar->LoadToolBar(IDR_MAINFRAME, FALSE))
         return -1;
     pCommandBars->GetImageManager()->SetIconsFromToolBar(IDR_MAINFRAME, IDB_TOOLBAR_ICONS);
-    // The saved layout is read, never written: the program does not save its bars.
+    // With a table of its own the shortcut manager alone translates keys (the frame lets its table go), and
+    // the stored shortcuts loaded next have a table to replace.
+    pCommandBars->GetShortcutManager()->SetAccelerators(IDR_MAINFRAME);
+    // The saved layout and shortcuts are read, never written: the program does not save its bars.
     LoadCommandBars(_T("CommandBars"));
 
     EnableDocking(CBRS_ALIGN_ANY);

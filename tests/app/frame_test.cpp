@@ -662,3 +662,105 @@ TEST(AppFrame, Office2007StylesReachEveryPart)
     }
     ASSERT_TRUE(app.Close());
 }
+
+namespace
+{
+// The program's own accelerator table, read from its file: the shortcuts it starts with.
+std::vector<ACCEL> ProgramAccelerators(const std::wstring& strProgram)
+{
+    std::vector<ACCEL> table;
+    HMODULE hModule = LoadLibraryExW(strProgram.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+    HACCEL hAccel = hModule ? LoadAcceleratorsW(hModule, MAKEINTRESOURCEW(128)) : NULL;
+    if (hAccel)
+    {
+        table.resize(CopyAcceleratorTableW(hAccel, NULL, 0));
+        table.resize(CopyAcceleratorTableW(hAccel, table.data(), (int)table.size()));
+        DestroyAcceleratorTable(hAccel);
+    }
+    if (hModule)
+        FreeLibrary(hModule);
+    return table;
+}
+
+// Shortcuts stored under "CommandBars" as the command bars save them: "AcceleratorsVersion" 1 and the whole
+// table in "Accelerators", 12 bytes a shortcut (command; flags and key of the first keystroke at 4 and 6, of
+// a second at 8 and 10).
+void StoreShortcuts(const std::vector<ACCEL>& table)
+{
+    std::vector<BYTE> data(table.size() * 12);
+    for (size_t i = 0; i < table.size(); i++)
+    {
+        const DWORD dwCommand = table[i].cmd;
+        memcpy(&data[i * 12], &dwCommand, 4);
+        data[i * 12 + 4] = table[i].fVirt;
+        memcpy(&data[i * 12 + 6], &table[i].key, 2);
+    }
+    const std::wstring strKey = std::wstring(kSettingsKey) + L"\\CommandBars";
+    const DWORD dwVersion = 1;
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, strKey.c_str(), L"Accelerators", REG_BINARY,
+                                             data.data(), (DWORD)data.size()));
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, strKey.c_str(), L"AcceleratorsVersion", REG_DWORD,
+                                             &dwVersion, sizeof(dwVersion)));
+}
+
+// Keys typed on the keyboard (to the foreground window): the modifiers held down while the key goes down and up.
+void TypeKey(std::initializer_list<WORD> modifiers, WORD wKey)
+{
+    std::vector<INPUT> inputs;
+    auto add = [&](WORD wVk, bool bUp) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = wVk;
+        input.ki.dwFlags = bUp ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(input);
+    };
+    for (WORD wModifier : modifiers)
+        add(wModifier, false);
+    add(wKey, false);
+    add(wKey, true);
+    for (auto it = modifiers.end(); it != modifiers.begin();)
+        add(*--it, true);
+    SendInput((UINT)inputs.size(), inputs.data(), sizeof(INPUT));
+}
+
+bool Activate(AppRun& app)
+{
+    SetForegroundWindow(app.Frame());
+    return WaitUntil([&] { return GetForegroundWindow() == app.Frame(); }, 5000);
+}
+}   // namespace
+
+// The shortcuts a user changed are stored under "CommandBars" and take effect at the next start, in place of
+// the program's own keys; without any stored, the program's own keys work.
+TEST(AppFrame, StoredShortcutsTakeEffectAtStart)
+{
+    const UINT idOpen = 0xE101;
+    AppRun app(L"shortcuts");
+    std::vector<ACCEL> table = ProgramAccelerators(app.Path(L"Dunmarrow.exe"));
+    auto open = std::find_if(table.begin(), table.end(), [&](const ACCEL& a) { return a.cmd == idOpen; });
+    ASSERT_NE(table.end(), open);
+    ASSERT_EQ(FVIRTKEY | FCONTROL, open->fVirt);
+    ASSERT_EQ('O', open->key);
+
+    ASSERT_TRUE(app.StartEmpty());
+    ASSERT_TRUE(Activate(app));
+    TypeKey({VK_CONTROL}, 'O');
+    ASSERT_TRUE(app.AnswerBox(L"Open file", IDCANCEL));
+    ASSERT_TRUE(app.Close());
+
+    // The user moved Open to Ctrl+Shift+O and gave F9 to the day view.
+    open->fVirt |= FSHIFT;
+    table.push_back({FVIRTKEY, VK_F9, (WORD)idDay});
+    StoreShortcuts(table);
+    ASSERT_TRUE(app.StartEmpty());
+    ASSERT_TRUE(Activate(app));
+    ASSERT_EQ(3, app.Query(qViewType));
+    // Ctrl+O does nothing now: F9 typed after it reaches the frame, not an open dialog.
+    TypeKey({VK_CONTROL}, 'O');
+    TypeKey({}, VK_F9);
+    EXPECT_TRUE(WaitUntil([&] { return app.Query(qViewType) == 0; })) << app.ListBoxes();
+    EXPECT_FALSE(app.FindBox(L"Open file"));
+    TypeKey({VK_CONTROL, VK_SHIFT}, 'O');
+    EXPECT_TRUE(app.AnswerBox(L"Open file", IDCANCEL));
+    ASSERT_TRUE(app.Close());
+}
