@@ -917,3 +917,36 @@ TEST_F(ControlViewPrint, AnOffice2000PrintedEntryWithThreeIconsKeepsTheStartOfIt
         EXPECT_GE(xLast - xFirst + 1, szStart.cx) << "the subject's first letters in the cell at " << rcDay.left;
     }
 }
+
+// A black-and-white page is the colour page turned grey: drawn as paper as well, with no selection and with
+// the count of the events a full day leaves out instead of the screen's sign. (The classic looks: the Office
+// 2007 look places its borders by the mapping mode, which the grey page's bitmap does not share.)
+TEST_F(ControlViewPrint, ABlackAndWhitePageIsTheColourPageInGreys)
+{
+    ASSERT_TRUE(dm_test::ShowFixedCalendar(&Control()));
+    Options()->m_bPrintDateHeader = FALSE;
+    Control().SwitchActiveView(3);
+    CQKVCalendarMonthView* pMonthView = DYNAMIC_DOWNCAST(CQKVCalendarMonthView, Control().GetActiveView());
+    ASSERT_TRUE(pMonthView != NULL);
+    pMonthView->GetGrid()->SetBeginDate(DT(2024, 2, 26));
+    pMonthView->GetGrid()->SetWeeksCount(5);
+    for (int nTheme : {0, 2})
+    {
+        SCOPED_TRACE(nTheme);
+        Control().SetPaintTheme(nTheme);
+        Control().Populate();
+        pMonthView->SelectDay(DT(2024, 3, 20));
+        auto Print = [&](CDib& page, BOOL bBlackWhite) {
+            Options()->m_bBlackWhitePrinting = bBlackWhite;
+            page.DC()->m_bPrinting = TRUE;
+            PrintInto(page);
+        };
+        CDib colour(500, 400), grey(500, 400);
+        Print(colour, FALSE);
+        Print(grey, TRUE);
+        grey.Save("print-bw-month");
+        CQKVImageManager::ApplyBlackWhiteEffect(colour.DC()->GetSafeHdc(), CRect(0, 0, 500, 400),
+                                                Options()->m_nBlackWhiteContrast);
+        EXPECT_EQ(0, memcmp(colour.Bits(), grey.Bits(), 500 * 400 * 4));
+    }
+}
