@@ -764,24 +764,23 @@ TEST_F(ControlViewPrint, APrintedDayThatHoldsMoreThanFitsSaysHowManyItLeavesOut)
         Control().Populate();
 
         CRect rcDay;
-        std::vector<TEXT_OUT> arPaper = RecordTexts([&](CDC* pDC) {
-            pDC->m_bPrinting = TRUE;
-            m_info.m_rectDraw.SetRect(0, 0, 600, 360);
-            m_pView->OnBeginPrinting(pDC, &m_info);
-            m_pView->OnPrepareDC(pDC, &m_info);
-            m_pView->OnPrint(pDC, &m_info);
-            if (CQKVCalendarViewDay* pDay = FindViewDay(Control().GetActiveView(), dtFull))
-                rcDay = pDay->GetDayRect();
-            m_pView->OnEndPrinting(pDC, &m_info);
-        });
+        CTextRecordingDC paper(600, 360);
+        paper.m_bPrinting = TRUE;
+        m_info.m_rectDraw.SetRect(0, 0, 600, 360);
+        m_pView->OnBeginPrinting(&paper, &m_info);
+        m_pView->OnPrepareDC(&paper, &m_info);
+        m_pView->OnPrint(&paper, &m_info);
+        if (CQKVCalendarViewDay* pDay = FindViewDay(Control().GetActiveView(), dtFull))
+            rcDay = pDay->GetDayRect();
+        m_pView->OnEndPrinting(&paper, &m_info);
         ASSERT_FALSE(rcDay.IsRectEmpty());
         int nShown = 0;
-        std::vector<TEXT_OUT> arCounts;
-        for (const TEXT_OUT& text : arPaper)
+        std::vector<CTextRecordingDC::SText> arCounts;
+        for (const CTextRecordingDC::SText& text : paper.m_arTexts)
         {
-            if (text.str.Left(2) == _T("It") && rcDay.PtInRect(text.pt))
+            if (text.strText.Left(4) == _T("Item") && rcDay.PtInRect(text.rc.CenterPoint()))
                 nShown++;
-            if (IsCount(text.str))
+            if (IsCount(text.strText))
                 arCounts.push_back(text);
         }
         ASSERT_GT(nShown, 0);
@@ -789,13 +788,15 @@ TEST_F(ControlViewPrint, APrintedDayThatHoldsMoreThanFitsSaysHowManyItLeavesOut)
         ASSERT_EQ(arCounts.size(), 1u);
         CString strExpected;
         strExpected.Format(_T("+%d"), 9 - nShown);
-        EXPECT_STREQ(arCounts[0].str, strExpected);
+        EXPECT_STREQ(arCounts[0].strText, strExpected);
         // In the day's bottom-right corner.
         CRect rcCorner(rcDay.CenterPoint(), rcDay.BottomRight());
-        EXPECT_TRUE(rcCorner.PtInRect(arCounts[0].pt)) << arCounts[0].pt.x << "," << arCounts[0].pt.y;
+        EXPECT_TRUE(rcCorner.PtInRect(arCounts[0].rc.CenterPoint()));
 
-        for (const TEXT_OUT& text : RecordTexts([&](CDC* pDC) { Control().OnDraw(pDC); }))
-            EXPECT_FALSE(IsCount(text.str)) << "the screen shows a count: " << (LPCTSTR)text.str;
+        CTextRecordingDC screen(600, 360);
+        Control().OnDraw(&screen);
+        for (const CTextRecordingDC::SText& text : screen.m_arTexts)
+            EXPECT_FALSE(IsCount(text.strText)) << "the screen shows a count: " << (LPCTSTR)text.strText;
     }
 }
 
