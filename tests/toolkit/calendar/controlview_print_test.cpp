@@ -801,55 +801,76 @@ TEST_F(ControlViewPrint, APrintedDayThatHoldsMoreThanFitsSaysHowManyItLeavesOut)
 }
 
 // A printed day view shows the hours from print-from to print-to: each group says how many of its events
-// lie above and below them, at the top and the bottom of its rows, in both looks.
-TEST_F(ControlViewPrint, APrintedDayViewCountsTheEventsBeforeAndAfterThePrintedHours)
+// lie above and below them, at the top and the bottom of its rows, and how many all-day events its all-day
+// area has no row for, at that area's bottom; in both looks.
+TEST_F(ControlViewPrint, APrintedDayViewCountsTheEventsItLeavesOut)
 {
     ASSERT_TRUE(dm_test::ShowFixedCalendar(&Control()));
     CQKVCalendarData* pProvider = Control().GetDataProvider();
     ASSERT_TRUE(pProvider != NULL);
-    const COleDateTime dtDay = DT(2024, 3, 15);
-    AddItem(pProvider, dtDay + COleDateTimeSpan(0, 5, 0, 0), 30, _T("Early 1"), dm_test::FIXED_SCHEDULE_ANNA);
-    AddItem(pProvider, dtDay + COleDateTimeSpan(0, 6, 0, 0), 30, _T("Early 2"), dm_test::FIXED_SCHEDULE_ANNA);
+    const COleDateTime dtHours = DT(2024, 3, 15), dtAllDay = DT(2024, 3, 16);
+    AddItem(pProvider, dtHours + COleDateTimeSpan(0, 5, 0, 0), 30, _T("Early 1"), dm_test::FIXED_SCHEDULE_ANNA);
+    AddItem(pProvider, dtHours + COleDateTimeSpan(0, 6, 0, 0), 30, _T("Early 2"), dm_test::FIXED_SCHEDULE_ANNA);
     for (int i = 0; i < 3; i++)
-        AddItem(pProvider, dtDay + COleDateTimeSpan(0, 21, i * 15, 0), 15, _T("Late"), dm_test::FIXED_SCHEDULE_ANNA);
-    AddItem(pProvider, dtDay + COleDateTimeSpan(0, 12, 0, 0), 30, _T("Noon"), dm_test::FIXED_SCHEDULE_ANNA);
+        AddItem(pProvider, dtHours + COleDateTimeSpan(0, 21, i * 15, 0), 15, _T("Late"), dm_test::FIXED_SCHEDULE_ANNA);
+    AddItem(pProvider, dtHours + COleDateTimeSpan(0, 12, 0, 0), 30, _T("Noon"), dm_test::FIXED_SCHEDULE_ANNA);
+    for (int i = 0; i < 12; i++)
+        AddItem(pProvider, dtAllDay, 24 * 60, _T("Away"), dm_test::FIXED_SCHEDULE_ANNA);
     Options()->m_bPrintDateHeader = FALSE;
     for (int nTheme : {0, 3})
-    {
-        SCOPED_TRACE(testing::Message() << "paint theme " << nTheme);
-        Control().SetPaintTheme(nTheme);
-        m_pView->DayView()->ShowDays(dtDay, dtDay);
-        Control().Populate();
-
-        CRect rcTimed;
-        std::vector<TEXT_OUT> arCounts;
-        for (const TEXT_OUT& text : RecordTexts([&](CDC* pDC) {
-                 pDC->m_bPrinting = TRUE;
-                 m_info.m_rectDraw.SetRect(0, 0, 600, 700);
-                 m_pView->OnBeginPrinting(pDC, &m_info);
-                 m_pView->OnPrepareDC(pDC, &m_info);
-                 m_pView->OnPrint(pDC, &m_info);
-                 CQKVCalendarDayViewDay* pDay = m_pView->DayView()->GetViewDay(0);
-                 CQKVCalendarDayViewGroup* pAnna = pDay ? pDay->GetViewGroup(0) : NULL;
-                 if (pAnna)
-                     rcTimed = pAnna->GetTimedEventsRect();
-                 m_pView->OnEndPrinting(pDC, &m_info);
-             }))
+        for (COleDateTime dtDay : {dtHours, dtAllDay})
         {
-            if (IsCount(text.str))
-                arCounts.push_back(text);
+            SCOPED_TRACE(testing::Message() << "paint theme " << nTheme << ", day " << dtDay.GetDay());
+            Control().SetPaintTheme(nTheme);
+            m_pView->DayView()->ShowDays(dtDay, dtDay);
+            Control().Populate();
+
+            CRect rcTimed, rcAllDay;
+            int nAllDayShown = 0;
+            std::vector<TEXT_OUT> arCounts;
+            for (const TEXT_OUT& text : RecordTexts([&](CDC* pDC) {
+                     pDC->m_bPrinting = TRUE;
+                     m_info.m_rectDraw.SetRect(0, 0, 600, 400);
+                     m_pView->OnBeginPrinting(pDC, &m_info);
+                     m_pView->OnPrepareDC(pDC, &m_info);
+                     m_pView->OnPrint(pDC, &m_info);
+                     CQKVCalendarDayViewDay* pDay = m_pView->DayView()->GetViewDay(0);
+                     if (CQKVCalendarDayViewGroup* pAnna = pDay ? pDay->GetViewGroup(0) : NULL)
+                     {
+                         rcTimed = pAnna->GetTimedEventsRect();
+                         rcAllDay = pAnna->GetAllDayEventsRect();
+                     }
+                     m_pView->OnEndPrinting(pDC, &m_info);
+                 }))
+            {
+                if (IsCount(text.str))
+                    arCounts.push_back(text);
+                nAllDayShown += text.str.Left(2) == _T("Aw");
+            }
+            ASSERT_FALSE(rcTimed.IsRectEmpty());
+            std::sort(arCounts.begin(), arCounts.end(),
+                      [](const TEXT_OUT& a, const TEXT_OUT& b) { return a.pt.y < b.pt.y; });
+            if (dtDay == dtHours)
+            {
+                // Anna's group only: "+2" at the top of its rows, "+3" at their bottom.
+                ASSERT_EQ(arCounts.size(), 2u);
+                EXPECT_STREQ(arCounts[0].str, _T("+2"));
+                EXPECT_STREQ(arCounts[1].str, _T("+3"));
+                CRect rcUpper(rcTimed.CenterPoint().x, rcTimed.top, rcTimed.right, rcTimed.top + rcTimed.Height() / 4);
+                CRect rcLower(rcTimed.CenterPoint().x, rcTimed.bottom - rcTimed.Height() / 4, rcTimed.right,
+                              rcTimed.bottom);
+                EXPECT_TRUE(rcUpper.PtInRect(arCounts[0].pt));
+                EXPECT_TRUE(rcLower.PtInRect(arCounts[1].pt));
+                continue;
+            }
+            ASSERT_GT(nAllDayShown, 0);
+            ASSERT_LT(nAllDayShown, 12) << "the all-day area must be too small for the twelve";
+            ASSERT_EQ(arCounts.size(), 1u);
+            CString strExpected;
+            strExpected.Format(_T("+%d"), 12 - nAllDayShown);
+            EXPECT_STREQ(arCounts[0].str, strExpected);
+            EXPECT_TRUE(CRect(rcAllDay.CenterPoint(), rcAllDay.BottomRight()).PtInRect(arCounts[0].pt));
         }
-        ASSERT_FALSE(rcTimed.IsRectEmpty());
-        // Anna's group only: "+2" at the top of its rows, "+3" at their bottom.
-        ASSERT_EQ(arCounts.size(), 2u);
-        std::sort(arCounts.begin(), arCounts.end(), [](const TEXT_OUT& a, const TEXT_OUT& b) { return a.pt.y < b.pt.y; });
-        EXPECT_STREQ(arCounts[0].str, _T("+2"));
-        EXPECT_STREQ(arCounts[1].str, _T("+3"));
-        CRect rcUpper(rcTimed.CenterPoint().x, rcTimed.top, rcTimed.right, rcTimed.top + rcTimed.Height() / 4);
-        CRect rcLower(rcTimed.CenterPoint().x, rcTimed.bottom - rcTimed.Height() / 4, rcTimed.right, rcTimed.bottom);
-        EXPECT_TRUE(rcUpper.PtInRect(arCounts[0].pt));
-        EXPECT_TRUE(rcLower.PtInRect(arCounts[1].pt));
-    }
 }
 
 // A printed month cell is narrower than the screen's: an entry with its reminder, recurrence and meeting
