@@ -924,8 +924,8 @@ TEST_F(ControlViewPrint, AnOffice2000PrintedEntryWithThreeIconsKeepsTheStartOfIt
 
     CQKVCalendarPaintManager* pPaintManager = Control().GetPaintManager();
     ASSERT_TRUE(pPaintManager && pPaintManager->m_pMonthViewEventPart);
-    CSize szStart = CQKVCalendarViewPart::GetTextExtentInFont(named.DC(), pPaintManager->m_pMonthViewEventPart->GetTextFont(),
-                                                              _T("Bu"));
+    CSize szStart = CQKVCalendarViewPart::GetTextExtentInFont(
+        named.DC(), pPaintManager->m_pMonthViewEventPart->GetTextFont(), _T("Bu"));
     for (const CRect& rcDay : arDays)
     {
         int xFirst = rcDay.right, xLast = rcDay.left - 1;
