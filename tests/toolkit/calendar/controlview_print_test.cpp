@@ -7,6 +7,7 @@
 
 #include "calendar/control/QKVCalendarControlView.h"
 #include "calendar/control/QKVCalendarControlViewPrintOptions.h"
+#include "calendar/paint/QKVCalendarPaintManagerMonthView.h"
 #include "calendar/views/QKVCalendarMonthView.h"
 #include "QKVResource.h"
 
@@ -634,7 +635,7 @@ TEST_F(ControlViewPrint, PageSetupEditsTheViewsOptionsAndChoosesTheApplicationsP
 }
 
 // Paper shows the calendar, not the screen's state: a printed month looks the same whatever is selected or
-// under the mouse, and shows no sign for a day's hidden events, which paper cannot open.
+// under the mouse, and shows no sign for a day's hidden events, which paper cannot open (it counts them).
 TEST_F(ControlViewPrint, APrintedMonthShowsNoSelectionHotStateOrExpandSign)
 {
     ASSERT_TRUE(dm_test::ShowFixedCalendar(&Control()));
@@ -666,21 +667,21 @@ TEST_F(ControlViewPrint, APrintedMonthShowsNoSelectionHotStateOrExpandSign)
         pMonthView->SelectDay(DT(2024, 3, 20));
         CDib plain(500, 400);
         Print(plain);
-        // The full Monday shows its sign on the screen, not on paper (the Office 2007 glyph is tested with
-        // its theme).
+        // The full Monday shows its sign on the screen; on paper its corner holds the count's white box
+        // instead (the Office 2007 glyph is tested with its theme).
         CQKVCalendarMonthViewDay* pFull = DayOf(DT(2024, 3, 4));
         ASSERT_TRUE(pFull && pFull->HasHiddenEvents());
         if (nTheme == 2)
         {
             CRect rcSign = pFull->GetExpandSignRect();
             ASSERT_FALSE(rcSign.IsRectEmpty());
-            auto CountBackground = [&](CDib& dib) {
-                return dib.Count(rcSign, dib.Pixel(rcSign.left - 2, rcSign.CenterPoint().y));
-            };
-            EXPECT_EQ(CountBackground(plain), rcSign.Width() * rcSign.Height());
+            CRect rcInside(rcSign);
+            rcInside.DeflateRect(2, 2);
+            auto CountWhite = [&](CDib& dib) { return dib.Count(rcInside, RGB(255, 255, 255)); };
             CDib screen(500, 400);
             pMonthView->OnDraw(screen.DC());
-            EXPECT_LT(CountBackground(screen), rcSign.Width() * rcSign.Height());
+            EXPECT_LT(CountWhite(screen), rcInside.Width() * rcInside.Height() / 2) << "the sign on the screen";
+            EXPECT_GT(CountWhite(plain), rcInside.Width() * rcInside.Height() / 2) << "the count's box on paper";
         }
 
         // Selected days and an event, and the mouse over a day's header, change nothing on paper.
@@ -700,5 +701,274 @@ TEST_F(ControlViewPrint, APrintedMonthShowsNoSelectionHotStateOrExpandSign)
         m_pView->OnEndPrinting(marked.DC(), &m_info);
         pMonthView->UnselectAllEvents();
         pMonthView->ClearSelectedDays();
+    }
+}
+
+namespace
+{
+void AddItem(CQKVCalendarData* pProvider, COleDateTime dtStart, int nMinutes, LPCTSTR pszSubject, UINT uSchedule)
+{
+    CQKVCalendarEventPtr ptrEvent = pProvider->CreateNewEvent();
+    ptrEvent->SetStartTime(dtStart);
+    ptrEvent->SetEndTime(dtStart + COleDateTimeSpan(0, 0, nMinutes, 0));
+    ptrEvent->SetSubject(pszSubject);
+    ptrEvent->SetScheduleID(uSchedule);
+    ASSERT_TRUE(pProvider->AddEvent(ptrEvent));
+}
+
+CQKVCalendarViewDay* FindViewDay(CQKVCalendarView* pView, COleDateTime dt)
+{
+    for (int i = 0; pView && i < pView->GetViewDayCount(); i++)
+    {
+        CQKVCalendarViewDay* pDay = pView->GetViewDay_(i);
+        if (pDay && CQKVCalendarUtils::IsEqualDateTime(pDay->GetDayDate(), dt))
+            return pDay;
+    }
+    return NULL;
+}
+
+bool IsCount(const CString& str)
+{
+    return str.GetLength() > 1 && str[0] == _T('+') && _istdigit(str[1]);
+}
+} // namespace
+
+// Paper can neither open a day nor scroll: a printed day that holds more events than its cell shows says
+// how many it leaves out, in the corner where the screen has its expand sign, in every look. The screen
+// keeps its signs and shows no count.
+TEST_F(ControlViewPrint, APrintedDayThatHoldsMoreThanFitsSaysHowManyItLeavesOut)
+{
+    ASSERT_TRUE(dm_test::ShowFixedCalendar(&Control()));
+    CQKVCalendarData* pProvider = Control().GetDataProvider();
+    ASSERT_TRUE(pProvider != NULL);
+    // Nine items on a Thursday the fixed events leave free.
+    const COleDateTime dtFull = DT(2024, 3, 14);
+    for (int i = 0; i < 9; i++)
+    {
+        CString strSubject;
+        strSubject.Format(_T("Item %d"), i + 1);
+        AddItem(pProvider, dtFull + COleDateTimeSpan(0, 9 + i / 2, (i % 2) * 30, 0), 30, strSubject,
+                dm_test::FIXED_SCHEDULE_ANNA);
+    }
+    Options()->m_bPrintDateHeader = FALSE;
+    const struct
+    {
+        int nTheme, nView;
+    } cases[] = {{0, 3}, {2, 3}, {3, 3}, {0, 2}, {3, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "paint theme " << c.nTheme << ", view " << c.nView);
+        Control().SetPaintTheme(c.nTheme);
+        Control().SwitchActiveView(c.nView);
+        Control().GetActiveView()->ShowDay(dtFull, FALSE);
+        Control().Populate();
+
+        CRect rcDay;
+        CTextRecordingDC paper(600, 360);
+        paper.m_bPrinting = TRUE;
+        m_info.m_rectDraw.SetRect(0, 0, 600, 360);
+        m_pView->OnBeginPrinting(&paper, &m_info);
+        m_pView->OnPrepareDC(&paper, &m_info);
+        m_pView->OnPrint(&paper, &m_info);
+        if (CQKVCalendarViewDay* pDay = FindViewDay(Control().GetActiveView(), dtFull))
+            rcDay = pDay->GetDayRect();
+        m_pView->OnEndPrinting(&paper, &m_info);
+        ASSERT_FALSE(rcDay.IsRectEmpty());
+        int nShown = 0;
+        std::vector<CTextRecordingDC::SText> arCounts;
+        for (const CTextRecordingDC::SText& text : paper.m_arTexts)
+        {
+            if (text.strText.Left(4) == _T("Item") && rcDay.PtInRect(text.rc.CenterPoint()))
+                nShown++;
+            if (IsCount(text.strText))
+                arCounts.push_back(text);
+        }
+        ASSERT_GT(nShown, 0);
+        ASSERT_LT(nShown, 9) << "the printed cell must be too small for the nine";
+        ASSERT_EQ(arCounts.size(), 1u);
+        CString strExpected;
+        strExpected.Format(_T("+%d"), 9 - nShown);
+        EXPECT_STREQ(arCounts[0].strText, strExpected);
+        // In the day's bottom-right corner.
+        CRect rcCorner(rcDay.CenterPoint(), rcDay.BottomRight());
+        EXPECT_TRUE(rcCorner.PtInRect(arCounts[0].rc.CenterPoint()));
+
+        CTextRecordingDC screen(600, 360);
+        Control().OnDraw(&screen);
+        for (const CTextRecordingDC::SText& text : screen.m_arTexts)
+            EXPECT_FALSE(IsCount(text.strText)) << "the screen shows a count: " << (LPCTSTR)text.strText;
+    }
+}
+
+// A printed day view shows the hours from print-from to print-to: each group says how many of its events
+// lie above and below them, at the top and the bottom of its rows, and how many all-day events its all-day
+// area has no row for, at that area's bottom; in both looks.
+TEST_F(ControlViewPrint, APrintedDayViewCountsTheEventsItLeavesOut)
+{
+    ASSERT_TRUE(dm_test::ShowFixedCalendar(&Control()));
+    CQKVCalendarData* pProvider = Control().GetDataProvider();
+    ASSERT_TRUE(pProvider != NULL);
+    const COleDateTime dtHours = DT(2024, 3, 15), dtAllDay = DT(2024, 3, 16);
+    AddItem(pProvider, dtHours + COleDateTimeSpan(0, 5, 0, 0), 30, _T("Early 1"), dm_test::FIXED_SCHEDULE_ANNA);
+    AddItem(pProvider, dtHours + COleDateTimeSpan(0, 6, 0, 0), 30, _T("Early 2"), dm_test::FIXED_SCHEDULE_ANNA);
+    for (int i = 0; i < 3; i++)
+        AddItem(pProvider, dtHours + COleDateTimeSpan(0, 21, i * 15, 0), 15, _T("Late"), dm_test::FIXED_SCHEDULE_ANNA);
+    AddItem(pProvider, dtHours + COleDateTimeSpan(0, 12, 0, 0), 30, _T("Noon"), dm_test::FIXED_SCHEDULE_ANNA);
+    for (int i = 0; i < 12; i++)
+        AddItem(pProvider, dtAllDay, 24 * 60, _T("Away"), dm_test::FIXED_SCHEDULE_ANNA);
+    Options()->m_bPrintDateHeader = FALSE;
+    for (int nTheme : {0, 3})
+        for (COleDateTime dtDay : {dtHours, dtAllDay})
+        {
+            SCOPED_TRACE(testing::Message() << "paint theme " << nTheme << ", day " << dtDay.GetDay());
+            Control().SetPaintTheme(nTheme);
+            m_pView->DayView()->ShowDays(dtDay, dtDay);
+            Control().Populate();
+
+            CRect rcTimed, rcAllDay;
+            int nAllDayShown = 0;
+            std::vector<TEXT_OUT> arCounts;
+            for (const TEXT_OUT& text : RecordTexts([&](CDC* pDC) {
+                     pDC->m_bPrinting = TRUE;
+                     m_info.m_rectDraw.SetRect(0, 0, 600, 400);
+                     m_pView->OnBeginPrinting(pDC, &m_info);
+                     m_pView->OnPrepareDC(pDC, &m_info);
+                     m_pView->OnPrint(pDC, &m_info);
+                     CQKVCalendarDayViewDay* pDay = m_pView->DayView()->GetViewDay(0);
+                     if (CQKVCalendarDayViewGroup* pAnna = pDay ? pDay->GetViewGroup(0) : NULL)
+                     {
+                         rcTimed = pAnna->GetTimedEventsRect();
+                         rcAllDay = pAnna->GetAllDayEventsRect();
+                     }
+                     m_pView->OnEndPrinting(pDC, &m_info);
+                 }))
+            {
+                if (IsCount(text.str))
+                    arCounts.push_back(text);
+                nAllDayShown += text.str.Left(2) == _T("Aw");
+            }
+            ASSERT_FALSE(rcTimed.IsRectEmpty());
+            std::sort(arCounts.begin(), arCounts.end(),
+                      [](const TEXT_OUT& a, const TEXT_OUT& b) { return a.pt.y < b.pt.y; });
+            if (dtDay == dtHours)
+            {
+                // Anna's group only: "+2" at the top of its rows, "+3" at their bottom.
+                ASSERT_EQ(arCounts.size(), 2u);
+                EXPECT_STREQ(arCounts[0].str, _T("+2"));
+                EXPECT_STREQ(arCounts[1].str, _T("+3"));
+                CRect rcUpper(rcTimed.CenterPoint().x, rcTimed.top, rcTimed.right, rcTimed.top + rcTimed.Height() / 4);
+                CRect rcLower(rcTimed.CenterPoint().x, rcTimed.bottom - rcTimed.Height() / 4, rcTimed.right,
+                              rcTimed.bottom);
+                EXPECT_TRUE(rcUpper.PtInRect(arCounts[0].pt));
+                EXPECT_TRUE(rcLower.PtInRect(arCounts[1].pt));
+                continue;
+            }
+            ASSERT_GT(nAllDayShown, 0);
+            ASSERT_LT(nAllDayShown, 12) << "the all-day area must be too small for the twelve";
+            ASSERT_EQ(arCounts.size(), 1u);
+            CString strExpected;
+            strExpected.Format(_T("+%d"), 12 - nAllDayShown);
+            EXPECT_STREQ(arCounts[0].str, strExpected);
+            EXPECT_TRUE(CRect(rcAllDay.CenterPoint(), rcAllDay.BottomRight()).PtInRect(arCounts[0].pt));
+        }
+}
+
+// A printed month cell is narrower than the screen's: an entry with its reminder, recurrence and meeting
+// icons still shows the start of its subject after its time and icons, as the screen does.
+TEST_F(ControlViewPrint, AnOffice2000PrintedEntryWithThreeIconsKeepsTheStartOfItsSubject)
+{
+    ASSERT_TRUE(dm_test::ShowFixedCalendar(&Control()));
+    CQKVCalendarData* pProvider = Control().GetDataProvider();
+    ASSERT_TRUE(pProvider != NULL);
+    CQKVCalendarEventPtr ptrSeries = pProvider->CreateNewEvent();
+    ASSERT_TRUE(ptrSeries->MakeEventAsRecurrence());
+    CQKVCalendarRecurrencePattern* pPattern = ptrSeries->GetRecurrencePattern();
+    pPattern->SetStartTime(DT(1899, 12, 30, 10, 0));
+    pPattern->SetDurationMinutes(60);
+    QKV_CALENDAR_PATTERN_OPTIONS daily = {qkvCalendarRecurrenceDaily, 0, 1, 0};
+    pPattern->SetRecurrenceOptions(daily);
+    pPattern->SetPatternStartDate(DT(2024, 3, 19));
+    pPattern->SetEndAfterOccurrences(3);
+    ptrSeries->SetSubject(_T("Budget review"));
+    ptrSeries->SetScheduleID(dm_test::FIXED_SCHEDULE_ANNA);
+    ptrSeries->SetReminder(TRUE);
+    ptrSeries->SetMeeting(TRUE);
+    ptrSeries->UpdateStartEndFromPattern();
+    ASSERT_TRUE(pProvider->AddEvent(ptrSeries));
+
+    Options()->m_bPrintDateHeader = FALSE;
+    Control().SetPaintTheme(0);
+    Control().SwitchActiveView(3);
+    Control().GetActiveView()->ShowDay(DT(2024, 3, 20), FALSE);
+    Control().Populate();
+    // A portrait page's width: cells of 85 units. The subjects are where this page and the same page with
+    // blank subjects differ.
+    std::vector<CRect> arDays;
+    auto Print = [&](CDib& page) {
+        page.DC()->m_bPrinting = TRUE;
+        PrintInto(page, false);
+        arDays.clear();
+        for (int nDay = 19; nDay <= 21; nDay++)
+            if (CQKVCalendarViewDay* pDay = FindViewDay(Control().GetActiveView(), DT(2024, 3, nDay)))
+                arDays.push_back(pDay->GetDayRect());
+        m_pView->OnEndPrinting(page.DC(), &m_info);
+    };
+    CDib named(600, 500), blank(600, 500);
+    Print(named);
+    ptrSeries->SetSubject(_T(""));
+    ASSERT_TRUE(pProvider->ChangeEvent(ptrSeries));
+    Control().Populate();
+    Print(blank);
+    named.Save("print-three-icons");
+    ASSERT_EQ(arDays.size(), 3u);
+
+    CQKVCalendarPaintManager* pPaintManager = Control().GetPaintManager();
+    ASSERT_TRUE(pPaintManager && pPaintManager->m_pMonthViewEventPart);
+    CSize szStart = CQKVCalendarViewPart::GetTextExtentInFont(
+        named.DC(), pPaintManager->m_pMonthViewEventPart->GetTextFont(), _T("Bu"));
+    for (const CRect& rcDay : arDays)
+    {
+        int xFirst = rcDay.right, xLast = rcDay.left - 1;
+        for (int y = rcDay.top; y < rcDay.bottom; y++)
+            for (int x = rcDay.left; x < rcDay.right; x++)
+                if (named.Pixel(x, y) != blank.Pixel(x, y))
+                {
+                    xFirst = std::min(xFirst, x);
+                    xLast = std::max(xLast, x);
+                }
+        EXPECT_GE(xLast - xFirst + 1, szStart.cx) << "the subject's first letters in the cell at " << rcDay.left;
+    }
+}
+
+// A black-and-white page is the colour page turned grey: drawn as paper as well, with no selection and with
+// the count of the events a full day leaves out instead of the screen's sign. (The classic looks: the Office
+// 2007 look places its borders by the mapping mode, which the grey page's bitmap does not share.)
+TEST_F(ControlViewPrint, ABlackAndWhitePageIsTheColourPageInGreys)
+{
+    ASSERT_TRUE(dm_test::ShowFixedCalendar(&Control()));
+    Options()->m_bPrintDateHeader = FALSE;
+    Control().SwitchActiveView(3);
+    CQKVCalendarMonthView* pMonthView = DYNAMIC_DOWNCAST(CQKVCalendarMonthView, Control().GetActiveView());
+    ASSERT_TRUE(pMonthView != NULL);
+    pMonthView->GetGrid()->SetBeginDate(DT(2024, 2, 26));
+    pMonthView->GetGrid()->SetWeeksCount(5);
+    for (int nTheme : {0, 2})
+    {
+        SCOPED_TRACE(nTheme);
+        Control().SetPaintTheme(nTheme);
+        Control().Populate();
+        pMonthView->SelectDay(DT(2024, 3, 20));
+        auto Print = [&](CDib& page, BOOL bBlackWhite) {
+            Options()->m_bBlackWhitePrinting = bBlackWhite;
+            page.DC()->m_bPrinting = TRUE;
+            PrintInto(page);
+        };
+        CDib colour(500, 400), grey(500, 400);
+        Print(colour, FALSE);
+        Print(grey, TRUE);
+        grey.Save("print-bw-month");
+        CQKVImageManager::ApplyBlackWhiteEffect(colour.DC()->GetSafeHdc(), CRect(0, 0, 500, 400),
+                                                Options()->m_nBlackWhiteContrast);
+        EXPECT_EQ(0, memcmp(colour.Bits(), grey.Bits(), 500 * 400 * 4));
     }
 }

@@ -199,6 +199,8 @@ void CQKVCalendarControlView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
     CDC dcMem;
     if (!dcMem.CreateCompatibleDC(pDC))
         return;
+    // Drawn for paper all the same: no selection or hover, counts of what a day leaves out.
+    dcMem.m_bPrinting = pDC->IsPrinting();
     m_bmpPrintPage.DeleteObject();
     HBITMAP hBitmap = Create32BitDIBSection(pDC->GetSafeHdc(), cx, cy);
     if (!hBitmap)

@@ -500,8 +500,13 @@ void CQKVCalendarThemeOffice2007::CTODayViewDayGroup::Draw(CCmdTarget* pObject, 
         CTOCellDynBackground::CGroupScope cells(pTheme ? pTheme->GetCellDynBackgroundPart() : NULL, pGroup);
         CQKVCalendarTheme::CTODayViewDayGroup::Draw(pObject, pDC);
     }
-    if (!pTheme || !pGroup || !pDC || pDC->IsPrinting())
+    if (!pTheme || !pGroup || !pDC)
         return;
+    if (pDC->IsPrinting())
+    {
+        pGroup->DrawHiddenEventsCounts(pDC, pTheme->m_fntBaseFont.GetValue());
+        return;
+    }
     pGroup->SetHotFlags(pGroup->GetHotFlags() & ~(DWORD)(QKV_DAYVIEW_EXPAND_UP | QKV_DAYVIEW_EXPAND_DOWN));
     int nHit = HitTestExpandArrow(pGroup, NULL);
     const int arArrows[] = {QKV_DAYVIEW_EXPAND_UP, QKV_DAYVIEW_EXPAND_DOWN};

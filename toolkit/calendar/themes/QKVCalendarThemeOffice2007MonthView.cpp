@@ -463,7 +463,10 @@ void CQKVCalendarThemeOffice2007::CTODay::Draw(CCmdTarget* pObject, CDC* pDC)
     }
 
     BOOL bHot = FALSE;
-    if (!pDC->IsPrinting() && pDay->HasHiddenEvents())
+    if (pDC->IsPrinting())
+        pDay->DrawHiddenEventsCount(pDC, pTheme->m_fntBaseFont.GetValue(),
+                                    CRect(rc.left, rc.top, rc.right - 2, rc.bottom - 2));
+    else if (pDay->HasHiddenEvents())
     {
         CRect rcGlyph(rc.left, rc.top, rc.right - 5, rc.bottom - 5);
         bHot = (bMonth ? HitTestExpandButton(pDay, NULL) : CQKVCalendarTheme::CTODay::HitTestExpandButton(pDay, rcGlyph, NULL)) != 0;

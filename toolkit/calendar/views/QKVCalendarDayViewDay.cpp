@@ -808,6 +808,38 @@ void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
 
     for (CQKVCalendarDayViewEvent* pViewEvent : ptrKinds->arMultiDay)
         pViewEvent->Draw(pDC);
+    if (pDC->IsPrinting() && pPaintManager->m_pDayViewEventPart)
+        DrawHiddenEventsCounts(pDC, pPaintManager->m_pDayViewEventPart->GetTextFont());
+}
+
+void CQKVCalendarDayViewGroup::DrawHiddenEventsCounts(CDC* pDC, CFont* pFont)
+{
+    int nAbove = 0, nBelow = 0, nAllDay = 0;
+    for (int i = 0; i < GetViewEventsCount(); i++)
+    {
+        CQKVCalendarDayViewEvent* pViewEvent = GetViewEvent(i);
+        if (!pViewEvent)
+            continue;
+        if (pViewEvent->IsMultidayEvent())
+        {
+            nAllDay += !pViewEvent->IsVisible();
+            continue;
+        }
+        // A crowded cluster's columns past the width have no rectangle and no place to point at.
+        CRect rcEvent = pViewEvent->GetEventRect();
+        if (rcEvent.IsRectEmpty())
+            continue;
+        if (rcEvent.bottom <= m_rcDayEvents.top + 10)
+            nAbove++;
+        else if (rcEvent.top >= m_rcDayEvents.bottom - 10)
+            nBelow++;
+    }
+    CRect rcTimed(m_rcGroup.left, m_rcDayEvents.top, m_rcGroup.right - 1, m_rcDayEvents.bottom - 1);
+    CQKVCalendarViewDay::DrawMoreEventsBox(pDC, pFont, nAbove, rcTimed, TRUE);
+    CQKVCalendarViewDay::DrawMoreEventsBox(pDC, pFont, nBelow, rcTimed, FALSE);
+    CRect rcAllDay(m_rcAllDayEvents);
+    rcAllDay.DeflateRect(0, 0, 1, 1);
+    CQKVCalendarViewDay::DrawMoreEventsBox(pDC, pFont, nAllDay, rcAllDay, FALSE);
 }
 
 int CQKVCalendarDayViewGroup::GetBusyStatus(COleDateTime dtTime)

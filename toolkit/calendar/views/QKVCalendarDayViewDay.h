@@ -121,6 +121,10 @@ public:
     void FindFirstAndLastEvents(CQKVCalendarDayViewEvent** ppFirst, CQKVCalendarDayViewEvent** ppLast);
     // Sends 10664 for a scroll arrow; the receivers' cancel flag.
     BOOL OnUserActionScrollButton(int nButton);
+    // Paper cannot scroll to what the expand arrows point at: counts the timed events above and below
+    // the shown rows (as the arrows decide it) and the all-day events the area has no row for, and
+    // draws each count in its corner (the timed area's top and bottom, the all-day area's bottom).
+    void DrawHiddenEventsCounts(CDC* pDC, CFont* pFont);
 
     CRect GetTimedEventsRect() const { return m_rcDayEvents; }
     BOOL IsHeaderShown() const { return m_bShowHeader; }

@@ -157,8 +157,11 @@ void CQKVCalendarMonthViewDay::Draw(CDC* pDC)
         pPaintManager->m_pMonthViewEventPart->DrawDayHeader(pDC, m_rcHeader, bToday, IsSelected(), strHeader);
     if (CQKVCalendarMonthViewGroup* pGroup = GetViewGroup(0))
         pGroup->Draw(pDC);
-    // Paper cannot open a day: no sign for its hidden events.
-    if (AdjustExpandSignRect() && !pDC->IsPrinting())
+    if (!AdjustExpandSignRect())
+        return;
+    if (pDC->IsPrinting())
+        DrawHiddenEventsCount(pDC, GetMonthEventFont(m_pView), m_rcDay);
+    else
         pPaintManager->DrawBitmap(QKV_IDB_CALENDAR_EXPANDSIGNDOWN, pDC, m_rcExpandSign);
 }
 

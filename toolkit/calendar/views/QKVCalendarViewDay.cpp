@@ -7,6 +7,9 @@
 #include "calendar/views/QKVCalendarView.h"
 #include "calendar/views/QKVCalendarViewEvent.h"
 #include "calendar/views/QKVCalendarViewGroup.h"
+#include "common/QKVDCGuards.h"
+
+#include <framework/Gdi.h>
 
 CQKVCalendarViewDay::CQKVCalendarViewDay() : m_dwLayoutState(0), m_pResources(NULL)
 {
@@ -99,6 +102,51 @@ BOOL CQKVCalendarViewDay::HasHiddenEvents()
         }
     }
     return FALSE;
+}
+
+int CQKVCalendarViewDay::GetHiddenEventsCount()
+{
+    int nHidden = 0;
+    for (int g = 0; g < GetViewGroupsCount(); g++)
+    {
+        CQKVCalendarViewGroup* pGroup = GetViewGroup_(g);
+        for (int e = 0; pGroup && e < pGroup->GetViewEventsCount(); e++)
+        {
+            CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent_(e);
+            if (pViewEvent && !pViewEvent->IsVisible())
+                nHidden++;
+        }
+    }
+    return nHidden;
+}
+
+CRect CQKVCalendarViewDay::DrawHiddenEventsCount(CDC* pDC, CFont* pFont, const CRect& rcArea)
+{
+    return DrawMoreEventsBox(pDC, pFont, GetHiddenEventsCount(), rcArea & m_rcDay, FALSE);
+}
+
+CRect CQKVCalendarViewDay::DrawMoreEventsBox(CDC* pDC, CFont* pFont, int nCount, const CRect& rcArea, BOOL bTop)
+{
+    if (!pDC || nCount <= 0 || rcArea.IsRectEmpty())
+        return CRect(0, 0, 0, 0);
+    CString strCount;
+    strCount.Format(_T("+%d"), nCount);
+    CQKVFontDC fontDC(pDC, pFont, RGB(0, 0, 0));
+    CSize sz = pDC->GetTextExtent(strCount);
+    CRect rcBox(rcArea.right - sz.cx - 6, 0, rcArea.right, 0);
+    rcBox.top = bTop ? rcArea.top : rcArea.bottom - sz.cy - 2;
+    rcBox.bottom = rcBox.top + sz.cy + 2;
+    rcBox &= rcArea;
+    if (rcBox.IsRectEmpty())
+        return rcBox;
+    pDC->FillSolidRect(rcBox, RGB(255, 255, 255));
+    CBrush brFrame(RGB(0, 0, 0));
+    pDC->FrameRect(rcBox, &brFrame);
+    int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    CRect rcText(rcBox);
+    pDC->DrawText(strCount, rcText, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+    pDC->SetBkMode(nOldMode);
+    return rcBox;
 }
 
 BOOL CQKVCalendarViewDay::IsSelected()

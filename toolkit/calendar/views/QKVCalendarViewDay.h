@@ -14,6 +14,7 @@
 #include <framework/OleDateTime.h>
 
 class CDC;
+class CFont;
 class CQKVCalendarControl;
 class CQKVCalendarResources;
 class CQKVCalendarView;
@@ -51,6 +52,16 @@ public:
     // Stores the whole day of the date; returns the previous date.
     virtual COleDateTime SetDayDate(COleDateTime dtDate);
     virtual BOOL HasHiddenEvents();
+    // How many of the day's events its rows leave out (pieces of spanning events count in each day).
+    int GetHiddenEventsCount();
+    // Paper cannot open the day as the expand sign does: it says how many events were left out instead,
+    // in the bottom-right corner of rcArea (see DrawMoreEventsBox). Answers the box, empty when nothing
+    // is hidden.
+    CRect DrawHiddenEventsCount(CDC* pDC, CFont* pFont, const CRect& rcArea);
+    // "+nCount" in a framed white box in the top-right (bTop) or bottom-right corner of rcArea, in pFont
+    // (the DC's font when NULL); nothing for a count below 1. Black on white in every look, so that it
+    // reads on any cell colour and in black and white. Answers the box.
+    static CRect DrawMoreEventsBox(CDC* pDC, CFont* pFont, int nCount, const CRect& rcArea, BOOL bTop);
     virtual BOOL IsSelected();
     virtual void SetSelected();
     virtual CRect GetDayRect() { return m_rcDay; }

@@ -102,8 +102,11 @@ void CQKVCalendarWeekViewDay::Draw(CDC* pDC)
     if (CQKVCalendarWeekViewGroup* pGroup = GetViewGroup(0))
         pGroup->Draw(pDC);
     CQKVCalendarPaintManager* pPaintManager = m_pView ? m_pView->GetPaintManager() : NULL;
-    // Paper cannot open a day: no sign for its hidden events.
-    if (AdjustExpandSignRect() && pPaintManager && !pDC->IsPrinting())
+    if (!AdjustExpandSignRect() || !pPaintManager)
+        return;
+    if (pDC->IsPrinting())
+        DrawHiddenEventsCount(pDC, GetWeekEventFont(m_pView), m_rcDay);
+    else
         pPaintManager->DrawBitmap(QKV_IDB_CALENDAR_EXPANDSIGNDOWN, pDC, m_rcExpandSign);
 }
 
