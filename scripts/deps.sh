@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything the build needs, once, and reuses it afterwards.
 #  - host tools (cross compiler, CMake, Wine, Xvfb, mingw zlib, GoogleTest sources, and the host compiler
-#    and zlib that build the art generator) and Wine's own fonts (Tahoma, Marlett, ...) from the distribution;
+#    and zlib that build the art generator, Ghostscript that renders the print tests' jobs) and Wine's own
+#    fonts (Tahoma, Marlett, ...) from the distribution;
 #  - libpng and SQLite cross-built from the distribution's source packages;
 #  - GoogleTest cross-built from the sources the googletest package installs.
 # Built libraries go to a cache outside the work tree, one folder per name and version, and are
@@ -17,7 +18,7 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 # --- distribution packages ---------------------------------------------------
 PKGS=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
       libz-mingw-w64-dev cmake ninja-build make gcc g++ tcl wine wine64 libwine xvfb xauth x11-utils googletest
-      dpkg-dev xz-utils ccache fonts-dejavu-core fonts-wine zlib1g-dev)
+      dpkg-dev xz-utils ccache fonts-dejavu-core fonts-wine zlib1g-dev ghostscript)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -10,6 +10,8 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -170,5 +172,57 @@ inline bool EnsureTestPrinter(const wchar_t* pszPrinterName = TestPrinterName(),
     if (!::GetDefaultPrinterW(szDefault, &cchDefault) || lstrcmpW(szDefault, pszName) != 0)
         ::SetDefaultPrinterW(pszName);
     return true;
+}
+
+// One page on the test printer, drawn in units of 1/96 inch as the calendar prints; the job's PostScript
+// (empty when it could not be printed). Call EnsureTestPrinter first.
+inline std::string PrintOnePage(const std::function<void(HDC)>& draw)
+{
+    const std::wstring strJob = TestPrinterOutputPath();
+    ::DeleteFileW(strJob.c_str());   // a job writes over the file without cutting it to its length
+    HDC hDC = ::CreateDCW(L"wineps.drv", TestPrinterName(), NULL, NULL);
+    if (!hDC)
+        return std::string();
+    DOCINFOW di = {sizeof(di)};
+    di.lpszDocName = L"page";
+    bool bOK = ::StartDocW(hDC, &di) > 0 && ::StartPage(hDC) > 0;
+    if (bOK)
+    {
+        ::SetMapMode(hDC, MM_ANISOTROPIC);
+        ::SetViewportExtEx(hDC, ::GetDeviceCaps(hDC, LOGPIXELSX), ::GetDeviceCaps(hDC, LOGPIXELSY), NULL);
+        ::SetWindowExtEx(hDC, 96, 96, NULL);
+        draw(hDC);
+        bOK = ::EndPage(hDC) > 0 && ::EndDoc(hDC) > 0;
+    }
+    ::DeleteDC(hDC);
+    return bOK ? ReadWholeFile(strJob) : std::string();
+}
+
+// What a PostScript interpreter refuses in a job: an image of no bits per component, a pattern cell with no
+// height or width. One line each, empty when there is none.
+inline std::vector<std::string> PostScriptFaults(const std::string& strPostScript)
+{
+    std::vector<std::string> faults;
+    static const std::regex bits("/BitsPerComponent (\\d+)"), box("/BBox \\[0 0 (\\d+) (\\d+)\\]");
+    for (auto it = std::sregex_iterator(strPostScript.begin(), strPostScript.end(), bits); it != std::sregex_iterator(); ++it)
+    {
+        int n = std::stoi((*it)[1]);
+        if (n != 1 && n != 2 && n != 4 && n != 8 && n != 12 && n != 16)
+            faults.push_back(it->str());
+    }
+    for (auto it = std::sregex_iterator(strPostScript.begin(), strPostScript.end(), box); it != std::sregex_iterator(); ++it)
+        if (std::stoi((*it)[1]) == 0 || std::stoi((*it)[2]) == 0)
+            faults.push_back(it->str());
+    return faults;
+}
+
+// The images a job draws, as "width x height" in their own pixels.
+inline std::vector<std::string> PostScriptImages(const std::string& strPostScript)
+{
+    std::vector<std::string> images;
+    static const std::regex image("/ImageType 1\\s+/Width (\\d+)\\s+/Height (\\d+)");
+    for (auto it = std::sregex_iterator(strPostScript.begin(), strPostScript.end(), image); it != std::sregex_iterator(); ++it)
+        images.push_back((*it)[1].str() + "x" + (*it)[2].str());
+    return images;
 }
 } // namespace dm_test

@@ -12,6 +12,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <vector>
 
 // ---------------------------------------------------------------------------------------------------------------
 // CQKVDrawHelpers
@@ -58,7 +59,9 @@ void CQKVDrawHelpers::GradientFill(CDC* pDC, const RECT* lpRect, COLORREF crFrom
         return;
     }
 
-    if (m_pfnFastGradientFill == NULL || (IsContextRTL(pDC) && QKVGetOsVersionInfo()->IsWin9x()))
+    // A printer's driver makes a broken picture of a gradient: it gets solid bands instead.
+    if (m_pfnFastGradientFill == NULL || (IsContextRTL(pDC) && QKVGetOsVersionInfo()->IsWin9x()) ||
+        IsPrinterDC(pDC->GetSafeHdc()))
         GradientFillSlow(pDC, lpRect, crFrom, crTo, bHorz);
     else
         GradientFillFast(pDC, lpRect, crFrom, crTo, bHorz);
@@ -389,6 +392,14 @@ BOOL IsLowResolutionDC(HDC hDC)
     return CQKVColorManager::IsLowResolution(hDC);
 }
 
+BOOL IsPrinterDC(HDC hDC)
+{
+    if (hDC == NULL)
+        return FALSE;
+    int nTechnology = ::GetDeviceCaps(hDC, TECHNOLOGY);
+    return nTechnology == DT_RASPRINTER || nTechnology == DT_PLOTTER;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Layout
 
@@ -657,6 +668,107 @@ CString GetDefaultFontFace(BOOL bUseTahoma)
     else if (bUseTahoma && FontExists(_T("Tahoma")))
         strFace = _T("Tahoma");
     return strFace;
+}
+
+namespace
+{
+// A pattern brush that a printer's driver cannot repeat as it is: in colours, or not 8 by 8 (the driver keeps
+// one colour pair and whole multiples of 8 rows).
+BOOL NeedsComposedPattern(CBrush* pBrush)
+{
+    LOGBRUSH lb = {};
+    if (!pBrush || !pBrush->GetSafeHandle() || !::GetObject(pBrush->GetSafeHandle(), sizeof(lb), &lb))
+        return FALSE;
+    if (lb.lbStyle == BS_DIBPATTERN || lb.lbStyle == BS_DIBPATTERNPT || lb.lbStyle == BS_DIBPATTERN8X8)
+        return TRUE;
+    if (lb.lbStyle != BS_PATTERN && lb.lbStyle != BS_PATTERN8X8)
+        return FALSE;
+    BITMAP bm = {};
+    if (!::GetObject((HBITMAP)lb.lbHatch, sizeof(bm), &bm))
+        return TRUE;
+    return bm.bmBitsPixel * bm.bmPlanes != 1 || bm.bmWidth != 8 || bm.bmHeight != 8;
+}
+
+// Tiles the brush over rc (logical units) in a 24-bit picture one pixel per unit, lined up with the logical
+// origin as the screen lines it up with its pixels, and stretches that onto the DC.
+void FillComposed(CDC* pDC, const CRect& rc, CBrush* pBrush)
+{
+    int cx = rc.Width(), cy = rc.Height();
+    if (cx <= 0 || cy <= 0)
+        return;
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = cx;
+    bmi.bmiHeader.biHeight = -cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 24;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* pBits = NULL;
+    HBITMAP hbm = ::CreateDIBSection(pDC->GetSafeHdc(), &bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
+    HDC hdcMem = ::CreateCompatibleDC(pDC->GetSafeHdc());
+    if (hbm && hdcMem)
+    {
+        HGDIOBJ hOld = ::SelectObject(hdcMem, hbm);
+        // A one-colour pattern takes the DC's colours.
+        ::SetTextColor(hdcMem, pDC->GetTextColor());
+        ::SetBkColor(hdcMem, pDC->GetBkColor());
+        ::SetBrushOrgEx(hdcMem, ((-rc.left) % 8 + 8) % 8, ((-rc.top) % 8 + 8) % 8, NULL);
+        RECT rcAll = {0, 0, cx, cy};
+        ::FillRect(hdcMem, &rcAll, (HBRUSH)pBrush->GetSafeHandle());
+        int nOldMode = ::SetStretchBltMode(pDC->GetSafeHdc(), COLORONCOLOR);
+        ::StretchBlt(pDC->GetSafeHdc(), rc.left, rc.top, cx, cy, hdcMem, 0, 0, cx, cy, SRCCOPY);
+        ::SetStretchBltMode(pDC->GetSafeHdc(), nOldMode);
+        ::SelectObject(hdcMem, hOld);
+    }
+    if (hdcMem)
+        ::DeleteDC(hdcMem);
+    if (hbm)
+        ::DeleteObject(hbm);
+}
+} // namespace
+
+void FillRectForDevice(CDC* pDC, const RECT& rc, CBrush* pBrush)
+{
+    if (!pDC || !pDC->GetSafeHdc() || !pBrush)
+        return;
+    if (IsPrinterDC(pDC->GetSafeHdc()) && NeedsComposedPattern(pBrush))
+        FillComposed(pDC, CRect(rc), pBrush);
+    else
+        pDC->FillRect(&rc, pBrush);
+}
+
+void FillRgnForDevice(CDC* pDC, CRgn* pRgn, CBrush* pBrush)
+{
+    if (!pDC || !pDC->GetSafeHdc() || !pRgn || !pRgn->GetSafeHandle() || !pBrush)
+        return;
+    if (!IsPrinterDC(pDC->GetSafeHdc()) || !NeedsComposedPattern(pBrush))
+    {
+        pDC->FillRgn(pRgn, pBrush);
+        return;
+    }
+    // The region is in logical units, a clip in the device's: it is carried over by the DC's mapping.
+    CRect rcBox;
+    if (pRgn->GetRgnBox(&rcBox) == NULLREGION || rcBox.IsRectEmpty())
+        return;
+    CRect rcDevice = rcBox;
+    pDC->LPtoDP(&rcDevice);
+    XFORM xf = {};
+    xf.eM11 = (FLOAT)rcDevice.Width() / rcBox.Width();
+    xf.eM22 = (FLOAT)rcDevice.Height() / rcBox.Height();
+    xf.eDx = rcDevice.left - rcBox.left * xf.eM11;
+    xf.eDy = rcDevice.top - rcBox.top * xf.eM22;
+    DWORD cbData = ::GetRegionData((HRGN)pRgn->GetSafeHandle(), 0, NULL);
+    std::vector<BYTE> data(cbData);
+    if (!cbData || !::GetRegionData((HRGN)pRgn->GetSafeHandle(), cbData, (RGNDATA*)data.data()))
+        return;
+    HRGN hrgnDevice = ::ExtCreateRegion(&xf, cbData, (const RGNDATA*)data.data());
+    if (!hrgnDevice)
+        return;
+    int nSaved = pDC->SaveDC();
+    ::ExtSelectClipRgn(pDC->GetSafeHdc(), hrgnDevice, RGN_AND);
+    FillComposed(pDC, rcBox, pBrush);
+    pDC->RestoreDC(nSaved);
+    ::DeleteObject(hrgnDevice);
 }
 
 void FillHalftoneRect(CDC* pDC, const RECT* lpRect)

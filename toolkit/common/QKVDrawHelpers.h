@@ -27,6 +27,9 @@ COLORREF HSLtoRGB(DWORD hsl);
 int HueToRGB(int m1, int m2, int h);
 // 8 bits per pixel or fewer (the desktop for a null DC).
 BOOL IsLowResolutionDC(HDC hDC);
+// A printer's (or plotter's) DC: its driver cannot read back what is on the page, and it turns only plain
+// pictures into its own language: no alpha, no gradients, pattern brushes in one colour pair and 8 by 8.
+BOOL IsPrinterDC(HDC hDC);
 
 /////////////////////////////////////////////////////////////////////////////
 // Layout, windows and fonts
@@ -60,6 +63,10 @@ BOOL FontExists(LPCTSTR lpszFaceName);
 CString GetDefaultFontFace(BOOL bUseTahoma);
 // A checker of button face and button highlight.
 void FillHalftoneRect(CDC* pDC, const RECT* lpRect);
+// FillRect and FillRgn that a printer gets right with any brush: a pattern brush in colours, or of another
+// size than 8 by 8, is tiled into an opaque 24-bit picture first and that is printed. Elsewhere the plain calls.
+void FillRectForDevice(CDC* pDC, const RECT& rc, CBrush* pBrush);
+void FillRgnForDevice(CDC* pDC, CRgn* pRgn, CBrush* pBrush);
 
 class CQKVPaintManagerColorGradient;
 

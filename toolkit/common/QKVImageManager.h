@@ -349,6 +349,9 @@ public:
     // Blending and effects.
     static BOOL AFX_CDECL AlphaBlend(HDC hdcDest, const CRect& rcDest, HDC hdcSrc, const CRect& rcSrc);
     static BOOL AFX_CDECL SoftwareAlphaBlend(HDC hdcDest, const CRect& rcDest, HDC hdcSrc, const CRect& rcSrc);
+    // AlphaBlend onto a printer, which cannot blend: the picture's colours as an opaque 24-bit picture, drawn
+    // where it is at least half covering.
+    static BOOL AFX_CDECL PrinterAlphaBlend(HDC hdcDest, const CRect& rcDest, HDC hdcSrc, const CRect& rcSrc);
     static BOOL AFX_CDECL TransparentBlt(HDC hdcDest, const CRect& rcDest, HDC hdcSrc, const CRect& rcSrc,
                                          UINT crTransparent);
     static BOOL AFX_CDECL SoftwareTransparentBlt(HDC hdcDest, const CRect& rcDest, HDC hdcSrc, const CRect& rcSrc,

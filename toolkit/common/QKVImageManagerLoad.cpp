@@ -462,6 +462,8 @@ HICON AFXAPI ScaleIconToWidth(HICON hIcon, int nWidth, int nHeight, int nNewWidt
 
 BOOL AFX_CDECL CQKVImageManager::AlphaBlend(HDC hdcDest, const CRect& rcDest, HDC hdcSrc, const CRect& rcSrc)
 {
+    if (IsPrinterDC(hdcDest))
+        return PrinterAlphaBlend(hdcDest, rcDest, hdcSrc, rcSrc);
     CQKVDrawHelpers::PFNALPHABLEND pfnAlphaBlend = QKVGetDrawHelpers()->m_pfnAlphaBlend;
     CQKVOsVersionInfo* pOS = QKVGetOsVersionInfo();
 
@@ -548,6 +550,108 @@ BOOL AFX_CDECL CQKVImageManager::SoftwareAlphaBlend(HDC hdcDest, const CRect& rc
         ::DeleteObject(hbmDest);
     if (hbmResult)
         ::DeleteObject(hbmResult);
+    return bResult;
+}
+
+// A printer's driver drops an alpha-blended picture without a trace, and what lies under it on the page cannot
+// be read back to blend with. The picture goes as an opaque 24-bit picture of its own colours (the
+// premultiplied ones divided by their cover), clipped to the pixels that are at least half covering; edges of
+// partial cover come out hard, the way a printer's dots are anyway.
+BOOL AFX_CDECL CQKVImageManager::PrinterAlphaBlend(HDC hdcDest, const CRect& rcDest, HDC hdcSrc, const CRect& rcSrc)
+{
+    const int cx = rcSrc.Width(), cy = rcSrc.Height();
+    if (cx <= 0 || cy <= 0 || rcDest.Width() <= 0 || rcDest.Height() <= 0)
+        return FALSE;
+
+    LPBYTE pSrcBits = NULL;
+    HBITMAP hbmSrc = Create32BitDIBSection(hdcSrc, cx, cy, &pSrcBits);
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = cx;
+    bmi.bmiHeader.biHeight = -cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 24;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    LPBYTE pOpaqueBits = NULL;
+    HBITMAP hbmOpaque = ::CreateDIBSection(hdcSrc, &bmi, DIB_RGB_COLORS, (void**)&pOpaqueBits, NULL, 0);
+    HDC hdcMem = ::CreateCompatibleDC(hdcSrc);
+    HRGN hrgnCover = NULL;
+    BOOL bResult = FALSE;
+    if (hbmSrc && pSrcBits && hbmOpaque && pOpaqueBits && hdcMem)
+    {
+        SetDCLayout(hdcMem, 0);
+        HGDIOBJ hOld = ::SelectObject(hdcMem, hbmSrc);
+        if (::BitBlt(hdcMem, 0, 0, cx, cy, hdcSrc, rcSrc.left, rcSrc.top, SRCCOPY))
+        {
+            ::GdiFlush();
+            // The covering pixels, in the printer's device units, row by row in runs.
+            CRect rcDevice = rcDest;
+            ::LPtoDP(hdcDest, (LPPOINT)&rcDevice, 2);
+            rcDevice.NormalizeRect();
+            const int nRowBytes = (cx * 3 + 3) & ~3;
+            for (int y = 0; y < cy; y++)
+            {
+                const DWORD* pSrc = (const DWORD*)pSrcBits + (size_t)y * cx;
+                LPBYTE pOut = pOpaqueBits + (size_t)y * nRowBytes;
+                int xRun = -1;
+                for (int x = 0; x <= cx; x++)
+                {
+                    const UINT nAlpha = x < cx ? pSrc[x] >> 24 : 0;
+                    if (x < cx)
+                    {
+                        for (int nShift = 0; nShift < 24; nShift += 8)
+                        {
+                            UINT c = nAlpha ? ((pSrc[x] >> nShift) & 0xFF) * 255 / nAlpha : 255;
+                            pOut[x * 3 + nShift / 8] = (BYTE)(c > 255 ? 255 : c);
+                        }
+                    }
+                    if (nAlpha >= 128 && xRun < 0)
+                        xRun = x;
+                    else if (nAlpha < 128 && xRun >= 0)
+                    {
+                        CRect rcRun(rcDevice.left + ::MulDiv(xRun, rcDevice.Width(), cx),
+                                    rcDevice.top + ::MulDiv(y, rcDevice.Height(), cy),
+                                    rcDevice.left + ::MulDiv(x, rcDevice.Width(), cx),
+                                    rcDevice.top + ::MulDiv(y + 1, rcDevice.Height(), cy));
+                        HRGN hrgnRun = ::CreateRectRgnIndirect(&rcRun);
+                        if (!hrgnCover)
+                            hrgnCover = hrgnRun;
+                        else
+                        {
+                            ::CombineRgn(hrgnCover, hrgnCover, hrgnRun, RGN_OR);
+                            ::DeleteObject(hrgnRun);
+                        }
+                        xRun = -1;
+                    }
+                }
+            }
+            if (!hrgnCover)
+                bResult = TRUE;   // nothing covers: nothing to print
+            else
+            {
+                // The page's own clip stays in force; the picture's cover narrows it for this one picture.
+                HRGN hrgnSaved = ::CreateRectRgn(0, 0, 0, 0);
+                BOOL bHadClip = ::GetClipRgn(hdcDest, hrgnSaved) == 1;
+                ::ExtSelectClipRgn(hdcDest, hrgnCover, bHadClip ? RGN_AND : RGN_COPY);
+                ::SelectObject(hdcMem, hbmOpaque);
+                int nOldMode = ::SetStretchBltMode(hdcDest, COLORONCOLOR);
+                bResult = ::StretchBlt(hdcDest, rcDest.left, rcDest.top, rcDest.Width(), rcDest.Height(), hdcMem, 0,
+                                       0, cx, cy, SRCCOPY);
+                ::SetStretchBltMode(hdcDest, nOldMode);
+                ::SelectClipRgn(hdcDest, bHadClip ? hrgnSaved : NULL);
+                ::DeleteObject(hrgnSaved);
+            }
+        }
+        ::SelectObject(hdcMem, hOld);
+    }
+    if (hrgnCover)
+        ::DeleteObject(hrgnCover);
+    if (hdcMem)
+        ::DeleteDC(hdcMem);
+    if (hbmSrc)
+        ::DeleteObject(hbmSrc);
+    if (hbmOpaque)
+        ::DeleteObject(hbmOpaque);
     return bResult;
 }
 

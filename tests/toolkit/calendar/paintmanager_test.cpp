@@ -9,14 +9,18 @@
 #include "calendar/paint/QKVCalendarPaintManagerMonthView.h"
 #include "calendar/paint/QKVCalendarPaintManagerTimeLine.h"
 #include "calendar/paint/QKVCalendarPaintManagerWeekView.h"
+#include "calendar/themes/QKVCalendarTheme.h"
 #include "common/QKVColorManager.h"
 #include "common/QKVDCGuards.h"
 
 #include "QKVCalendarResource.h"
 
+#include <test_printer.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 using namespace calendar_test;
@@ -516,6 +520,51 @@ TEST_F(DayViewParts, CellsInEachPaintTheme)
     EXPECT_EQ(RGB(255, 255, 255), dib.Pixel(30, 1));
     EXPECT_EQ(::GetSysColor(COLOR_HIGHLIGHT), dib.Pixel(20, 10));
     EXPECT_EQ(::GetSysColor(COLOR_WINDOWTEXT), dib.Pixel(0, 10));
+}
+
+// On paper: the cells' 50 % pattern is one the printer's driver repeats whole, and the tentative status's
+// coloured pattern, as a strip or inside an event's rounded box, comes as a picture (the driver fills a coloured
+// pattern brush in one plain colour).
+TEST_F(DayViewParts, PrintedCellsAndTentativeStatusAreWhatAPrinterCanWrite)
+{
+    ASSERT_TRUE(dm_test::EnsureTestPrinter());
+    SetPaintTheme(0);
+    const struct
+    {
+        const char* name;
+        std::function<void(CDC*)> draw;
+        size_t nImages;
+        bool bDriverPattern;
+    } cases[] = {
+        {"work cell", [&](CDC* pDC) {
+             QKV_CALENDAR_DAYVIEWCELL_PARAMS params = {};
+             params.dtBeginTime = DT(2024, 3, 4, 1, 0, 1);
+             m_pPM->m_pDayViewWorkCellPart->GetParams(m_pFirst, &params);
+             m_pPM->m_pDayViewWorkCellPart->OnDraw(pDC, m_pFirst, CRect(0, 2, 60, 22), params);
+         }, 1, true},   // the image is the pattern's own cell
+        {"tentative strip", [&](CDC* pDC) {
+             m_pPM->FillBusyStatus(pDC, CRect(10, 10, 16, 40), PM::qkvBusyStatusTentative);
+         }, 1, false},
+        {"tentative rounded box", [&](CDC* pDC) {
+             DrawRoundRect(pDC, CRect(10, 10, 22, 40), RGB(0, 0, 0), FALSE, NULL,
+                           m_pPM->GetBusyStatusBrush(PM::qkvBusyStatusTentative));
+         }, 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string strPostScript = dm_test::PrintOnePage([&](HDC hDC) {
+            CDC dc;
+            dc.Attach(hDC);
+            dc.m_bPrinting = TRUE;
+            c.draw(&dc);
+            dc.Detach();
+        });
+        ASSERT_FALSE(strPostScript.empty());
+        EXPECT_EQ(std::vector<std::string>{}, dm_test::PostScriptFaults(strPostScript));
+        EXPECT_EQ(c.nImages, dm_test::PostScriptImages(strPostScript).size());
+        EXPECT_EQ(c.bDriverPattern, strPostScript.find("/PatternType 1") != std::string::npos);
+    }
 }
 
 TEST_F(DayViewParts, TheBusyColumnShowsTheAllDayStatus)

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace
@@ -625,6 +627,77 @@ TEST(DrawHelpers, HalftoneRectIsAChequerOfButtonFaceAndHighlight)
     EXPECT_EQ(RGB(1, 1, 1), dib.dc.GetBkColor());
     EXPECT_EQ(RGB(2, 2, 2), dib.dc.GetTextColor());
     EXPECT_EQ(hBrushBefore, ::GetCurrentObject(dib.dc, OBJ_BRUSH));
+}
+
+// What reaches a printer: a gradient as solid bands (its driver writes a gradient as an image of no bits per
+// component), a pattern brush in colours, or not 8 by 8, as an opaque picture of the area (the driver keeps
+// one colour pair and whole multiples of 8 rows), a one-colour 8 by 8 pattern as the driver's own pattern.
+TEST(DrawHelpers, PrintersGetGradientsAndPatternsTheirDriversCanWrite)
+{
+    ASSERT_TRUE(dm_test::EnsureTestPrinter());
+    static const WORD arChequer[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+    struct
+    {
+        BITMAPINFOHEADER bmih;
+        BYTE pixels[8 * 8 * 3];
+    } colourPattern = {{sizeof(BITMAPINFOHEADER), 8, 8, 1, 24, BI_RGB}, {}};
+    for (int i = 0; i < 64; i++)
+        colourPattern.pixels[i * 3] = i % 9 == 0 ? 255 : 0;
+    CBitmap bmpEightByTwo, bmpEightByEight;
+    bmpEightByTwo.CreateBitmap(8, 2, 1, 1, arChequer);
+    bmpEightByEight.CreateBitmap(8, 8, 1, 1, arChequer);
+    // A driver cuts an image to the clip, so the images are counted, not measured.
+    const struct
+    {
+        const char* name;
+        std::function<void(CDC*)> draw;
+        size_t nImages;
+        bool bDriverPattern;
+        size_t nMinFills;
+    } cases[] = {
+        {"gradient", [](CDC* pDC) { QKVGetDrawHelpers()->GradientFill(pDC, CRect(10, 10, 110, 30), RGB(255, 0, 0),
+                                                                      RGB(0, 0, 255), TRUE); }, 0, false, 100},
+        {"colour pattern", [&](CDC* pDC) {
+             CBrush brush;
+             brush.CreateDIBPatternBrush(&colourPattern, DIB_RGB_COLORS);
+             FillRectForDevice(pDC, CRect(10, 10, 50, 30), &brush);
+         }, 1, false, 0},
+        {"pattern 8 by 2", [&](CDC* pDC) {
+             CBrush brush;
+             brush.CreatePatternBrush(&bmpEightByTwo);
+             FillRectForDevice(pDC, CRect(10, 10, 50, 30), &brush);
+         }, 1, false, 0},
+        {"colour pattern in a region", [&](CDC* pDC) {
+             CBrush brush;
+             brush.CreateDIBPatternBrush(&colourPattern, DIB_RGB_COLORS);
+             CRgn rgn;
+             rgn.CreateEllipticRgn(10, 10, 50, 30);
+             FillRgnForDevice(pDC, &rgn, &brush);
+         }, 1, false, 0},
+        {"one-colour pattern 8 by 8", [&](CDC* pDC) {
+             CBrush brush;
+             brush.CreatePatternBrush(&bmpEightByEight);
+             FillRectForDevice(pDC, CRect(10, 10, 50, 30), &brush);
+         }, 1, true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string strPostScript = dm_test::PrintOnePage([&](HDC hDC) {
+            CDC dc;
+            dc.Attach(hDC);
+            c.draw(&dc);
+            dc.Detach();
+        });
+        ASSERT_FALSE(strPostScript.empty());
+        EXPECT_EQ(std::vector<std::string>{}, dm_test::PostScriptFaults(strPostScript));
+        EXPECT_EQ(c.nImages, dm_test::PostScriptImages(strPostScript).size());
+        EXPECT_EQ(c.bDriverPattern, strPostScript.find("/PatternType 1") != std::string::npos);
+        size_t nFills = 0;
+        for (size_t n = strPostScript.find("\nfill\n"); n != std::string::npos; n = strPostScript.find("\nfill\n", n + 1))
+            nFills++;
+        EXPECT_GE(nFills, c.nMinFills);
+    }
 }
 
 TEST(DrawHelpers, TriangleInAColourLeavesTheDCsPenAndBrush)

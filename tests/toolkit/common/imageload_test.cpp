@@ -19,6 +19,8 @@
 #include <framework/File.h>
 #include <framework/ModuleState.h>
 
+#include <test_printer.h>
+
 using namespace imgtest;
 using pngtest::Bytes;
 using pngtest::DibPixel;
@@ -348,6 +350,41 @@ TEST(ImageLoad, AlphaBlendSystemAndSoftwareAgree)
     DrawAlphaBitmap(canvas.DC(), hSource, 0, 0, 4, 1);
     EXPECT_EQ(canvas.Pixel(3, 0), RGB(0, 255, 0));
     ::DeleteObject(hSource);
+}
+
+// A printer's driver drops an alpha-blended picture: it gets the picture's pixels that cover at least half,
+// as an opaque picture the driver can write, and nothing for a picture that covers nothing.
+TEST(ImageLoad, AlphaBlendOntoAPrinterIsAnOpaquePicture)
+{
+    ASSERT_TRUE(dm_test::EnsureTestPrinter());
+    const struct
+    {
+        const char* name;
+        std::function<DWORD(int, int)> pixel;
+        size_t nImages;   // a driver cuts an image to the clip: counted, not measured
+    } cases[] = {
+        {"opaque left half, one half-covering pixel", [](int x, int y) {
+             return x < 4 ? 0xFF00FF00 : x == 5 && y == 1 ? 0x80004000 : 0u; }, 1},
+        {"covering nothing", [](int, int) { return 0x20202020u; }, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HBITMAP hSource = MakeBitmap32(8, 4, c.pixel);
+        HDC hSrcDC = ::CreateCompatibleDC(NULL);
+        HGDIOBJ hOld = ::SelectObject(hSrcDC, hSource);
+        BOOL bResult = FALSE;
+        std::string strPostScript = dm_test::PrintOnePage([&](HDC hDC) {
+            bResult = CQKVImageManager::AlphaBlend(hDC, CRect(10, 10, 26, 18), hSrcDC, CRect(0, 0, 8, 4));
+        });
+        ::SelectObject(hSrcDC, hOld);
+        ::DeleteDC(hSrcDC);
+        ::DeleteObject(hSource);
+        ASSERT_FALSE(strPostScript.empty());
+        EXPECT_TRUE(bResult);
+        EXPECT_EQ(c.nImages, dm_test::PostScriptImages(strPostScript).size());
+        EXPECT_EQ(std::vector<std::string>{}, dm_test::PostScriptFaults(strPostScript));
+    }
 }
 
 TEST(ImageLoad, TransparentCopySystemAndSoftwareAgree)

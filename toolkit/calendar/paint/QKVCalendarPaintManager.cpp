@@ -439,7 +439,7 @@ void CQKVCalendarPaintManager::FillBusyStatus(CDC* pDC, const CRect& rc, int nBu
     CBrush* pBrush = GetBusyStatusBrush(nBusyStatus);
     if (!pDC || !pBrush)
         return;
-    pDC->FillRect(rc, pBrush);
+    FillRectForDevice(pDC, rc, pBrush);
 }
 
 void CQKVCalendarPaintManager::DrawBusyStatus(CDC* pDC, CRgn& rgnBusy, int nBusyStatus)
@@ -447,7 +447,7 @@ void CQKVCalendarPaintManager::DrawBusyStatus(CDC* pDC, CRgn& rgnBusy, int nBusy
     CBrush* pBrush = GetBusyStatusBrush(nBusyStatus);
     if (!pDC || !pBrush)
         return;
-    pDC->FillRgn(&rgnBusy, pBrush);
+    FillRgnForDevice(pDC, &rgnBusy, pBrush);
     CBrush brFrame;
     brFrame.CreateSolidBrush(m_clrWindowText.GetColor());
     pDC->FrameRgn(&rgnBusy, &brFrame, 1, 1);

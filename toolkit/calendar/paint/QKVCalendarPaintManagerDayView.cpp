@@ -259,9 +259,10 @@ void CQKVCalendarPaintManager::CDayViewCellPart::OnDraw(CDC* pDC, CQKVCalendarVi
         // A 50 % pattern of the cell colour and the pattern colour.
         if (!m_brPattern.GetSafeHandle())
         {
-            static const WORD arPattern[2] = {0xAA, 0x55};
+            // 8 rows, though two would tile the same: printer drivers keep only whole multiples of 8 rows.
+            static const WORD arPattern[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
             CBitmap bmpPattern;
-            bmpPattern.CreateBitmap(8, 2, 1, 1, arPattern);
+            bmpPattern.CreateBitmap(8, 8, 1, 1, arPattern);
             m_brPattern.CreatePatternBrush(&bmpPattern);
         }
         COLORREF clrOldText = pDC->SetTextColor(cellParams.clrBackgroundColor);

@@ -344,7 +344,14 @@ void DrawRoundRect(CDC* pDC, CRect rc, COLORREF clrBorder, BOOL bDoubleBorder,
     CBrush brBlend;
     if (pDC->IsPrinting())
     {
-        if (pBrush)
+        if (pBrush && IsPrinterDC(pDC->GetSafeHdc()))
+        {
+            // A patterned brush reaches a printer only as a picture; the outline below goes over its edge.
+            CRgn rgn;
+            if (rgn.CreateRoundRectRgn(rc.left, rc.top, rc.right + 1, rc.bottom + 1, 7, 7))
+                FillRgnForDevice(pDC, &rgn, pBrush);
+        }
+        else if (pBrush)
             pDC->SelectObject(pBrush);
         else
         {

@@ -984,7 +984,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::Draw(CCmdTarget* pO
         if (pBrush)
         {
             CQKVTextDC textDC(pDC, clrBorderNotSel, RGB(255, 255, 255));
-            pDC->FillRect(CRect(L, T, rcBody.left, rcFrame.bottom), pBrush);
+            FillRectForDevice(pDC, CRect(L, T, rcBody.left, rcFrame.bottom), pBrush);
         }
         DrawRectPartly(pDC, rcStrip, clrBorder, nb, TRUE, TRUE, FALSE, FALSE);
         rcStrip.top += nb;
