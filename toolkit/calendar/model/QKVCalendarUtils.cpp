@@ -296,6 +296,14 @@ COleDateTime CQKVCalendarUtils::GetEventLastDay(const COleDateTime& dtStart, con
     return dtEndDay;
 }
 
+COleDateTime CQKVCalendarUtils::AddDaysWithinRange(const COleDateTime& dt, int nDays)
+{
+    COleDateTime dtResult = dt + COleDateTimeSpan(nDays, 0, 0, 0);
+    if (nDays > 0 && IsValid(dt) && !IsValid(dtResult))
+        dtResult.SetDateTime(9999, 12, 31, 23, 59, 59);
+    return dtResult;
+}
+
 // Moves dt to the nth day of its month that matches the day mask (1 to 4), or the last such day (5, counted
 // back from the month's end). Whole days within the calendar's range are counted as plain day numbers,
 // which is much cheaper than breaking each day into its calendar fields; other dates take the slow walk.

@@ -153,7 +153,7 @@ BOOL CQKVCalendarView::OnDragging(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO* pH
     {
         COleDateTime dtTarget = pHitTest->dt;
         if (!pHitTest->bTimePartValid)
-            dtTarget += ONE_DAY;
+            dtTarget = U::AddDaysWithinRange(dtTarget, 1);
         if (U::IsEqualDateTime(dtTarget, pCopy->GetEndTime()))
             return FALSE;
         if ((pHitTest->uHitCode & qkvCalendarHitDayViewTimeScale) && !pHitTest->pViewDay)
