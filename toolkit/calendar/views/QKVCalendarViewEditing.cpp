@@ -411,7 +411,8 @@ void CQKVCalendarView::OnMouseDragStep(UINT nFlags, CPoint point, QKV_CALENDAR_H
 
 // Left button released: Alt+click marks a day, otherwise the drag in progress ends (dropped when released
 // where the view cannot take it). A second click on the one selected event starts the subject edit after a
-// delay, so that a double click can open the event instead.
+// delay, so that a double click can open the event instead; a press that moved (a drag, or a refused one)
+// is no such click.
 BOOL CQKVCalendarView::OnLButtonUp(UINT nFlags, CPoint point)
 {
     CUpdateContext redrawLock(m_pControl, 0x10);
@@ -428,6 +429,9 @@ BOOL CQKVCalendarView::OnLButtonUp(UINT nFlags, CPoint point)
     ClearSelectedDays();
 
     CQKVCalendarWMHandler::OnLButtonUp(nFlags, point);
+    // A press that travelled as far as a drag needs is no click, even where no drag could start.
+    BOOL bPlainClick = m_ptLBtnDown.x != INT_MAX && std::abs(point.x - m_ptLBtnDown.x) < DRAG_THRESHOLD &&
+                       std::abs(point.y - m_ptLBtnDown.y) < DRAG_THRESHOLD;
     m_ptLBtnDown = CPoint(INT_MAX, INT_MAX);
     hitInfo = QKV_CALENDAR_HITTESTINFO();
     bHit = HitTestEx(point, &hitInfo);
@@ -444,7 +448,7 @@ BOOL CQKVCalendarView::OnLButtonUp(UINT nFlags, CPoint point)
     }
     CQKVCalendarOptions* pOptions = m_pControl ? m_pControl->GetCalendarOptions() : NULL;
     if (!bEnded && bHit && (hitInfo.uHitCode & (qkvCalendarHitEventMove | qkvCalendarHitEventText | qkvCalendarHitEventResizeHorizontal)) &&
-        !IsEditingSubject() && m_bClickOnSelectedEvent && hitInfo.pViewEvent && hitInfo.pViewEvent->IsSelected() &&
+        !IsEditingSubject() && m_bClickOnSelectedEvent && bPlainClick && hitInfo.pViewEvent && hitInfo.pViewEvent->IsSelected() &&
         pOptions && pOptions->m_bEnableInPlaceEditEventSubject_ByMouseClick && IsOneEventSelected() &&
         !IsEditOperationDisabledNotify(qkvCalendarEO_EditSubject_ByMouseClick, hitInfo.pViewEvent))
     {
@@ -519,7 +523,7 @@ BOOL CQKVCalendarView::OnEndDragging(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO*
 // Keys and timers
 
 // Keys of the calendar views: Tab moves between events, Enter and Escape end an in-place subject edit
-// (Escape also bringing the event back to its state before the edit), Escape drops a drag in progress, Delete removes
+// (Escape dropping the typed text), Escape drops a drag in progress, Delete removes
 // the selected events and F2 starts editing the subject when the options allow it.
 void CQKVCalendarView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
@@ -535,25 +539,15 @@ void CQKVCalendarView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     }
     else if ((nChar == VK_RETURN || nChar == VK_ESCAPE) && m_eDraggingMode == 5)
     {
-        CEventPtr ptrSource = m_ptrDraggingEventOrig;
+        // Escape drops only what the editor and the drag copy hold. Anything stored before the editor
+        // opened (the resize it follows, an edit a press committed) stays stored, and its undo step stays.
         EndEditSubject(nChar == VK_RETURN ? 1 : 2, TRUE);
-        if (nChar == VK_ESCAPE && ptrSource)
-        {
-            UndoRedo(ptrSource);
-            RestoreSavedUndoBuffer();
-        }
     }
     else if (nChar == VK_ESCAPE && m_ptrDraggingEventNew)
     {
-        CEventPtr ptrSource = m_ptrDraggingEventOrig;
+        // A drag has written nothing yet: dropping the copy is the whole cancel.
         ClearDraggingEvent();
-        BOOL bRolledBack = FALSE;
-        if (ptrSource && !m_bStartNewUndoGroup)
-        {
-            bRolledBack = UndoRedo(ptrSource);
-            RestoreSavedUndoBuffer();
-        }
-        if (!bRolledBack && m_pControl)
+        if (m_pControl)
         {
             CUpdateContext updateContext(m_pControl, 1 | 4);
             m_pControl->Populate();
