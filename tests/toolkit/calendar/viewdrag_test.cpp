@@ -108,6 +108,23 @@ TEST_F(ViewDrag, AnEndDraggedOntoTheLastDayStopsAtItsLastSecond)
     EXPECT_DT(DT(9999, 12, 31, 23, 59, 59), ptrStored->GetEndTime());
 }
 
+// A dragging copy whose time is no date is never stored: nothing could save or read it back.
+TEST_F(ViewDrag, ACopyWithoutAValidTimeIsNotStored)
+{
+    CQKVCalendarEventPtr ptr = Add(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), _T("A"));
+    m_control.Show();
+    QKV_CALENDAR_HITTESTINFO grab = Hit(m_control.Find(_T("A")), DT(2024, 3, 4, 9), TRUE);
+    ASSERT_TRUE(grab.pViewEvent);
+    View()->OnStartDragging(CPoint(), &grab);
+    ASSERT_TRUE(View()->GetDraggingEventNew());
+    COleDateTime dtInvalid;
+    dtInvalid.SetStatus(COleDateTime::invalid);
+    View()->GetDraggingEventNew()->SetEndTime(dtInvalid);
+    EXPECT_FALSE(View()->CommitDraggingEvent());
+    EXPECT_EQ((std::vector<std::string>{"A 09:00-10:00"}), m_control.DayEvents(DT(2024, 3, 4)));
+    EXPECT_FALSE(View()->CanUndo());
+}
+
 // The commit writes only what changed, but a copy always; only a resize leaves a step to undo. The
 // provider's notices of the commit itself start no re-populate of the control.
 TEST_F(ViewDrag, CommitStoresWhatChangedAndEveryCopy)

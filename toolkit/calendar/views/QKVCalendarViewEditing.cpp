@@ -137,6 +137,9 @@ BOOL CQKVCalendarView::OnDragging(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO* pH
             dtTarget -= m_spDraggingStartOffset;
         if (U::IsEqualDateTime(dtTarget, pCopy->GetStartTime()))
             return FALSE;
+        // A move that would carry the end past the last day there is stops where it was.
+        if (!IsValid(dtTarget) || !IsValid(dtTarget + (pCopy->GetEndTime() - pCopy->GetStartTime())))
+            return FALSE;
         pCopy->MoveEvent(dtTarget);
         return TRUE;
     }
@@ -180,6 +183,9 @@ BOOL CQKVCalendarView::CommitDraggingEvent()
     CEventPtr ptrNew = m_ptrDraggingEventNew, ptrOrig = m_ptrDraggingEventOrig;
     m_ptrDraggingEventNew = NULL;
     m_ptrDraggingEventOrig = NULL;
+    // Never stored: a time that is no date could not be saved or read back.
+    if (!IsValid(ptrNew->GetStartTime()) || !IsValid(ptrNew->GetEndTime()))
+        return FALSE;
     CQKVCalendarData* pNewProvider = ptrNew->GetDataProvider();
 
     if (!ptrOrig)
