@@ -424,8 +424,6 @@ TEST_F(DayViewDrag, EscapeEndsAMoveACopyOrAResizeWithNothingChanged)
     }
 }
 
-// Columns wider than the window scroll sideways: held beside them, a drag scrolls a page and then drops
-// the event in the column it brought into view.
 // The last day there is has no midnight after it: its last row ends at its last second, an end dragged
 // there stops at that second, and a move that would carry the end past it stays where it was.
 TEST_F(DayViewDrag, OnTheLastDayThereIsTheEndStaysWithinIt)
@@ -453,6 +451,8 @@ TEST_F(DayViewDrag, OnTheLastDayThereIsTheEndStaysWithinIt)
     EXPECT_DT(DT(9999, 12, 31, 23, 59, 59), ptrStored->GetEndTime());
 }
 
+// Columns wider than the window scroll sideways: held beside them, a drag scrolls a page and then drops
+// the event in the column it brought into view.
 TEST_F(DayViewDrag, BesideTheColumnsADragScrollsAPage)
 {
     View()->SetMinColumnWidth(500);
