@@ -455,7 +455,8 @@ BOOL CQKVCalendarView::OnLButtonUp(UINT nFlags, CPoint point)
     CQKVCalendarOptions* pOptions = m_pControl ? m_pControl->GetCalendarOptions() : NULL;
     if (!bEnded && bHit && (hitInfo.uHitCode & (qkvCalendarHitEventMove | qkvCalendarHitEventText | qkvCalendarHitEventResizeHorizontal)) &&
         !IsEditingSubject() && m_bClickOnSelectedEvent && bPlainClick && hitInfo.pViewEvent &&
-        hitInfo.pViewEvent->IsSelected() && pOptions && pOptions->m_bEnableInPlaceEditEventSubject_ByMouseClick && IsOneEventSelected() &&
+        hitInfo.pViewEvent->IsSelected() && pOptions && pOptions->m_bEnableInPlaceEditEventSubject_ByMouseClick &&
+        IsOneEventSelected() &&
         !IsEditOperationDisabledNotify(qkvCalendarEO_EditSubject_ByMouseClick, hitInfo.pViewEvent))
     {
         m_ptrEditingViewEvent = CViewEventPtr(hitInfo.pViewEvent, TRUE);
