@@ -424,6 +424,33 @@ TEST_F(DayViewDrag, EscapeEndsAMoveACopyOrAResizeWithNothingChanged)
     }
 }
 
+// The last day there is has no midnight after it: its last row ends at its last second, an end dragged
+// there stops at that second, and a move that would carry the end past it stays where it was.
+TEST_F(DayViewDrag, OnTheLastDayThereIsTheEndStaysWithinIt)
+{
+    m_control.GetCalendarOptions()->m_bEnableInPlaceEditEventSubject_AfterEventResize = FALSE;
+    View()->ShowDay(DT(9999, 12, 31));
+    Refresh();
+    View()->SetTopRow(48);   // pulled back to show the last rows
+    m_control.AdjustLayout();
+    CQKVCalendarEventPtr ptr = Add(DT(9999, 12, 31, 21), DT(9999, 12, 31, 22), _T("A"));
+    CQKVCalendarDayViewEvent* pA = FindEvent(0, 0, _T("A"));
+    ASSERT_TRUE(pA);
+    CPoint ptBottom(pA->GetEventRect().CenterPoint().x, pA->GetEventRect().bottom - 2);
+    Drag(ptBottom, {At(0, 23), At(0, 23, 30)});
+    CQKVCalendarEventPtr ptrStored = m_ptrMain->GetEvent(ptr->GetEventID());
+    ASSERT_TRUE(ptrStored);
+    EXPECT_DT(DT(9999, 12, 31, 21), ptrStored->GetStartTime());
+    EXPECT_DT(DT(9999, 12, 31, 23, 59, 59), ptrStored->GetEndTime());
+
+    Drag(At(0, 21), {At(0, 21, 30), At(0, 22)});
+    EXPECT_EQ(0, View()->GetDraggingMode());
+    ptrStored = m_ptrMain->GetEvent(ptr->GetEventID());
+    ASSERT_TRUE(ptrStored);
+    EXPECT_DT(DT(9999, 12, 31, 21), ptrStored->GetStartTime());
+    EXPECT_DT(DT(9999, 12, 31, 23, 59, 59), ptrStored->GetEndTime());
+}
+
 // Columns wider than the window scroll sideways: held beside them, a drag scrolls a page and then drops
 // the event in the column it brought into view.
 TEST_F(DayViewDrag, BesideTheColumnsADragScrollsAPage)

@@ -1,6 +1,6 @@
 // Editing subjects in place in the day view through real messages: typing on a selected range creates
 // an event, Enter stores it and Escape drops it, F2 and a slow second click open the editor on an
-// event, a resize opens it too and one undo takes both back, the edit commands follow the editor, and
+// event, a resize opens it too and one undo takes both back (Escape there keeps the resize), the edit commands follow the editor, and
 // Tab walks from event to event. The editor needs the keyboard focus, so these tests share one
 // activated host.
 #include "dayview_support.h"
@@ -334,15 +334,77 @@ TEST_F(DayViewEdit, AnEditorScrolledOutOfTheRowsHandsItsTextOverAndComesBack)
     EXPECT_EQ((std::vector<std::string>{"Two lines 09:00-10:00"}), Stored());
 }
 
-TEST_F(DayViewEdit, EscapeInTheEditorAfterAResizeTakesTheResizeBack)
+// A selected event resized by its bottom edge: the options open the editor after the resize. Escape there
+// drops only the typed text; the stored resize stays, and Undo still takes it back.
+TEST_F(DayViewEdit, EscapeInTheEditorAfterAResizeKeepsTheResizeAndItsUndo)
 {
-    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("Review"));
-    ResizeEnd(_T("Review"), At(11));
-    EXPECT_EQ((std::vector<std::string>{"Review 09:00-11:30"}), Stored());
+    Add(DT(2024, 3, 6, 13, 30), DT(2024, 3, 6, 14), _T("Lunch Ann"));
+    Click(Find(_T("Lunch Ann"))->GetTextRect().CenterPoint());
+    ResizeEnd(_T("Lunch Ann"), At(14, 30));
+    EXPECT_EQ((std::vector<std::string>{"Lunch Ann 13:30-15:00"}), Stored());
     ASSERT_TRUE(Editor());
+    Editor()->SetWindowText(_T("Dropped"));
     Key(VK_ESCAPE);
     EXPECT_FALSE(Editor());
-    EXPECT_EQ((std::vector<std::string>{"Review 09:00-10:00"}), Stored());
+    EXPECT_EQ((std::vector<std::string>{"Lunch Ann 13:30-15:00"}), Stored());
+    EXPECT_TRUE(Enabled(ID_EDIT_UNDO));
+    m_control.SendMessage(WM_COMMAND, ID_EDIT_UNDO);
+    EXPECT_EQ((std::vector<std::string>{"Lunch Ann 13:30-14:00"}), Stored());
+}
+
+// Escape during a drag drops the drag alone, also when the press that started it committed a subject edit
+// (that edit is stored and stays, with its undo).
+TEST_F(DayViewEdit, EscapeDuringADragKeepsTheEditThePressCommitted)
+{
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 11), _T("Review"));
+    Click(Find(_T("Review"))->GetTextRect().CenterPoint());
+    Key(VK_F2);
+    ASSERT_TRUE(Editor());
+    Editor()->SetWindowText(_T("Design review"));
+    // The busy strip at the event's left lies outside the editor and starts a move.
+    CRect rcEvent = Find(_T("Review"))->GetEventRect();
+    CPoint ptStrip(rcEvent.left + 2, rcEvent.CenterPoint().y);
+    ASSERT_FALSE(View()->GetSubjectEditorRect().PtInRect(ptStrip));
+    Send(WM_MOUSEMOVE, 0, ptStrip);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, ptStrip);
+    EXPECT_FALSE(Editor()) << "the press outside the editor commits it";
+    Send(WM_MOUSEMOVE, MK_LBUTTON, At(13));
+    ASSERT_EQ(2, View()->GetDraggingMode());
+    Key(VK_ESCAPE);
+    Send(WM_LBUTTONUP, 0, At(13));
+    EXPECT_EQ((std::vector<std::string>{"Design review 09:00-11:00"}), Stored());
+    m_control.SendMessage(WM_COMMAND, ID_EDIT_UNDO);
+    EXPECT_EQ((std::vector<std::string>{"Review 09:00-11:00"}), Stored());
+}
+
+// Only a click on the selected event opens its editor: a press that moves as far as a drag needs is none,
+// also when the application refuses the move so that no drag starts.
+TEST_F(DayViewEdit, APressThatMovedIsNoClickEvenWhenTheMoveIsRefused)
+{
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 11), _T("Review"));
+    CPoint pt = Find(_T("Review"))->GetTextRect().CenterPoint();
+    Click(pt);
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_IS_EVENT_EDIT_OPERATION_DISABLED});
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM lParam) {
+        int eOperation = ((QKV_EDIT_OPERATION_PARAMS*)wParam)->eOperation;
+        *(BOOL*)lParam = eOperation == qkvCalendarEO_DragMove || eOperation == qkvCalendarEO_DragCopy;
+    };
+    const struct
+    {
+        int dx, dy;
+        BOOL bClick;
+    } arCases[] = {{0, 0, TRUE}, {1, 1, TRUE}, {0, 2, FALSE}, {3, 0, FALSE}};
+    for (const auto& c : arCases)
+    {
+        CPoint ptUp = pt + CPoint(c.dx, c.dy);
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, pt);
+        Send(WM_MOUSEMOVE, MK_LBUTTON, ptUp);
+        Send(WM_LBUTTONUP, 0, ptUp);
+        EXPECT_EQ(0, View()->GetDraggingMode());
+        EXPECT_EQ(c.bClick, View()->GetStartEditTimerID() != 0) << c.dx << "," << c.dy;
+        View()->CancelPendingEditSubject();
+    }
+    EXPECT_EQ((std::vector<std::string>{"Review 09:00-11:00"}), Stored());
 }
 
 TEST_F(DayViewEdit, TypingInTheAllDayAreaCreatesAFreeAllDayEvent)

@@ -222,6 +222,9 @@ TEST_F(DayViewModel, SelectionReadsOutAsOneRange)
         {DT(2024, 3, 4, 10), DT(2024, 3, 4, 9), FALSE, DT(2024, 3, 4, 9), DT(2024, 3, 4, 10, 30), 30},
         // Whole days of cells read out in days.
         {DT(2024, 3, 4), DT(2024, 3, 5), FALSE, DT(2024, 3, 4), DT(2024, 3, 5), 1440},
+        // The last day there is has no midnight after it: the range ends at its last second.
+        {DT(9999, 12, 30, 10), DT(9999, 12, 31, 15), TRUE, DT(9999, 12, 30), DT(9999, 12, 31, 23, 59, 59), 1440},
+        {DT(9999, 12, 31), DT(9999, 12, 30), TRUE, DT(9999, 12, 30), DT(9999, 12, 31, 23, 59, 59), 1440},
     };
     for (const auto& c : cases)
     {

@@ -11,6 +11,7 @@
 #include "calendar/model/QKVCalendarEventLabel.h"
 #include "calendar/model/QKVCalendarRecurrencePattern.h"
 #include "calendar/model/QKVCalendarSchedule.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 #include "calendar/themes/QKVCalendarTheme.h"
 
 using namespace calendar_test;
@@ -192,6 +193,11 @@ TEST_F(EventDialog, AddEndDateNeverMovesTheEndBeforeTheStartDate)
         {DT(2024, 3, 4), DT(2024, 3, 5), -2, DT(2024, 3, 5)},
         {DT(2024, 3, 4), DT(2024, 3, 5, 8), 1, DT(2024, 3, 6)},
         {DT(2024, 3, 4), DT(2024, 3, 5, 8), 0, DT(2024, 3, 5, 8)},
+        // The last day there is has no midnight after it: its last second stands for it.
+        {DT(9999, 12, 31), DT(9999, 12, 31), 1, DT(9999, 12, 31, 23, 59, 59)},
+        {DT(9999, 12, 30), DT(9999, 12, 30), 1, DT(9999, 12, 31)},
+        {DT(9999, 12, 31), DT(9999, 12, 31, 23, 59, 59), -1, DT(9999, 12, 31)},
+        {DT(9999, 12, 30), DT(9999, 12, 31, 23, 59, 59), -1, DT(9999, 12, 31)},
     };
     for (const CASE& c : cases)
     {
@@ -199,6 +205,76 @@ TEST_F(EventDialog, AddEndDateNeverMovesTheEndBeforeTheStartDate)
         dlg.AddEndDate(c.dtStart, dtEnd, c.nDays);
         EXPECT_EQ(c.dtResult, dtEnd) << c.nDays;
     }
+}
+
+// The last day there is has no midnight after it: an all-day event on it ends at its last second, a date
+// the calendar file writes and reads back like any other.
+TEST_F(EventDialog, AnAllDayEventOnTheLastDayEndsWithinItAndTheFileKeepsIt)
+{
+    m_control.GetActiveView()->SetSelection(DT(9999, 12, 31), DT(9999, 12, 31), TRUE, 0);
+    COleDateTime dtEndShown;
+    {
+        CQKVCalendarEventPropertiesDlg dlg(&m_control, TRUE);
+        D driver;
+        driver.Script({[&](CWnd* p) {
+            dtEndShown = D::GetDateTime(p, QKV_IDC_EVENT_END_DATE);
+            p->SetDlgItemText(QKV_IDC_EVENT_SUBJECT, _T("Last day"));
+            D::Click(p, IDOK);
+        }});
+        ASSERT_EQ(IDOK, dlg.DoModal());
+    }
+    EXPECT_EQ(DT(9999, 12, 31), CQKVCalendarUtils::ResetTime(dtEndShown));
+    CQKVCalendarEventPtr ptrStored = OnlyEventOn(DT(9999, 12, 31));
+    ASSERT_TRUE(ptrStored);
+    EXPECT_TRUE(ptrStored->IsAllDayEvent());
+    EXPECT_EQ(COleDateTime::valid, ptrStored->GetEndTime().GetStatus());
+    EXPECT_EQ(DT(9999, 12, 31, 23, 59, 59), ptrStored->GetEndTime());
+    // Opened again it shows the same last day, and OK keeps the end.
+    {
+        CQKVCalendarEventPropertiesDlg dlg(&m_control, FALSE, NULL, ptrStored);
+        D driver;
+        driver.Script({[&](CWnd* p) {
+            dtEndShown = D::GetDateTime(p, QKV_IDC_EVENT_END_DATE);
+            p->SetDlgItemText(QKV_IDC_EVENT_SUBJECT, _T("Last day of all"));
+            D::Click(p, IDOK);
+        }});
+        ASSERT_EQ(IDOK, dlg.DoModal());
+    }
+    EXPECT_EQ(DT(9999, 12, 31), CQKVCalendarUtils::ResetTime(dtEndShown));
+    ptrStored = OnlyEventOn(DT(9999, 12, 31));
+    ASSERT_TRUE(ptrStored);
+    EXPECT_STREQ(_T("Last day of all"), ptrStored->GetSubject());
+    EXPECT_EQ(DT(9999, 12, 31, 23, 59, 59), ptrStored->GetEndTime());
+
+    TCHAR szTemp[MAX_PATH];
+    ::GetTempPath(MAX_PATH, szTemp);
+    CString strFile;
+    strFile.Format(_T("%slastday_%lu.xml"), szTemp, ::GetCurrentProcessId());
+    CString strConnection = _T("Provider=XML;Data Source='") + strFile + _T("'");
+    ::DeleteFile(strFile);
+    {
+        CQKVSmartPtrInternalT<CQKVCalendarMemoryDataProvider> ptrFile(new CQKVCalendarMemoryDataProvider());
+        ptrFile->SetConnectionString(strConnection);
+        ASSERT_TRUE(ptrFile->Create());
+        CQKVCalendarEventPtr ptrCopy = ptrStored->CloneEvent();
+        ASSERT_TRUE(ptrFile->AddEvent(ptrCopy));
+        ASSERT_TRUE(ptrFile->Save());
+    }
+    std::string bytes = ReadBytes(strFile);
+    const std::string wide("I\0n\0v\0a\0l\0i\0d", 13);
+    EXPECT_TRUE(bytes.find("Invalid") == std::string::npos && bytes.find(wide) == std::string::npos)
+        << "no date the file cannot read back";
+    CQKVSmartPtrInternalT<CQKVCalendarMemoryDataProvider> ptrRead(new CQKVCalendarMemoryDataProvider());
+    ptrRead->SetConnectionString(strConnection);
+    ASSERT_TRUE(ptrRead->Open());
+    CQKVCalendarEventsPtr ptrDay = ptrRead->RetrieveDayEvents(DT(9999, 12, 31));
+    ASSERT_TRUE(ptrDay && ptrDay->GetCount() == 1);
+    EXPECT_TRUE(ptrDay->GetAt(0)->IsAllDayEvent());
+    EXPECT_EQ(DT(9999, 12, 31), ptrDay->GetAt(0)->GetStartTime());
+    EXPECT_EQ(DT(9999, 12, 31, 23, 59, 59), ptrDay->GetAt(0)->GetEndTime());
+    ptrRead->Close();
+    ::DeleteFile(strFile);
+    ::DeleteFile(strFile + _T(".bak"));
 }
 
 TEST_F(EventDialog, DateAndTimeChangesKeepTheStartNoLaterThanTheEnd)

@@ -927,8 +927,8 @@ TEST_F(DayViewParts, EventTextsTimesAndTooltip)
 
 // What a day-view event writes where: the location after the subject (on its own line with option
 // 0x10, which also ends a cut line in an ellipsis), the times before the subject when option 0x100 asks
-// for them and they fit, else on a line of their own; a multi-day piece shows no times and is centred
-// only when its subject fits and the view does not align its text.
+// for them and they fit, else on a line of their own; a multi-day piece shows no times, is centred
+// only when its subject fits and the view does not align its text, and ends a cut subject in an ellipsis.
 TEST_F(DayViewParts, EventTextsByLocationTimesAndRoom)
 {
     enum { kTimed, kMulti, kMultiAligned };
@@ -949,10 +949,10 @@ TEST_F(DayViewParts, EventTextsByLocationTimesAndRoom)
         {kTimed, 0x100, FALSE, 60, _T("Call"), 2, DT_WORDBREAK | DT_EDITCONTROL},
         {kTimed, 0x100, TRUE, 300, _T("Call"), 0, DT_WORDBREAK | DT_EDITCONTROL},
         {kTimed, 0x80, FALSE, 300, _T("Call"), 0, DT_WORDBREAK | DT_EDITCONTROL},
-        {kMulti, 0x100, FALSE, 300, _T("Call"), 0, DT_SINGLELINE | DT_CENTER},
-        {kMultiAligned, 0, FALSE, 300, _T("Call"), 0, DT_SINGLELINE},
+        {kMulti, 0x100, FALSE, 300, _T("Call"), 0, DT_SINGLELINE | DT_END_ELLIPSIS | DT_CENTER},
+        {kMultiAligned, 0, FALSE, 300, _T("Call"), 0, DT_SINGLELINE | DT_END_ELLIPSIS},
         {kMulti, 0, FALSE, 300, _T("A subject far too long for the width of its bar, which is 300 pixels or so"), 0,
-         DT_SINGLELINE},
+         DT_SINGLELINE | DT_END_ELLIPSIS},
     };
     CQKVCalendarOptions* pOptions = m_control.GetCalendarOptions();
     PM::CDayViewEventPart* pPart = m_pPM->m_pDayViewEventPart;

@@ -87,6 +87,44 @@ TEST_F(ViewDrag, StepsMoveByTheGrabOffsetAndResizeTheEdges)
     }
 }
 
+// The last day there is has no midnight after it: an end dragged onto that day stops at its last second,
+// and the commit stores that, not an invalid date.
+TEST_F(ViewDrag, AnEndDraggedOntoTheLastDayStopsAtItsLastSecond)
+{
+    CQKVCalendarEventPtr ptr = Add(DT(9999, 12, 30, 9), DT(9999, 12, 30, 10), _T("A"));
+    View()->ShowDay(DT(9999, 12, 29), FALSE);
+    m_control.Populate();
+    View()->AdjustLayout(NULL, CRect(0, 0, 300, 200), FALSE);
+    UINT uEnd = qkvCalendarHitEventResizeHorizontal | qkvCalendarHitEventEnd;
+    QKV_CALENDAR_HITTESTINFO grab = Hit(m_control.Find(_T("A")), DT(9999, 12, 30), FALSE, uEnd);
+    ASSERT_TRUE(grab.pViewEvent);
+    View()->OnStartDragging(CPoint(), &grab);
+    QKV_CALENDAR_HITTESTINFO drop = Hit(NULL, DT(9999, 12, 31), FALSE, uEnd);
+    EXPECT_TRUE(View()->OnDragging(CPoint(), &drop));
+    EXPECT_TRUE(View()->CommitDraggingEvent());
+    CQKVCalendarEventPtr ptrStored = m_control.GetDataProvider()->GetEvent(ptr->GetEventID());
+    ASSERT_TRUE(ptrStored);
+    EXPECT_EQ(COleDateTime::valid, ptrStored->GetEndTime().GetStatus());
+    EXPECT_DT(DT(9999, 12, 31, 23, 59, 59), ptrStored->GetEndTime());
+}
+
+// A dragging copy whose time is no date is never stored: nothing could save or read it back.
+TEST_F(ViewDrag, ACopyWithoutAValidTimeIsNotStored)
+{
+    CQKVCalendarEventPtr ptr = Add(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), _T("A"));
+    m_control.Show();
+    QKV_CALENDAR_HITTESTINFO grab = Hit(m_control.Find(_T("A")), DT(2024, 3, 4, 9), TRUE);
+    ASSERT_TRUE(grab.pViewEvent);
+    View()->OnStartDragging(CPoint(), &grab);
+    ASSERT_TRUE(View()->GetDraggingEventNew());
+    COleDateTime dtInvalid;
+    dtInvalid.SetStatus(COleDateTime::invalid);
+    View()->GetDraggingEventNew()->SetEndTime(dtInvalid);
+    EXPECT_FALSE(View()->CommitDraggingEvent());
+    EXPECT_EQ((std::vector<std::string>{"A 09:00-10:00"}), m_control.DayEvents(DT(2024, 3, 4)));
+    EXPECT_FALSE(View()->CanUndo());
+}
+
 // The commit writes only what changed, but a copy always; only a resize leaves a step to undo. The
 // provider's notices of the commit itself start no re-populate of the control.
 TEST_F(ViewDrag, CommitStoresWhatChangedAndEveryCopy)

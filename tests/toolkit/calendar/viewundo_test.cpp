@@ -128,7 +128,7 @@ TEST_F(ViewUndo, RefusedWriteKeepsTheModeAndAnswersFalse)
 }
 
 // A copy made by dragging with Ctrl records nothing. A copy of the event of the current step leaves that
-// step to undo; a copy of another event ends the step, which stays as the saved buffer that Escape returns to.
+// step to undo; a copy of another event ends the step, which stays as the saved buffer.
 TEST_F(ViewUndo, ACopyByDraggingRecordsNoStep)
 {
     CQKVCalendarEventPtr ptrA = Add(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), _T("A"));

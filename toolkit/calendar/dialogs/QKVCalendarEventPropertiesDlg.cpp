@@ -30,6 +30,20 @@ COleDateTime DateOf(const COleDateTime& dt)
 {
     return CQKVCalendarUtils::ResetTime(dt);
 }
+
+// The last second there is: an all-day event ends there in place of the midnight after 31 December 9999,
+// and counts here as ending at that midnight (the date controls cannot show the second itself).
+BOOL IsEndOfRange(const COleDateTime& dt)
+{
+    return dt.GetStatus() == COleDateTime::valid &&
+           CQKVCalendarUtils::IsEqualDateTime(dt, CQKVCalendarUtils::AddDaysWithinRange(DateOf(dt), 1)) &&
+           !CQKVCalendarUtils::IsZeroTime(dt);
+}
+
+BOOL IsAllDayEnd(const COleDateTime& dt)
+{
+    return CQKVCalendarUtils::IsZeroTime(dt) || IsEndOfRange(dt);
+}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CQKVCalendarEventPropertiesDlg, CDialog)
@@ -107,7 +121,9 @@ CQKVCalendarEventPropertiesDlg::CQKVCalendarEventPropertiesDlg(CQKVCalendarContr
     {
         m_dtStartDate = m_dtStartTime = m_ptrEditingEvent->GetStartTime();
         m_dtEndDate = m_dtEndTime = m_ptrEditingEvent->GetEndTime();
-        if (m_ptrEditingEvent->IsAllDayEvent() && CQKVCalendarUtils::IsZeroTime(m_dtEndDate))
+        if (IsEndOfRange(m_dtEndTime))
+            m_dtEndTime = DateOf(m_dtEndTime);
+        if (m_ptrEditingEvent->IsAllDayEvent() && IsAllDayEnd(m_dtEndDate))
             AddEndDate(m_dtStartDate, m_dtEndDate, -1);
     }
 }
@@ -120,13 +136,15 @@ void CQKVCalendarEventPropertiesDlg::AddEndDate(const COleDateTime& dtStart, COl
 {
     if (nDays == 0)
         return;
+    // The last second there is stands for the midnight after its day.
+    int nPastDay = IsEndOfRange(dtEnd) ? 1 : 0;
     if (nDays < 0)
     {
-        int nWholeDays = CQKVCalendarUtils::GetSpanTotalDays(DateOf(dtEnd) - DateOf(dtStart));
+        int nWholeDays = CQKVCalendarUtils::GetSpanTotalDays(DateOf(dtEnd) - DateOf(dtStart)) + nPastDay;
         if (nWholeDays < -nDays)
             return;
     }
-    dtEnd = DateOf(dtEnd) + COleDateTimeSpan(nDays, 0, 0, 0);
+    dtEnd = CQKVCalendarUtils::AddDaysWithinRange(DateOf(dtEnd), nDays + nPastDay);
 }
 
 CString CQKVCalendarEventPropertiesDlg::LoadString(UINT nID)
@@ -263,7 +281,7 @@ void CQKVCalendarEventPropertiesDlg::UpdateControlsFromEvent()
     else
     {
         m_bAllDayEvent = m_nAllDayEventSet;
-        if (m_nAllDayEventSet == 1 && CQKVCalendarUtils::IsZeroTime(m_dtEndDate))
+        if (m_nAllDayEventSet == 1 && IsAllDayEnd(m_dtEndDate))
             AddEndDate(m_dtStartDate, m_dtEndDate, -1);
     }
 

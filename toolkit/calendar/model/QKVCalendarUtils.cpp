@@ -296,6 +296,19 @@ COleDateTime CQKVCalendarUtils::GetEventLastDay(const COleDateTime& dtStart, con
     return dtEndDay;
 }
 
+COleDateTime CQKVCalendarUtils::AddWithinRange(const COleDateTime& dt, const COleDateTimeSpan& span)
+{
+    COleDateTime dtResult = dt + span;
+    if (span.GetStatus() == COleDateTimeSpan::valid && span.GetTotalDays() > 0 && IsValid(dt) && !IsValid(dtResult))
+        dtResult.SetDateTime(9999, 12, 31, 23, 59, 59);
+    return dtResult;
+}
+
+COleDateTime CQKVCalendarUtils::AddDaysWithinRange(const COleDateTime& dt, int nDays)
+{
+    return AddWithinRange(dt, COleDateTimeSpan(nDays, 0, 0, 0));
+}
+
 // Moves dt to the nth day of its month that matches the day mask (1 to 4), or the last such day (5, counted
 // back from the month's end). Whole days within the calendar's range are counted as plain day numbers,
 // which is much cheaper than breaking each day into its calendar fields; other dates take the slow walk.

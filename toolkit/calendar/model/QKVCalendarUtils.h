@@ -75,6 +75,11 @@ public:
     // before. A zero date for no event.
     static COleDateTime GetEventLastDay(const CQKVCalendarEvent* pEvent);
     static COleDateTime GetEventLastDay(const COleDateTime& dtStart, const COleDateTime& dtEnd);
+    // dt moved later by the span or by nDays; a result past the last representable second (the midnight
+    // after 31 December 9999 ends an all-day event there) is that last second, so that an event's end
+    // stays a real date.
+    static COleDateTime AddWithinRange(const COleDateTime& dt, const COleDateTimeSpan& span);
+    static COleDateTime AddDaysWithinRange(const COleDateTime& dt, int nDays);
 
     // Moves dt to the n-th (1..4) or last (5) day of its month whose day of week is in the mask
     // (bit w-1 for day of week w, 1 = Sunday). FALSE and dt unchanged when none is found.

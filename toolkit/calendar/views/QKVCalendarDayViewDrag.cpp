@@ -131,7 +131,7 @@ BOOL CQKVCalendarDayView::OnDragging(CPoint point, QKV_CALENDAR_HITTESTINFO* pHi
         {
             COleDateTime dtDay = U::ResetTime(pSource->GetStartTime());
             pCopy->SetStartTime(dtDay);
-            pCopy->SetEndTime(dtDay + ONE_DAY);
+            pCopy->SetEndTime(U::AddDaysWithinRange(dtDay, 1));
         }
         else
         {
@@ -164,9 +164,9 @@ BOOL CQKVCalendarDayView::OnDragging(CPoint point, QKV_CALENDAR_HITTESTINFO* pHi
         }
     }
 
-    // The end goes to the end of the pointed cell.
+    // The end goes to the end of the pointed cell (the last cell there is ends at its last second).
     if (m_eDraggingMode == 4 && hitA.bTimePartValid)
-        hitA.dt += spInterval;
+        hitA.dt = U::AddWithinRange(hitA.dt, spInterval);
     BOOL bBaseChanged = CQKVCalendarView::OnDragging(point, &hitA);
 
     if (bMoveOrCopy)

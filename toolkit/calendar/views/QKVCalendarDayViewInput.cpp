@@ -62,12 +62,14 @@ BOOL CQKVCalendarDayView::GetSelection(COleDateTime* pBegin, COleDateTime* pEnd,
         {
             COleDateTime dtOldBegin = dtBegin;
             dtBegin = dtEnd;
-            dtEnd = dtOldBegin + ONE_DAY;
+            dtEnd = U::AddDaysWithinRange(dtOldBegin, 1);
         }
         dtBegin = U::ResetTime(dtBegin);
+        // The last day there is ends at its last second, not at a midnight that cannot be written.
         if (U::GetTimeOfDay(dtEnd) >= QKV_CALENDAR_HALF_SECOND)
-            dtEnd += ONE_DAY;
-        dtEnd = U::ResetTime(dtEnd);
+            dtEnd = U::AddDaysWithinRange(U::ResetTime(dtEnd), 1);
+        else
+            dtEnd = U::ResetTime(dtEnd);
         spResolution = ONE_DAY;
     }
     else

@@ -423,7 +423,7 @@ BOOL CQKVCalendarView::GetSelection(COleDateTime* pBegin, COleDateTime* pEnd, BO
     if (pBegin)
         *pBegin = dtFirst;
     if (pEnd)
-        *pEnd = dtLast + COleDateTimeSpan(1, 0, 0, 0);
+        *pEnd = CQKVCalendarUtils::AddDaysWithinRange(dtLast, 1);
     if (pbAllDay)
         *pbAllDay = TRUE;
     if (pnGroupIndex)

@@ -312,7 +312,7 @@ public:
     // Records one committed change of pSource to pChanged (pSource NULL: pChanged was created),
     // starting a new step when the event is not in the current one or the user clicked since.
     void RecordUndoAction(CQKVCalendarEvent* pSource, CQKVCalendarEvent* pChanged);
-    // Back to the step saved when the current one began (after a drag is rolled back).
+    // Back to the step saved when the current one began.
     void RestoreSavedUndoBuffer() { m_UndoBuffer.CopyFrom(m_PrevUndoBuffer); }
     int GetUndoMode() const { return m_eUndoMode; }
     void StartNewUndoGroup() { m_bStartNewUndoGroup = TRUE; }

@@ -137,6 +137,9 @@ BOOL CQKVCalendarView::OnDragging(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO* pH
             dtTarget -= m_spDraggingStartOffset;
         if (U::IsEqualDateTime(dtTarget, pCopy->GetStartTime()))
             return FALSE;
+        // A move that would carry the end past the last day there is stops where it was.
+        if (!IsValid(dtTarget) || !IsValid(dtTarget + (pCopy->GetEndTime() - pCopy->GetStartTime())))
+            return FALSE;
         pCopy->MoveEvent(dtTarget);
         return TRUE;
     }
@@ -153,7 +156,7 @@ BOOL CQKVCalendarView::OnDragging(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO* pH
     {
         COleDateTime dtTarget = pHitTest->dt;
         if (!pHitTest->bTimePartValid)
-            dtTarget += ONE_DAY;
+            dtTarget = U::AddDaysWithinRange(dtTarget, 1);
         if (U::IsEqualDateTime(dtTarget, pCopy->GetEndTime()))
             return FALSE;
         if ((pHitTest->uHitCode & qkvCalendarHitDayViewTimeScale) && !pHitTest->pViewDay)
@@ -180,6 +183,9 @@ BOOL CQKVCalendarView::CommitDraggingEvent()
     CEventPtr ptrNew = m_ptrDraggingEventNew, ptrOrig = m_ptrDraggingEventOrig;
     m_ptrDraggingEventNew = NULL;
     m_ptrDraggingEventOrig = NULL;
+    // Never stored: a time that is no date could not be saved or read back.
+    if (!IsValid(ptrNew->GetStartTime()) || !IsValid(ptrNew->GetEndTime()))
+        return FALSE;
     CQKVCalendarData* pNewProvider = ptrNew->GetDataProvider();
 
     if (!ptrOrig)
@@ -411,7 +417,8 @@ void CQKVCalendarView::OnMouseDragStep(UINT nFlags, CPoint point, QKV_CALENDAR_H
 
 // Left button released: Alt+click marks a day, otherwise the drag in progress ends (dropped when released
 // where the view cannot take it). A second click on the one selected event starts the subject edit after a
-// delay, so that a double click can open the event instead.
+// delay, so that a double click can open the event instead; a press that moved (a drag, or a refused one)
+// is no such click.
 BOOL CQKVCalendarView::OnLButtonUp(UINT nFlags, CPoint point)
 {
     CUpdateContext redrawLock(m_pControl, 0x10);
@@ -428,6 +435,9 @@ BOOL CQKVCalendarView::OnLButtonUp(UINT nFlags, CPoint point)
     ClearSelectedDays();
 
     CQKVCalendarWMHandler::OnLButtonUp(nFlags, point);
+    // A press that travelled as far as a drag needs is no click, even where no drag could start.
+    BOOL bPlainClick = m_ptLBtnDown.x != INT_MAX && std::abs(point.x - m_ptLBtnDown.x) < DRAG_THRESHOLD &&
+                       std::abs(point.y - m_ptLBtnDown.y) < DRAG_THRESHOLD;
     m_ptLBtnDown = CPoint(INT_MAX, INT_MAX);
     hitInfo = QKV_CALENDAR_HITTESTINFO();
     bHit = HitTestEx(point, &hitInfo);
@@ -444,8 +454,9 @@ BOOL CQKVCalendarView::OnLButtonUp(UINT nFlags, CPoint point)
     }
     CQKVCalendarOptions* pOptions = m_pControl ? m_pControl->GetCalendarOptions() : NULL;
     if (!bEnded && bHit && (hitInfo.uHitCode & (qkvCalendarHitEventMove | qkvCalendarHitEventText | qkvCalendarHitEventResizeHorizontal)) &&
-        !IsEditingSubject() && m_bClickOnSelectedEvent && hitInfo.pViewEvent && hitInfo.pViewEvent->IsSelected() &&
-        pOptions && pOptions->m_bEnableInPlaceEditEventSubject_ByMouseClick && IsOneEventSelected() &&
+        !IsEditingSubject() && m_bClickOnSelectedEvent && bPlainClick && hitInfo.pViewEvent &&
+        hitInfo.pViewEvent->IsSelected() && pOptions && pOptions->m_bEnableInPlaceEditEventSubject_ByMouseClick &&
+        IsOneEventSelected() &&
         !IsEditOperationDisabledNotify(qkvCalendarEO_EditSubject_ByMouseClick, hitInfo.pViewEvent))
     {
         m_ptrEditingViewEvent = CViewEventPtr(hitInfo.pViewEvent, TRUE);
@@ -519,7 +530,7 @@ BOOL CQKVCalendarView::OnEndDragging(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO*
 // Keys and timers
 
 // Keys of the calendar views: Tab moves between events, Enter and Escape end an in-place subject edit
-// (Escape also bringing the event back to its state before the edit), Escape drops a drag in progress, Delete removes
+// (Escape dropping the typed text), Escape drops a drag in progress, Delete removes
 // the selected events and F2 starts editing the subject when the options allow it.
 void CQKVCalendarView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
@@ -535,25 +546,15 @@ void CQKVCalendarView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     }
     else if ((nChar == VK_RETURN || nChar == VK_ESCAPE) && m_eDraggingMode == 5)
     {
-        CEventPtr ptrSource = m_ptrDraggingEventOrig;
+        // Escape drops only what the editor and the drag copy hold. Anything stored before the editor
+        // opened (the resize it follows, an edit a press committed) stays stored, and its undo step stays.
         EndEditSubject(nChar == VK_RETURN ? 1 : 2, TRUE);
-        if (nChar == VK_ESCAPE && ptrSource)
-        {
-            UndoRedo(ptrSource);
-            RestoreSavedUndoBuffer();
-        }
     }
     else if (nChar == VK_ESCAPE && m_ptrDraggingEventNew)
     {
-        CEventPtr ptrSource = m_ptrDraggingEventOrig;
+        // A drag has written nothing yet: dropping the copy is the whole cancel.
         ClearDraggingEvent();
-        BOOL bRolledBack = FALSE;
-        if (ptrSource && !m_bStartNewUndoGroup)
-        {
-            bRolledBack = UndoRedo(ptrSource);
-            RestoreSavedUndoBuffer();
-        }
-        if (!bRolledBack && m_pControl)
+        if (m_pControl)
         {
             CUpdateContext updateContext(m_pControl, 1 | 4);
             m_pControl->Populate();
