@@ -363,3 +363,70 @@ TEST(AppReplace, NewAndOpenKeepTheChosenTheme)
     expectOffice2000("Open");
     EXPECT_TRUE(app.Close());
 }
+
+// The undo history goes with the calendar it was made in. An event typed and then undone leaves Redo on
+// the Edit menu; once a sample, a recent file, New or a damaged file refused (an empty calendar) takes the
+// calendar's place, Undo is greyed and, sent all the same, changes nothing.
+TEST(AppReplace, ReplacedCalendarTakesItsUndoWithIt)
+{
+    enum { idUndo = 0xE12B };
+    AppRun app(L"undo-history");
+    const std::wstring strFile = app.Path(L"mine.qkv_cal"), strNew = app.Path(L"new.qkv_cal"),
+                       strDamaged = app.Path(L"damaged.qkv_cal");
+    ASSERT_TRUE(dm_test::WriteWholeFile(strDamaged, "no calendar"));
+    ASSERT_TRUE(app.StartWithSampleStore(L"Mem", strFile));
+
+    const struct
+    {
+        const char* lpszBy;
+        std::function<bool()> replace;
+    } replacements[] = {
+        {"the simple sample", [&] {
+             app.PostCommand(idSimple);
+             return app.AnswerBox(kSampleQuestion, IDNO) && TitleStartsWith(app, L"Multiple Schedules sample N1");
+         }},
+        {"the recent file", [&] {
+             app.PostCommand(idRecentFile1);
+             return TitleStartsWith(app, ProviderTitle(L"Memory Data Provider", strFile));
+         }},
+        {"New", [&] {
+             app.PostCommand(idNew);
+             return AnswerWithFile(app, L"Create new file", strNew) && app.AnswerBox(kSampleQuestion, IDNO) &&
+                    TitleStartsWith(app, ProviderTitle(L"Memory Data Provider", strNew));
+         }},
+        {"a damaged file refused", [&] {
+             return ChooseInOpen(app, strDamaged) &&
+                    app.AnswerBox(L"The events data file is empty or corrupted", IDNO) &&
+                    TitleStartsWith(app, ProviderTitle(L"Memory Data Provider", L""));
+         }},
+    };
+    for (const auto& r : replacements)
+    {
+        SCOPED_TRACE(r.lpszBy);
+        // An event typed on a free place, then undone: Edit offers Redo.
+        const LRESULT nBefore = app.Query(qEventCount);
+        POINT ptFree;
+        ASSERT_TRUE(FindFreePoint(app, &ptFree));
+        PostToControl(app, WM_LBUTTONDOWN, MK_LBUTTON, ptFree);
+        PostToControl(app, WM_LBUTTONUP, 0, ptFree);
+        PostMessageW((HWND)app.Query(qCalendarWindow), WM_CHAR, L'U', 0);
+        HWND hEditor = NULL;
+        ASSERT_TRUE(WaitUntil([&] {
+            hEditor = FindWindowExW((HWND)app.Query(qCalendarWindow), NULL, NULL, NULL);
+            return hEditor && IsWindowVisible(hEditor);
+        }));
+        PostMessageW(hEditor, WM_KEYDOWN, VK_RETURN, 0);
+        ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == nBefore + 1; })) << app.ListBoxes();
+        ASSERT_TRUE(app.CommandState(idUndo) & cmdEnabled);
+        app.Command(idUndo);
+        ASSERT_EQ(nBefore, app.Query(qEventCount));
+        ASSERT_TRUE(app.CommandState(idUndo) & cmdEnabled) << "redo";
+
+        ASSERT_TRUE(r.replace()) << app.Title() << " " << app.ListBoxes();
+        const LRESULT nShown = app.Query(qEventCount);
+        EXPECT_EQ(0, app.CommandState(idUndo) & cmdEnabled);
+        app.Command(idUndo);
+        EXPECT_EQ(nShown, app.Query(qEventCount));
+    }
+    EXPECT_TRUE(app.Close());
+}
