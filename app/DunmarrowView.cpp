@@ -242,14 +242,30 @@ void CDunmarrowView::OnInitialUpdate()
         pFrame->GetOptionsBar().AdviseToCalendar();
     }
 
-    if (CQKVCalendarOptions* pOptions = m_wndCalendar.GetCalendarOptions())
+    CQKVCalendarOptions* pOptions = m_wndCalendar.GetCalendarOptions();
+    if (pOptions)
         m_nTimeScale = pOptions->m_nDayView_ScaleInterval;
 
+    // Every calendar opens at today's weeks. Each view switch below starts from the selection (or the
+    // selected events) of the view before it, which, after New or Open, are the replaced calendar's.
+    if (CQKVCalendarView* pView = m_wndCalendar.GetActiveView())
+    {
+        pView->UnselectAllEvents();
+        pView->ResetSelection();
+    }
     OnViewWorkWeek();
     if (CQKVCalendarDayView* pDayView = AsDayView(m_wndCalendar.GetDayView()))
     {
         pDayView->SetMinColumnWidth(300);
         pDayView->ScrollToWorkDayStart();
+        // The work-day start is selected on today rather than on the week's first day, which may lie in
+        // the month before: the month view opens at the month of the selected day.
+        if (pOptions)
+        {
+            COleDateTime dtBegin = CQKVCalendarUtils::UpdateTimePart(CQKVCalendarUtils::GetCurrentDateTime(),
+                                                                     pOptions->m_dtWorkDayStartTime);
+            pDayView->SetSelection(dtBegin, dtBegin + pDayView->GetCellDuration(), FALSE);
+        }
     }
     // Hidden until a reminder falls due (at the reminders manager's first tick, seconds after a store opens)
     // or the Reminders command: it is made after the first paint rather than before it.

@@ -740,4 +740,24 @@ private:
     HWND m_hFrame;
     UINT m_uQuery = 0;
 };
+
+// A point of the control on a day but on no event, searched upwards from its bottom-right corner.
+inline bool FindFreePoint(AppRun& app, POINT* pFound)
+{
+    RECT rc;
+    GetClientRect((HWND)app.Query(qCalendarWindow), &rc);
+    for (int y = rc.bottom - 6; y > rc.top; y -= 5)
+        for (int x : {(int)rc.right - 40, (int)rc.right / 2})
+            if (app.Query(qHitTest, MAKELPARAM(x, y)) == 1)
+            {
+                *pFound = {x, y};
+                return true;
+            }
+    return false;
+}
+
+inline void PostToControl(AppRun& app, UINT message, WPARAM wParam, POINT pt)
+{
+    PostMessageW((HWND)app.Query(qCalendarWindow), message, wParam, MAKELPARAM(pt.x, pt.y));
+}
 }   // namespace dm_app

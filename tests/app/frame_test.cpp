@@ -141,10 +141,10 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     SelectOption(app, idScale, 5);
     EXPECT_EQ(5, app.Query(qDayViewScale));
 
-    // The date picker follows the calendar: the day view's one day (the Monday the work week began with at
-    // start-up), then the working days of the week.
+    // The date picker follows the calendar: the day view's one day (today, selected at start-up), then the
+    // working days of the week.
     EXPECT_EQ(1, app.Query(qPickerSelection));
-    EXPECT_EQ(L"2026-03-09|2026-03-09", app.DumpLines().at(0));
+    EXPECT_EQ(L"2026-03-11|2026-03-11", app.DumpLines().at(0));
 
     // In a day view the options bar's work days show the working days of the week of its selection, and its
     // scale times reach the view at once (07:00 to 20:00; a max before the min swaps them).

@@ -363,3 +363,148 @@ TEST(AppReplace, NewAndOpenKeepTheChosenTheme)
     expectOffice2000("Open");
     EXPECT_TRUE(app.Close());
 }
+
+// The undo history goes with the calendar it was made in. An event typed and then undone leaves Redo on
+// the Edit menu; once a sample, a recent file, New or a damaged file refused (an empty calendar) takes the
+// calendar's place, Undo is greyed and, sent all the same, changes nothing.
+TEST(AppReplace, ReplacedCalendarTakesItsUndoWithIt)
+{
+    enum { idUndo = 0xE12B };
+    AppRun app(L"undo-history");
+    const std::wstring strFile = app.Path(L"mine.qkv_cal"), strNew = app.Path(L"new.qkv_cal"),
+                       strDamaged = app.Path(L"damaged.qkv_cal");
+    ASSERT_TRUE(dm_test::WriteWholeFile(strDamaged, "no calendar"));
+    ASSERT_TRUE(app.StartWithSampleStore(L"Mem", strFile));
+
+    const struct
+    {
+        const char* lpszBy;
+        std::function<bool()> replace;
+    } replacements[] = {
+        {"the simple sample", [&] {
+             app.PostCommand(idSimple);
+             return app.AnswerBox(kSampleQuestion, IDNO) && TitleStartsWith(app, L"Multiple Schedules sample N1");
+         }},
+        {"the recent file", [&] {
+             app.PostCommand(idRecentFile1);
+             return TitleStartsWith(app, ProviderTitle(L"Memory Data Provider", strFile));
+         }},
+        {"New", [&] {
+             app.PostCommand(idNew);
+             return AnswerWithFile(app, L"Create new file", strNew) && app.AnswerBox(kSampleQuestion, IDNO) &&
+                    TitleStartsWith(app, ProviderTitle(L"Memory Data Provider", strNew));
+         }},
+        {"a damaged file refused", [&] {
+             return ChooseInOpen(app, strDamaged) &&
+                    app.AnswerBox(L"The events data file is empty or corrupted", IDNO) &&
+                    TitleStartsWith(app, ProviderTitle(L"Memory Data Provider", L""));
+         }},
+    };
+    for (const auto& r : replacements)
+    {
+        SCOPED_TRACE(r.lpszBy);
+        // An event typed on a free place, then undone: Edit offers Redo.
+        const LRESULT nBefore = app.Query(qEventCount);
+        POINT ptFree;
+        ASSERT_TRUE(FindFreePoint(app, &ptFree));
+        PostToControl(app, WM_LBUTTONDOWN, MK_LBUTTON, ptFree);
+        PostToControl(app, WM_LBUTTONUP, 0, ptFree);
+        PostMessageW((HWND)app.Query(qCalendarWindow), WM_CHAR, L'U', 0);
+        HWND hEditor = NULL;
+        ASSERT_TRUE(WaitUntil([&] {
+            hEditor = FindWindowExW((HWND)app.Query(qCalendarWindow), NULL, NULL, NULL);
+            return hEditor && IsWindowVisible(hEditor);
+        }));
+        PostMessageW(hEditor, WM_KEYDOWN, VK_RETURN, 0);
+        ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == nBefore + 1; })) << app.ListBoxes();
+        ASSERT_TRUE(app.CommandState(idUndo) & cmdEnabled);
+        app.Command(idUndo);
+        ASSERT_EQ(nBefore, app.Query(qEventCount));
+        ASSERT_TRUE(app.CommandState(idUndo) & cmdEnabled) << "redo";
+
+        ASSERT_TRUE(r.replace()) << app.Title() << " " << app.ListBoxes();
+        const LRESULT nShown = app.Query(qEventCount);
+        EXPECT_EQ(0, app.CommandState(idUndo) & cmdEnabled);
+        app.Command(idUndo);
+        EXPECT_EQ(nShown, app.Query(qEventCount));
+    }
+    EXPECT_TRUE(app.Close());
+}
+
+// Every calendar opens at today's weeks: at the start, and after an open that lets go of changes kept only
+// in memory, through the recent-file list or "Open file", again and again. Neither the days shown before nor
+// an event just typed lead the way, and a work week that begins in the month before does not either.
+TEST(AppReplace, CalendarsOpenAtTodaysWeeks)
+{
+    const std::wstring strClock = L"2026-12-02 10:00:00";   // a Wednesday; its work week begins on 30 November
+    std::wstring strFile, strDamaged;
+    {
+        AppRun maker(L"around-today");
+        strFile = maker.Path(L"kept.qkv_cal");
+        strDamaged = maker.Path(L"damaged.qkv_cal");
+        ASSERT_TRUE(dm_test::WriteWholeFile(strDamaged, "no calendar"));
+        SetRegString(kDPSection, L"UseDP", L"Mem");
+        SetRegString(kDPSection, L"DP_Mem_File", strFile);
+        ASSERT_TRUE(maker.Start(L"", strClock) && maker.AnswerStartQuestion(IDNO) &&
+                    maker.AnswerBox(L"The events data file is not exist.", IDYES) &&
+                    maker.AnswerBox(kSampleQuestion, IDYES));
+        ASSERT_TRUE(WaitUntil([&] { return maker.Query(qEventCount) == 8; }));
+        ASSERT_TRUE(maker.Close());
+    }
+    // The same settings: the file is the recent-file list's first entry.
+    AppRun app(L"around-today", true);
+    ASSERT_TRUE(app.Start(L"", strClock) && app.AnswerStartQuestion(IDYES));
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
+    // The picker selects the days the month view shows: the weeks of December, from the one of its first.
+    auto expectDecember = [&](const char* lpszAfter) {
+        const LRESULT nDays = app.Query(qPickerSelection);
+        const std::wstring strShown = FromUtf8(dm_test::ReadWholeFile(app.DumpPath()));
+        const std::wstring strFirst = strShown.substr(0, 10), strLast = strShown.substr(strShown.find(L'|') + 1);
+        EXPECT_TRUE(nDays > 0 && strFirst > L"2026-11-24" && strFirst <= L"2026-12-01" && strLast >= L"2026-12-31")
+            << lpszAfter << ": " << Joined({strShown});
+    };
+    // An event typed on 3 December, which stays selected.
+    auto typeOnTheThird = [&] {
+        const LRESULT nBefore = app.Query(qEventCount);
+        HWND hControl = (HWND)app.Query(qCalendarWindow);
+        RECT rc;
+        GetClientRect(hControl, &rc);
+        POINT pt = {-1, -1};
+        for (int y = rc.top + 2; y < rc.bottom && pt.x < 0; y += 6)
+            for (int x = rc.left + 2; x < rc.right && pt.x < 0; x += 12)
+                if (app.Query(qHitTest, MAKELPARAM(x, y)) == 1 &&
+                    dm_test::ReadWholeFile(app.DumpPath()).rfind("2026-12-03", 0) == 0)
+                    pt = {x, y};
+        ASSERT_GE(pt.x, 0) << "3 December is not shown";
+        PostToControl(app, WM_LBUTTONDOWN, MK_LBUTTON, pt);
+        PostToControl(app, WM_LBUTTONUP, 0, pt);
+        PostMessageW(hControl, WM_CHAR, L'M', 0);
+        HWND hEditor = NULL;
+        ASSERT_TRUE(WaitUntil([&] {
+            hEditor = FindWindowExW(hControl, NULL, NULL, NULL);
+            return hEditor && IsWindowVisible(hEditor);
+        }));
+        PostMessageW(hEditor, WM_KEYDOWN, VK_RETURN, 0);
+        ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == nBefore + 1; }));
+    };
+    const std::wstring strTitle = ProviderTitle(L"Memory Data Provider", strFile);
+    expectDecember("the start");
+
+    typeOnTheThird();
+    app.PostCommand(idRecentFile1);
+    ASSERT_TRUE(app.AnswerBox(kSaveChangesQuestion, IDNO));
+    ASSERT_TRUE(TitleStartsWith(app, strTitle)) << app.Title();
+    expectDecember("the recent file");
+
+    // An empty calendar in memory again, after a damaged file was refused; then "Open file", twice.
+    ASSERT_TRUE(ChooseInOpen(app, strDamaged));
+    ASSERT_TRUE(app.AnswerBox(L"The events data file is empty or corrupted", IDNO));
+    ASSERT_TRUE(TitleStartsWith(app, ProviderTitle(L"Memory Data Provider", L"")));
+    expectDecember("the refused file");
+    typeOnTheThird();
+    ASSERT_TRUE(ChooseInOpen(app, strFile));
+    ASSERT_TRUE(app.AnswerBox(kSaveChangesQuestion, IDNO));
+    ASSERT_TRUE(TitleStartsWith(app, strTitle)) << app.Title();
+    expectDecember("Open file");
+    EXPECT_TRUE(app.Close());
+}

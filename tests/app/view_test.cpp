@@ -58,21 +58,6 @@ bool WaitForEvent(AppRun& app, const std::wstring& strSubject, ViewEvent* pFound
     });
 }
 
-// A point of the control on a day but on no event, searched upwards from its bottom-right corner.
-bool FindFreePoint(AppRun& app, POINT* pFound)
-{
-    RECT rc;
-    GetClientRect((HWND)app.Query(qCalendarWindow), &rc);
-    for (int y = rc.bottom - 6; y > rc.top; y -= 5)
-        for (int x : {(int)rc.right - 40, (int)rc.right / 2})
-            if (app.Query(qHitTest, MAKELPARAM(x, y)) == 1)
-            {
-                *pFound = {x, y};
-                return true;
-            }
-    return false;
-}
-
 // The context menu at a point of the control, answered by nCommand (0 chooses nothing); the menu's
 // items ("id|text|checked" lines).
 std::wstring ContextMenu(AppRun& app, POINT pt, UINT nCommand)
@@ -107,11 +92,6 @@ bool WaitForSettledSize(AppRun& app, int nStableMs = 1000)
             return tNow - tSeen >= std::chrono::milliseconds(nStableMs);
         },
         10000);
-}
-
-void PostToControl(AppRun& app, UINT message, WPARAM wParam, POINT pt)
-{
-    PostMessageW((HWND)app.Query(qCalendarWindow), message, wParam, MAKELPARAM(pt.x, pt.y));
 }
 }   // namespace
 

@@ -53,7 +53,9 @@ BOOL AFXAPI AfxComparePath(LPCTSTR lpszPath1, LPCTSTR lpszPath2)
     TCHAR szPath1[MAX_PATH], szPath2[MAX_PATH];
     AfxFullPath(szPath1, lpszPath1);
     AfxFullPath(szPath2, lpszPath2);
-    return ::CompareString(LOCALE_INVARIANT, NORM_IGNORECASE, szPath1, -1, szPath2, -1) == CSTR_EQUAL;
+    // As the file system matches names: character by character, case aside. A collation would take other
+    // files for this one ("ss" and a sharp s, a soft hyphen, a composed and a decomposed accent).
+    return ::CompareStringOrdinal(szPath1, -1, szPath2, -1, TRUE) == CSTR_EQUAL;
 }
 
 // A long path shortened for a menu: the root, "...", and as many trailing folders as fit with the file name;
@@ -147,7 +149,7 @@ BOOL CRecentFileList::GetDisplayName(CString& strName, int nIndex, LPCTSTR lpszC
     int nFolder = (int)(lpszName - (LPCTSTR)strPath);
     // A file in the current folder is shown by its title alone.
     if (lpszCurDir != NULL && nCurDir > 0 && nFolder == nCurDir &&
-        ::CompareString(LOCALE_INVARIANT, NORM_IGNORECASE, strPath, nFolder, lpszCurDir, nCurDir) == CSTR_EQUAL) {
+        ::CompareStringOrdinal(strPath, nFolder, lpszCurDir, nCurDir, TRUE) == CSTR_EQUAL) {
         TCHAR szTitle[MAX_PATH];
         strName = AfxGetFileTitle(strPath, szTitle, MAX_PATH) == 0 ? CString(szTitle) : CString(lpszName);
         return TRUE;

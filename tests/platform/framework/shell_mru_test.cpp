@@ -150,6 +150,64 @@ TEST(RecentFileList, LongPathsAreShortenedForTheMenu)
     EXPECT_TRUE(list[0].IsEmpty());
 }
 
+// One entry per file, as the file system tells files apart: a name spelled in other letters (the drive's too),
+// or through "." and "..", is the same file, listed in its latest spelling; names that only a language's
+// collation takes as equal ("ss" and "\u00df", a soft hyphen, a composed and a decomposed accent) are files of
+// their own.
+TEST(RecentFileList, OneEntryPerFileAsTheFileSystemTellsThemApart)
+{
+    TCHAR szTemp[MAX_PATH];
+    ::GetTempPath(MAX_PATH, szTemp);
+    const CString strDir = CString(szTemp) + _T("mru-spelling\\");
+    ::CreateDirectory(strDir, NULL);
+    CString strLowerDrive = strDir + _T("Plan.tdoc");
+    strLowerDrive.SetAt(0, (TCHAR)towlower(strLowerDrive[0]));
+    CString strUpperDrive = strLowerDrive;
+    strUpperDrive.SetAt(0, (TCHAR)towupper(strUpperDrive[0]));
+    ASSERT_NE(strLowerDrive, strUpperDrive);
+    // The names added in turn, and the entries left, newest first, as indexes into the names.
+    const struct
+    {
+        const char* pszCase;
+        std::vector<CString> names;
+        std::vector<int> entries;
+    } cases[] = {
+        {"drive letter", {strUpperDrive, strLowerDrive}, {1}},
+        {"drive letter back", {strLowerDrive, strUpperDrive}, {1}},
+        {"dots", {strDir + _T("sub\\..\\.\\Plan.tdoc"), strUpperDrive}, {1}},
+        {"sharp s", {strDir + _T("strasse.tdoc"), strDir + _T("stra\u00dfe.tdoc")}, {1, 0}},
+        {"soft hyphen", {strDir + _T("ab.tdoc"), strDir + _T("a\u00adb.tdoc")}, {1, 0}},
+        {"accent", {strDir + _T("\u00e9.tdoc"), strDir + _T("e\u0301.tdoc")}, {1, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        for (const CString& strName : c.names)
+        {
+            HANDLE hFile = ::CreateFile(strName, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+            ASSERT_NE(hFile, INVALID_HANDLE_VALUE);
+            ::CloseHandle(hFile);
+        }
+        CRecentFileList list(ID_FILE_MRU_FILE1, _T("Recent File List"), _T("File%d"), 4);
+        for (const CString& strName : c.names)
+            list.Add(strName);
+        std::vector<std::wstring> entries, expected;
+        for (int i = 0; i < list.GetSize() && !list[i].IsEmpty(); i++)
+            entries.push_back((LPCTSTR)list[i]);
+        for (int n : c.entries)
+        {
+            TCHAR szFull[MAX_PATH];
+            ASSERT_TRUE(AfxFullPath(szFull, c.names[n]));
+            expected.push_back(szFull);
+        }
+        EXPECT_EQ(entries, expected);
+        EXPECT_EQ(c.entries.size() == 1, !!AfxComparePath(c.names[0], c.names[1]));
+        for (const CString& strName : c.names)
+            ::DeleteFile(strName);
+    }
+    ::RemoveDirectory(strDir);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // The command line
 

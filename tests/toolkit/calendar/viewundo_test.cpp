@@ -3,6 +3,8 @@
 #include "common/window_test_support.h"
 #include "viewediting_support.h"
 
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
+
 using namespace calendar_test;
 using wndtest::CKeyStateScope;
 
@@ -150,4 +152,53 @@ TEST_F(ViewUndo, ACopyByDraggingRecordsNoStep)
     ASSERT_TRUE(View()->UndoRedo(ptrB));
     EXPECT_EQ((std::vector<std::string>{"A 09:00-10:00", "A 11:00-12:00", "B 13:00-14:00", "B 17:00-19:00"}),
               Monday());
+}
+
+// The history belongs to the calendar it was made in: whichever way another calendar is put in place,
+// nothing is left to undo or redo, and no step (the saved one either) writes into the calendar that went.
+TEST_F(ViewUndo, ReplacingTheCalendarForgetsTheHistory)
+{
+    auto memoryProvider = [] {
+        CQKVSmartPtrInternalT<CQKVCalendarData> ptrData(new CQKVCalendarMemoryDataProvider());
+        ptrData->Open();
+        return ptrData;
+    };
+    const struct
+    {
+        const char* pszHow;
+        std::function<void(CQKVCalendarControl&)> replace;
+    } kReplacements[] = {
+        {"a provider", [&](CQKVCalendarControl& c) { c.SetDataProvider(memoryProvider(), FALSE); }},
+        {"a provider type", [](CQKVCalendarControl& c) { c.SetDataProviderByType(qkvCalendarDataProviderMemory); }},
+        {"a connection string", [](CQKVCalendarControl& c) { c.SetDataProviderByConnectionString(_T("")); }},
+        {"resources", [&](CQKVCalendarControl& c) {
+             CQKVSmartPtrInternalT<CQKVCalendarResources> ptrResources(new CQKVCalendarResources());
+             CQKVCalendarResource* pResource = new CQKVCalendarResource(&c);
+             pResource->SetDataProvider(memoryProvider(), FALSE);
+             ptrResources->Add(pResource, FALSE);
+             c.SetResources(ptrResources);
+         }},
+    };
+    for (const auto& replacement : kReplacements)
+    {
+        SCOPED_TRACE(replacement.pszHow);
+        // The old calendar stays open, as one the resources manager keeps does.
+        CQKVSmartPtrInternalT<CQKVCalendarData> ptrOld = memoryProvider();
+        m_control.SetDataProvider(ptrOld, FALSE);
+        CQKVCalendarEventPtr ptrA = Add(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), _T("A"));
+        CQKVCalendarEventPtr ptrB = Add(DT(2024, 3, 4, 13), DT(2024, 3, 4, 14), _T("B"));
+        Resize(ptrA, DT(2024, 3, 4, 11));
+        Resize(ptrB, DT(2024, 3, 4, 15));   // A's step is now the saved one
+        ASSERT_TRUE(View()->Undo());
+        ASSERT_TRUE(View()->CanRedo());
+
+        replacement.replace(m_control);
+        ASSERT_NE(ptrOld.GetInterface(), m_control.GetDataProvider());
+        EXPECT_FALSE(View()->CanUndo());
+        EXPECT_FALSE(View()->CanRedo());
+        EXPECT_FALSE(View()->Redo());
+        View()->RestoreSavedUndoBuffer();
+        EXPECT_FALSE(View()->UndoRedo(ptrA)) << "the saved step went too";
+        EXPECT_EQ((std::vector<std::string>{"A 09:00-11:00", "B 13:00-14:00"}), m_control.DayEvents(DT(2024, 3, 4), ptrOld));
+    }
 }

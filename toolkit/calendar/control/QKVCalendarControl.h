@@ -295,6 +295,8 @@ protected:
     // The in-place editor's changes go to the view as they are typed.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnFinalRelease() override;
+    // Every view's undo history goes with the calendar it was made in.
+    void ForgetUndoHistory();
 
     afx_msg void OnPaint();
     afx_msg LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);

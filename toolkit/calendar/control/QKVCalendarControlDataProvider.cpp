@@ -18,6 +18,7 @@ void CQKVCalendarControl::SetDataProvider(CQKVCalendarData* pDataProvider, BOOL 
         m_pOptions->SetDataProvider(pDataProvider);
     if (!m_pResourcesNf)
         return;
+    ForgetUndoHistory();
     m_pResourcesNf->RemoveAll();
     CQKVCalendarResource* pResource = new CQKVCalendarResource(this);
     pResource->SetDataProvider(pDataProvider, bCloseDataProviderWhenDestroy);
@@ -55,6 +56,7 @@ void CQKVCalendarControl::SetResources(CQKVCalendarResources* pResources, CQKVCa
 {
     if (!m_pResourcesNf || !pResources || pResources->GetCount() == 0)
         return;
+    ForgetUndoHistory();
     if (m_pOptions)
     {
         CQKVCalendarResource* pFirst = pResources->GetAt(0);
@@ -70,6 +72,17 @@ void CQKVCalendarControl::SetResources(CQKVCalendarResources* pResources, CQKVCa
             pView->SetResources(NULL);
     }
     AdviseToDataProvider();
+}
+
+// A step played back later would write a recorded event into the provider it came from, which may be
+// closed or another calendar's by then.
+void CQKVCalendarControl::ForgetUndoHistory()
+{
+    for (CQKVCalendarView* pView : {m_pDayView, m_pMonthView, m_pWeekView, m_pTimeLineView})
+    {
+        if (pView)
+            pView->ForgetUndoHistory();
+    }
 }
 
 CQKVCalendarData* AFX_CDECL CQKVCalendarControl::GetDataProvider(const CQKVCalendarControl* pControl)

@@ -306,6 +306,9 @@ public:
     virtual BOOL Redo() { return UndoRedo(NULL); }
     // Empties the current step; undo mode 0. The saved step stays.
     virtual void ClearUndoBuffer();
+    // Empties the current and the saved step: the events they hold belong to a calendar the control no
+    // longer shows.
+    void ForgetUndoHistory();
     // Without an event the next undo or redo; with one, rolls that event back to its first recorded
     // state. FALSE when there is nothing to play back or a provider refused (the mode then stays).
     virtual BOOL UndoRedo(CQKVCalendarEvent* pEvent);

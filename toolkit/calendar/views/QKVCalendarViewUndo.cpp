@@ -94,6 +94,13 @@ void CQKVCalendarView::ClearUndoBuffer()
     m_eUndoMode = 0;
 }
 
+void CQKVCalendarView::ForgetUndoHistory()
+{
+    m_PrevUndoBuffer.RemoveAll();
+    ClearUndoBuffer();
+    m_bStartNewUndoGroup = FALSE;
+}
+
 void CQKVCalendarView::RecordUndoAction(CQKVCalendarEvent* pSource, CQKVCalendarEvent* pChanged)
 {
     CQKVCalendarEvent* pKey = pSource ? pSource : pChanged;

@@ -13,7 +13,8 @@ class CCmdUI;
 UINT AFXAPI AfxGetFileTitle(LPCTSTR lpszPathName, LPTSTR lpszTitle, UINT nMax);
 // The full, normalised form of a path (drive, folders resolved); FALSE when the name cannot be one.
 BOOL AFXAPI AfxFullPath(LPTSTR lpszPathOut, LPCTSTR lpszFileIn);
-// TRUE when two paths name the same file (compared without regard to case after normalising).
+// TRUE when two paths name the same file: their full forms equal character by character, case aside, as the file
+// system compares names.
 BOOL AFXAPI AfxComparePath(LPCTSTR lpszPath1, LPCTSTR lpszPath2);
 
 class CRecentFileList
