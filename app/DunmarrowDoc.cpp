@@ -11,6 +11,7 @@
 #include "calendar/providers/QKVCalendarData.h"
 #include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 #include "calendar/providers/QKVCalendarResourcesManager.h"
+#include "calendar/views/QKVCalendarView.h"
 
 #include <framework/WaitCursor.h>
 
@@ -177,8 +178,16 @@ BOOL CDunmarrowDoc::SaveModified()
     return SaveModified(TRUE);
 }
 
+void CDunmarrowDoc::CommitSubjectEdit()
+{
+    // Stored as Enter would store it, before anything asks whether the calendar has changes to keep.
+    if (CQKVCalendarView* pView = m_pCalendar ? m_pCalendar->GetActiveView() : NULL)
+        pView->EndEditSubject(1, TRUE);
+}
+
 BOOL CDunmarrowDoc::SaveModified(BOOL bRecordFile)
 {
+    CommitSubjectEdit();
     CQKVCalendarData* pData = m_pCalendar ? m_pCalendar->GetDataProvider() : NULL;
     if (!IsModified() || !IsMemoryOnly(pData))
         return TRUE;
@@ -207,6 +216,7 @@ BOOL CDunmarrowDoc::SaveProvidersOrAsk(BOOL bWithManager, BOOL bMayLeaveUnsaved)
 {
     // A provider that never opened holds nothing of its store: saving it could only overwrite the store.
     // One kept only in memory has no store; SaveModified offers it a file.
+    CommitSubjectEdit();
     std::vector<CQKVCalendarData*> providers;
     auto add = [&providers](CQKVCalendarData* pData) {
         if (pData && pData->IsOpen() && !IsMemoryOnly(pData) &&

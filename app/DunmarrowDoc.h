@@ -66,6 +66,9 @@ protected:
     // names no file any more.
     void InstallFallbackProvider();
     void ApplyRemindersSetting();
+    // A subject still being typed in place is part of the calendar the user sees: it is stored before the
+    // calendar is saved, replaced or closed.
+    void CommitSubjectEdit();
 
     BOOL m_bSavedForClose;
     // The reminder switch came from the settings (a store was created or opened); until then the calendar's

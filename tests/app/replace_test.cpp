@@ -508,3 +508,52 @@ TEST(AppReplace, CalendarsOpenAtTodaysWeeks)
     expectDecember("Open file");
     EXPECT_TRUE(app.Close());
 }
+
+// A subject still being typed in place belongs to the calendar the user sees: whatever replaces or closes the
+// calendar takes it in first, so a calendar kept only in memory asks about it and a file keeps it.
+TEST(AppReplace, ASubjectStillBeingTypedGoesWithTheCalendar)
+{
+    // Types the subject on a free place and leaves its editor open.
+    auto typeWithoutEnter = [](AppRun& app, const wchar_t* lpszSubject) {
+        POINT ptFree;
+        if (!FindFreePoint(app, &ptFree))
+            return false;
+        PostToControl(app, WM_LBUTTONDOWN, MK_LBUTTON, ptFree);
+        PostToControl(app, WM_LBUTTONUP, 0, ptFree);
+        PostMessageW((HWND)app.Query(qCalendarWindow), WM_CHAR, lpszSubject[0], 0);
+        HWND hEditor = NULL;
+        if (!WaitUntil([&] {
+                hEditor = FindWindowExW((HWND)app.Query(qCalendarWindow), NULL, NULL, NULL);
+                return hEditor && IsWindowVisible(hEditor);
+            }))
+            return false;
+        for (const wchar_t* p = lpszSubject + 1; *p; p++)
+            PostMessageW(hEditor, WM_CHAR, *p, 0);
+        return WaitUntil([&] { return WindowText(hEditor) == lpszSubject; });
+    };
+
+    {
+        // In memory only: New asks about the typed event, and Cancel keeps it in the calendar.
+        AppRun app(L"typing-memory");
+        ASSERT_TRUE(app.StartWithSampleEvents());
+        const LRESULT nBefore = app.Query(qEventCount);
+        ASSERT_TRUE(typeWithoutEnter(app, L"Typed in memory"));
+        app.PostCommand(idNew);
+        ASSERT_TRUE(app.AnswerBox(kSaveChangesQuestion, IDCANCEL)) << app.ListBoxes();
+        EXPECT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == nBefore + 1; }));
+        EXPECT_EQ(1, app.Query(qProviderType));
+        app.PostCommand(idNew);
+        ASSERT_TRUE(app.AnswerBox(kSaveChangesQuestion, IDNO));
+        EXPECT_TRUE(app.AnswerBox(L"Create new file", IDCANCEL));
+        EXPECT_TRUE(app.Close());
+    }
+    {
+        // A file: closing the program saves the typed event into it.
+        AppRun app(L"typing-file");
+        const std::wstring strFile = app.Path(L"typed.qkv_cal");
+        ASSERT_TRUE(app.StartWithSampleStore(L"Mem", strFile));
+        ASSERT_TRUE(typeWithoutEnter(app, L"Typed into a file"));
+        EXPECT_TRUE(app.Close()) << app.ListBoxes();
+        EXPECT_TRUE(FileHolds(strFile, "Typed into a file"));
+    }
+}
