@@ -5,6 +5,8 @@
 
 #include <framework/Exceptions.h>
 
+#include <psapi.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -817,6 +819,50 @@ TEST_F(XmlPropExchange, DocumentLetGoAsideIsFreedAndTheExchangeLoadsAnother)
         EXPECT_TRUE(QKVExchangeLong(&px, _T("A"), nA, 0));
         EXPECT_EQ(3, nA);
     }
+}
+
+// The resident size of the process: under Wine the document engine's memory shows there (Wine reads
+// it from the host) and not in the private bytes.
+double ResidentMB()
+{
+    PROCESS_MEMORY_COUNTERS counters;
+    memset(&counters, 0, sizeof(counters));
+    counters.cb = sizeof(counters);
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.WorkingSetSize / (1024.0 * 1024.0);
+}
+
+// A document that was saved is freed with the exchange: a save must leave nothing holding it, in any
+// encoding. Each document here takes several megabytes.
+TEST_F(XmlPropExchange, SavedDocumentsAreFreed)
+{
+    const CString strPath = Path(_T("large.xml"));
+    static const LPCTSTR s_apszEncodings[] = {_T("UTF-8"), _T("iso-8859-1"), _T("UTF-16")};
+    auto saveOne = [&](int nRound) {
+        CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Calendar"));
+        px.SetEncoding(s_apszEncodings[nRound % 3]);
+        CQKVPropExchangeSection secItems(px.GetSection(_T("Items")));
+        CQKVPropExchangeEnumeratorPtr pEnum(secItems->GetEnumerator(_T("Item")));
+        POSITION pos = pEnum->GetPosition(3000);
+        for (long i = 0; i < 3000 && pos; i++)
+        {
+            CQKVPropExchangeSection secItem(pEnum->GetNext(pos));
+            for (long k = 0; k < 8; k++)
+            {
+                CString strName;
+                strName.Format(_T("Value%ld"), k);
+                long nValue = i * 8 + k;
+                QKVExchangeLongNoDefault(secItem, strName, nValue);
+            }
+        }
+        EXPECT_EQ(S_OK, px.SaveToFile(strPath, TRUE));
+    };
+    for (int i = 0; i < 3; i++)
+        saveOne(i);
+    const double dBefore = ResidentMB();
+    for (int i = 0; i < 9; i++)
+        saveOne(i);
+    EXPECT_LT(ResidentMB() - dBefore, 20.0) << "nine saves of documents of 24,000 values";
 }
 
 TEST_F(XmlPropExchange, LoadFailuresLeaveDefaults)
