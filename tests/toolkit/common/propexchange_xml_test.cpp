@@ -821,6 +821,49 @@ TEST_F(XmlPropExchange, DocumentLetGoAsideIsFreedAndTheExchangeLoadsAnother)
     }
 }
 
+// The file is in the encoding its declaration names: characters the code page lacks as character
+// references, UTF-16 with its byte-order mark, and a loaded document's own declaration kept.
+TEST_F(XmlPropExchange, SavedFilesAreInTheEncodingTheirDeclarationNames)
+{
+    const CString strText = L"e\x00e9 \x20ac \xd834\xdd1e";   // e-acute, the euro sign, a G clef
+    const struct
+    {
+        LPCTSTR pszEncoding;
+        std::string strDeclaration;
+        std::string strValue;
+    } cases[] = {
+        {_T("UTF-8"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "e\xc3\xa9 \xe2\x82\xac \xf0\x9d\x84\x9e"},
+        {_T("iso-8859-1"), "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>", "e\xe9 &#8364; &#119070;"},
+        {_T("UTF-16"), std::string("\xff\xfe<\0?\0x\0m\0l\0", 12), std::string("\xe9\0 \0\xac\x20 \0\x34\xd8\x1e\xdd", 12)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszEncoding);
+        const CString strPath = Path(_T("encoded.xml"));
+        {
+            CQKVPropExchangeXMLNode px(FALSE, NULL, _T("R"));
+            px.SetEncoding(c.pszEncoding);
+            CString strValue = strText;
+            QKVExchangeStringNoDefault(&px, _T("T"), strValue);
+            ASSERT_EQ(S_OK, px.SaveToFile(strPath, TRUE));
+        }
+        const std::string bytes = ReadFileBytes(strPath);
+        EXPECT_EQ(0u, bytes.find(c.strDeclaration));
+        EXPECT_NE(std::string::npos, bytes.find(c.strValue));
+
+        // Saved again by an exchange of another encoding, the loaded document keeps its declaration.
+        CQKVPropExchangeXMLNode px(TRUE, NULL, _T("R"));
+        ASSERT_TRUE(px.LoadFromFile(strPath));
+        CString strRead;
+        QKVExchangeStringNoDefault(&px, _T("T"), strRead);
+        EXPECT_TRUE(strRead == strText);
+        px.SetEncoding(_T("windows-1252"));
+        const CString strAgain = Path(_T("again.xml"));
+        ASSERT_EQ(S_OK, px.SaveToFile(strAgain, TRUE));
+        EXPECT_EQ(bytes, ReadFileBytes(strAgain));
+    }
+}
+
 // The resident size of the process: under Wine the document engine's memory shows there (Wine reads
 // it from the host) and not in the private bytes.
 double ResidentMB()
