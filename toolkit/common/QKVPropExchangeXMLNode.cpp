@@ -266,12 +266,13 @@ template <class T> std::basic_string<T> IndentMarkup(const std::basic_string<T>&
 }
 
 // The markup without the line breaks and tabs between tags that the engine's text of a document has
-// (one element per line); text content is kept whole.
-template <class T> std::basic_string<T> CompactMarkup(const std::basic_string<T>& in)
+// (one element per line), from nFrom on; what comes before is kept as it is, and text content whole.
+template <class T> std::basic_string<T> CompactMarkup(const std::basic_string<T>& in, size_t nFrom)
 {
     std::basic_string<T> out;
     out.reserve(in.size());
-    size_t i = 0;
+    out.assign(in, 0, nFrom);
+    size_t i = nFrom;
     while (i < in.size())
     {
         size_t nEnd = in[i] == T('<') ? FindTagEnd(in, i) : in.find(T('<'), i);
@@ -1331,8 +1332,10 @@ HRESULT CQKVPropExchangeXMLNode::SaveToFile(LPCTSTR lpszFileName, BOOL bFormatte
     if (FAILED(hr))
         return hr;
 
-    // The engine's text of the document, after its declaration (the one above is written instead).
-    std::wstring body;
+    // The declaration, then the engine's text of the document after its own declaration if it has one
+    // (the one above stands for it).
+    const CString strOpening = _T("<?xml ") + strDeclaration + _T("?>\r\n");
+    std::wstring text;
     {
         CXmlBstr bstrXml;
         hr = m_pDocument->get_xml(&bstrXml);
@@ -1345,30 +1348,18 @@ HRESULT CQKVPropExchangeXMLNode::SaveToFile(LPCTSTR lpszFileName, BOOL bFormatte
             const WCHAR* pClose = wcsstr(pBody, L"?>");
             pBody = pClose != NULL ? pClose + 2 : pEnd;
         }
-        body.assign(pBody, pEnd);
-    }
-    const CString strOpening = _T("<?xml ") + strDeclaration + _T("?>");
-    std::wstring text;
-    if (bFormatted)
-    {
-        body.insert(0, (LPCTSTR)strOpening, (size_t)strOpening.GetLength());
-        text = IndentMarkup(body);
-    }
-    else
-    {
-        // The declaration on a line of its own, the rest as the document holds it.
+        text.reserve((size_t)strOpening.GetLength() + (size_t)(pEnd - pBody) + 2);
         text.assign((LPCTSTR)strOpening, (size_t)strOpening.GetLength());
-        text += L"\r\n";
-        text += CompactMarkup(body);
+        text.append(pBody, pEnd);
     }
-    std::wstring().swap(body);
+    // Indented, or the declaration on a line of its own and the rest as the document holds it.
+    text = bFormatted ? IndentMarkup(text) : CompactMarkup(text, (size_t)strOpening.GetLength());
     text += L"\r\n";
     std::string bytes;
     hr = EncodeMarkup(text, nCodePage, bytes);
     if (FAILED(hr))
         return hr;
     std::wstring().swap(text);
-
     // The document goes to a new file beside the target, which it replaces only once complete.
     CString strFullPath;
     LPTSTR pszFilePart = NULL;
