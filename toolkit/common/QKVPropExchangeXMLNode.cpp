@@ -288,6 +288,23 @@ template <class T> std::basic_string<T> CompactMarkup(const std::basic_string<T>
     return out;
 }
 
+bool ReadWholeFile(LPCTSTR lpszFileName, std::string& data)
+{
+    HANDLE hFile = CreateFile(lpszFileName, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size;
+    bool bOk = GetFileSizeEx(hFile, &size) && size.HighPart == 0 && size.LowPart < 0x7FFFFFFF;
+    if (bOk)
+    {
+        data.resize(size.LowPart);
+        DWORD nRead = 0;
+        bOk = size.LowPart == 0 || (ReadFile(hFile, &data[0], size.LowPart, &nRead, NULL) && nRead == size.LowPart);
+    }
+    CloseHandle(hFile);
+    return bOk;
+}
+
 // Reads a file into a new byte array (an empty one when the file cannot be read, NULL only when no
 // array can be made).
 bool ReadWholeFileIntoArray(LPCTSTR lpszFileName, SAFEARRAY*& rpArray)
@@ -493,7 +510,22 @@ HRESULT EncodeMarkup(const std::wstring& text, UINT nCodePage, std::string& rByt
     }
     return S_OK;
 }
+// UTF-8 markup as the bytes of another code page (EncodeMarkup).
+HRESULT EncodeUtf8Markup(const std::string& text, UINT nCodePage, std::string& rBytes)
+{
+    std::wstring wide;
+    if (!text.empty())
+    {
+        const int nUnits = MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), NULL, 0);
+        if (nUnits <= 0)
+            return LastErrorResult();
+        wide.resize((size_t)nUnits);
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), &wide[0], nUnits);
+    }
+    return EncodeMarkup(wide, nCodePage, rBytes);
+}
 } // namespace
+
 
 // ------------------------------------------------------------------------------------------------
 
@@ -1301,9 +1333,11 @@ BOOL CQKVPropExchangeXMLNode::FindImplausibleList(CString& rstrList)
 // replaces (keeping the replaced file as the backup when one is named), so a failed save never leaves a
 // truncated settings file.
 //
-// The bytes are made here from the document's text rather than by the engine's own save: the engine
-// keeps every document it saved under a declared encoding alive to the end of the process (some
-// megabytes for each save of a calendar), whoever releases it.
+// The engine writes the document without a declaration (in UTF-8), and the file is made from those bytes
+// here: the engine keeps every document it saved under a declaration that names an encoding alive to the
+// end of the process (some megabytes for each save of a calendar), whoever releases it. A declaration the
+// document holds is taken out for the save and put back. (The engine's text of a document, get_xml,
+// frees it too, but takes time that grows with the square of the document's size.)
 HRESULT CQKVPropExchangeXMLNode::SaveToFile(LPCTSTR lpszFileName, BOOL bFormatted, LPCTSTR lpszBackupFile)
 {
     if (lpszFileName == NULL || *lpszFileName == 0)
@@ -1311,11 +1345,21 @@ HRESULT CQKVPropExchangeXMLNode::SaveToFile(LPCTSTR lpszFileName, BOOL bFormatte
     if (!OnBeforeExchange())
         return E_FAIL;
 
+    // The document goes to a new file beside the target, which it replaces only once complete.
+    CString strFullPath;
+    LPTSTR pszFilePart = NULL;
+    DWORD nLength = GetFullPathName(lpszFileName, MAX_PATH, strFullPath.GetBuffer(MAX_PATH + 1), &pszFilePart);
+    strFullPath.ReleaseBuffer(nLength <= MAX_PATH ? (int)nLength : 0);
+    if (nLength == 0 || nLength > MAX_PATH)
+        return nLength == 0 ? LastErrorResult() : HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    const CString strSaving = QKVGetSavingFileName(strFullPath);
+
     // A declaration the document holds is kept, and names the file's encoding; otherwise one naming the
-    // exchange's encoding.
+    // exchange's encoding. The engine writes the document without it (see above), in UTF-8.
     CString strDeclaration;
     strDeclaration.Format(_T("version=\"1.0\" encoding=\"%s\""), (LPCTSTR)m_strEncoding);
     CString strEncoding = m_strEncoding;
+    CXmlPtr<IXMLDOMNode> pDeclaration;
     {
         CXmlPtr<IXMLDOMNode> pFirst;
         CXmlBstr bstrName, bstrData;
@@ -1325,54 +1369,66 @@ HRESULT CQKVPropExchangeXMLNode::SaveToFile(LPCTSTR lpszFileName, BOOL bFormatte
         {
             strDeclaration = bstrData.ToString();
             strEncoding = DeclaredEncoding(strDeclaration);
+            CXmlPtr<IXMLDOMNode> pRemoved;
+            if (FAILED(m_pDocument->removeChild(pFirst, &pRemoved)))
+                return E_FAIL;
+            pDeclaration.p = pFirst.Detach();
         }
     }
     UINT nCodePage = 0;
     HRESULT hr = FindEncodingCodePage(strEncoding, nCodePage);
-    if (FAILED(hr))
-        return hr;
-
-    // The declaration, then the engine's text of the document after its own declaration if it has one
-    // (the one above stands for it).
-    const CString strOpening = _T("<?xml ") + strDeclaration + _T("?>\r\n");
-    std::wstring text;
+    VARIANT varTarget;
+    VariantInit(&varTarget);
+    varTarget.vt = VT_BSTR;
+    varTarget.bstrVal = SysAllocString(strSaving);
+    if (SUCCEEDED(hr))
+        hr = varTarget.bstrVal != NULL ? m_pDocument->save(varTarget) : E_OUTOFMEMORY;
+    VariantClear(&varTarget);
+    if (pDeclaration.p != NULL)
     {
-        CXmlBstr bstrXml;
-        hr = m_pDocument->get_xml(&bstrXml);
-        if (FAILED(hr))
-            return hr;
-        const WCHAR* pBody = (BSTR)bstrXml != NULL ? (const WCHAR*)bstrXml : L"";
-        const WCHAR* pEnd = pBody + SysStringLen(bstrXml);
-        if (pEnd - pBody >= 6 && wcsncmp(pBody, L"<?xml", 5) == 0 && (pBody[5] == L' ' || IsLayoutSpace(pBody[5])))
+        // Back in its place, before whatever comes first now.
+        CXmlPtr<IXMLDOMNode> pFirst, pInserted;
+        VARIANT varBefore;
+        VariantInit(&varBefore);
+        if (m_pDocument->get_firstChild(&pFirst) == S_OK && pFirst.p != NULL)
         {
-            const WCHAR* pClose = wcsstr(pBody, L"?>");
-            pBody = pClose != NULL ? pClose + 2 : pEnd;
+            varBefore.vt = VT_UNKNOWN;
+            varBefore.punkVal = pFirst.p;
         }
-        text.reserve((size_t)strOpening.GetLength() + (size_t)(pEnd - pBody) + 2);
-        text.assign((LPCTSTR)strOpening, (size_t)strOpening.GetLength());
-        text.append(pBody, pEnd);
+        m_pDocument->insertBefore(pDeclaration, varBefore, &pInserted);
     }
-    // Indented, or the declaration on a line of its own and the rest as the document holds it.
-    text = bFormatted ? IndentMarkup(text) : CompactMarkup(text, (size_t)strOpening.GetLength());
-    text += L"\r\n";
+
+    // The declaration, then the document's markup after one the engine may have written itself.
     std::string bytes;
-    hr = EncodeMarkup(text, nCodePage, bytes);
-    if (FAILED(hr))
-        return hr;
-    std::wstring().swap(text);
-    // The document goes to a new file beside the target, which it replaces only once complete.
-    CString strFullPath;
-    LPTSTR pszFilePart = NULL;
-    DWORD nLength = GetFullPathName(lpszFileName, MAX_PATH, strFullPath.GetBuffer(MAX_PATH + 1), &pszFilePart);
-    strFullPath.ReleaseBuffer(nLength <= MAX_PATH ? (int)nLength : 0);
-    if (nLength == 0 || nLength > MAX_PATH)
-        return nLength == 0 ? LastErrorResult() : HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
-    const CString strSaving = QKVGetSavingFileName(strFullPath);
-    if (!WriteWholeFile(strSaving, bytes) || !QKVPutSavingFileInPlace(strSaving, strFullPath, lpszBackupFile))
-    {
+    if (SUCCEEDED(hr) && !ReadWholeFile(strSaving, bytes))
         hr = LastErrorResult();
-        DeleteFile(strSaving);
+    if (SUCCEEDED(hr))
+    {
+        size_t nBody = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+        if (bytes.compare(nBody, 5, "<?xml") == 0)
+        {
+            const size_t nClose = bytes.find("?>", nBody);
+            nBody = nClose != std::string::npos ? nClose + 2 : bytes.size();
+        }
+        CStringA strOpening;
+        strOpening = CStringA("<?xml ") + CStringA(strDeclaration) + "?>\r\n";
+        std::string text;
+        text.reserve((size_t)strOpening.GetLength() + bytes.size() - nBody + 2);
+        text.assign((LPCSTR)strOpening, (size_t)strOpening.GetLength());
+        text.append(bytes, nBody, std::string::npos);
+        std::string().swap(bytes);
+        // Indented, or the declaration on a line of its own and the rest as the document holds it.
+        text = bFormatted ? IndentMarkup(text) : CompactMarkup(text, (size_t)strOpening.GetLength());
+        text += "\r\n";
+        if (nCodePage == CP_UTF8)
+            bytes.swap(text);
+        else
+            hr = EncodeUtf8Markup(text, nCodePage, bytes);
     }
+    if (SUCCEEDED(hr) && (!WriteWholeFile(strSaving, bytes) || !QKVPutSavingFileInPlace(strSaving, strFullPath, lpszBackupFile)))
+        hr = LastErrorResult();
+    if (FAILED(hr))
+        DeleteFile(strSaving);
     return hr;
 }
 

@@ -876,12 +876,19 @@ double ResidentMB()
 }
 
 // A document that was saved is freed with the exchange: a save must leave nothing holding it, in any
-// encoding. Each document here takes several megabytes.
+// encoding, made or loaded with its declaration. Each document here takes several megabytes.
 TEST_F(XmlPropExchange, SavedDocumentsAreFreed)
 {
     const CString strPath = Path(_T("large.xml"));
     static const LPCTSTR s_apszEncodings[] = {_T("UTF-8"), _T("iso-8859-1"), _T("UTF-16")};
     auto saveOne = [&](int nRound) {
+        if (nRound % 4 == 3)
+        {
+            CQKVPropExchangeXMLNode pxLoaded(TRUE, NULL, _T("Calendar"));
+            ASSERT_TRUE(pxLoaded.LoadFromFile(strPath));
+            EXPECT_EQ(S_OK, pxLoaded.SaveToFile(strPath, TRUE));
+            return;
+        }
         CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Calendar"));
         px.SetEncoding(s_apszEncodings[nRound % 3]);
         CQKVPropExchangeSection secItems(px.GetSection(_T("Items")));
@@ -900,12 +907,12 @@ TEST_F(XmlPropExchange, SavedDocumentsAreFreed)
         }
         EXPECT_EQ(S_OK, px.SaveToFile(strPath, TRUE));
     };
-    for (int i = 0; i < 3; i++)
+    for (int i = 0; i < 4; i++)
         saveOne(i);
     const double dBefore = ResidentMB();
-    for (int i = 0; i < 9; i++)
+    for (int i = 0; i < 12; i++)
         saveOne(i);
-    EXPECT_LT(ResidentMB() - dBefore, 20.0) << "nine saves of documents of 24,000 values";
+    EXPECT_LT(ResidentMB() - dBefore, 20.0) << "twelve saves of documents of 24,000 values";
 }
 
 TEST_F(XmlPropExchange, LoadFailuresLeaveDefaults)
