@@ -11,7 +11,7 @@ BUILD=${DUNMARROW_BENCH_BUILD:-$ROOT/build-bench}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
   -DDUNMARROW_PREFIX="$PREFIX" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-BENCHES=(recurrence_bench provider_bench reminders_bench reminders_window_bench database_bench styleimages_bench
+BENCHES=(recurrence_bench provider_bench xml_memory_bench reminders_bench reminders_window_bench database_bench styleimages_bench
   mapi_bench tabmanager_bench dayview_bench calendar_views_bench print_bench markup_bench commandbars_bench
   commandbar_themes_bench layout_bench gallery_bench
   datepicker_bench dockingpane_bench app_bench ribbon_bench)

@@ -4,6 +4,8 @@
 
 #include "common/QKVSavingFile.h"
 
+#include <mlang.h>
+
 #include <algorithm>
 #include <map>
 #include <new>
@@ -263,28 +265,27 @@ template <class T> std::basic_string<T> IndentMarkup(const std::basic_string<T>&
     return out;
 }
 
-// Formats the bytes of a saved document, keeping its byte-order mark; FALSE for a form it does not
-// know (the bytes are then kept as they are).
-bool IndentSavedDocument(const std::string& in, std::string& out)
+// The markup without the line breaks and tabs between tags that the engine's text of a document has
+// (one element per line), from nFrom on; what comes before is kept as it is, and text content whole.
+template <class T> std::basic_string<T> CompactMarkup(const std::basic_string<T>& in, size_t nFrom)
 {
-    if (in.size() >= 2 && (unsigned char)in[0] == 0xFF && (unsigned char)in[1] == 0xFE)
+    std::basic_string<T> out;
+    out.reserve(in.size());
+    out.assign(in, 0, nFrom);
+    size_t i = nFrom;
+    while (i < in.size())
     {
-        std::wstring text((in.size() - 2) / 2, L'\0');
-        memcpy(&text[0], in.data() + 2, text.size() * 2);
-        std::wstring result = IndentMarkup(text) + L"\r\n";
-        out.assign(in, 0, 2);
-        out.append((const char*)result.data(), result.size() * 2);
-        return true;
+        size_t nEnd = in[i] == T('<') ? FindTagEnd(in, i) : in.find(T('<'), i);
+        if (nEnd == std::basic_string<T>::npos)
+            nEnd = in.size();
+        bool bLayout = in[i] != T('<');
+        for (size_t k = i; bLayout && k < nEnd; k++)
+            bLayout = IsLayoutSpace(in[k]);
+        if (!bLayout)
+            out.append(in, i, nEnd - i);
+        i = nEnd;
     }
-    if (in.size() >= 2 && (unsigned char)in[0] == 0xFE && (unsigned char)in[1] == 0xFF)
-        return false;
-    size_t nBom = 0;
-    if (in.size() >= 3 && (unsigned char)in[0] == 0xEF && (unsigned char)in[1] == 0xBB && (unsigned char)in[2] == 0xBF)
-        nBom = 3;
-    out.assign(in, 0, nBom);
-    out += IndentMarkup(in.substr(nBom));
-    out += "\r\n";
-    return true;
+    return out;
 }
 
 bool ReadWholeFile(LPCTSTR lpszFileName, std::string& data)
@@ -387,7 +388,144 @@ HRESULT LastErrorResult()
     const DWORD dwError = GetLastError();
     return dwError != 0 ? HRESULT_FROM_WIN32(dwError) : E_FAIL;
 }
+
+// The encoding a declaration's text names ("version=... encoding='...'"); UTF-8 when it names none.
+CString DeclaredEncoding(const CString& strDeclaration)
+{
+    const int nKey = strDeclaration.Find(_T("encoding"));
+    int i = nKey < 0 ? -1 : nKey + 8;
+    while (i >= 0 && i < strDeclaration.GetLength() && _istspace(strDeclaration[i]))
+        i++;
+    if (i < 0 || i >= strDeclaration.GetLength() || strDeclaration[i] != _T('='))
+        return _T("UTF-8");
+    i++;
+    while (i < strDeclaration.GetLength() && _istspace(strDeclaration[i]))
+        i++;
+    if (i >= strDeclaration.GetLength() || (strDeclaration[i] != _T('"') && strDeclaration[i] != _T('\'')))
+        return _T("UTF-8");
+    const int nClose = strDeclaration.Find(strDeclaration[i], i + 1);
+    return nClose < 0 ? CString(_T("UTF-8")) : strDeclaration.Mid(i + 1, nClose - i - 1);
+}
+
+// The system's language service, which knows the code pages of the encoding names.
+const CLSID kClsidMultiLanguage = {0x275C23E2, 0x3747, 0x11D0, {0x9F, 0xEA, 0x00, 0xAA, 0x00, 0x3F, 0x86, 0x46}};
+const IID kIidMultiLanguage2 = {0xDCCFC164, 0x2B38, 0x11D2, {0xB7, 0xEC, 0x00, 0xC0, 0x4F, 0x8F, 0x5D, 0x9A}};
+const UINT kCodePageUtf16 = 1200;
+
+// The code page of an encoding name (kCodePageUtf16 for UTF-16); a failure for a name nobody knows.
+HRESULT FindEncodingCodePage(const CString& strEncoding, UINT& rnCodePage)
+{
+    if (strEncoding.CompareNoCase(_T("UTF-8")) == 0)
+    {
+        rnCodePage = CP_UTF8;
+        return S_OK;
+    }
+    if (strEncoding.CompareNoCase(_T("UTF-16")) == 0 || strEncoding.CompareNoCase(_T("UCS-2")) == 0)
+    {
+        rnCodePage = kCodePageUtf16;
+        return S_OK;
+    }
+    CXmlPtr<IMultiLanguage2> pLanguages;
+    HRESULT hr = CoCreateInstance(kClsidMultiLanguage, NULL, CLSCTX_INPROC_SERVER, kIidMultiLanguage2, (void**)&pLanguages);
+    if (FAILED(hr) || pLanguages.p == NULL)
+        return FAILED(hr) ? hr : E_FAIL;
+    CXmlBstr bstrName(strEncoding);
+    MIMECSETINFO info;
+    memset(&info, 0, sizeof(info));
+    hr = pLanguages->GetCharsetInfo(bstrName, &info);
+    if (FAILED(hr))
+        return hr;
+    rnCodePage = info.uiInternetEncoding;
+    return rnCodePage != 0 ? S_OK : E_FAIL;
+}
+
+// The markup as the bytes of a code page (UTF-16 with its byte-order mark). A character the code page
+// lacks becomes a character reference, as the engine's own writer gives it.
+HRESULT EncodeMarkup(const std::wstring& text, UINT nCodePage, std::string& rBytes)
+{
+    rBytes.clear();
+    if (nCodePage == kCodePageUtf16)
+    {
+        rBytes.reserve(2 + text.size() * sizeof(WCHAR));
+        rBytes.append("\xFF\xFE", 2);
+        rBytes.append((const char*)text.data(), text.size() * sizeof(WCHAR));
+        return S_OK;
+    }
+    if (text.empty())
+        return S_OK;
+    const int nUnits = (int)text.size();
+    // Whether anything lacks is asked where the code page can answer it.
+    DWORD dwFlags = nCodePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL bLacking = FALSE;
+    BOOL* pbLacking = nCodePage == CP_UTF8 ? NULL : &bLacking;
+    int nBytes = WideCharToMultiByte(nCodePage, dwFlags, text.data(), nUnits, NULL, 0, NULL, pbLacking);
+    if (nBytes == 0 && GetLastError() == ERROR_INVALID_FLAGS)
+    {
+        dwFlags = 0;
+        nBytes = WideCharToMultiByte(nCodePage, dwFlags, text.data(), nUnits, NULL, 0, NULL, pbLacking);
+    }
+    if (nBytes == 0 && GetLastError() == ERROR_INVALID_PARAMETER && pbLacking != NULL)
+    {
+        pbLacking = NULL;
+        nBytes = WideCharToMultiByte(nCodePage, dwFlags, text.data(), nUnits, NULL, 0, NULL, NULL);
+    }
+    if (nBytes <= 0)
+        return LastErrorResult();
+    if (!bLacking)
+    {
+        rBytes.resize((size_t)nBytes);
+        if (WideCharToMultiByte(nCodePage, dwFlags, text.data(), nUnits, &rBytes[0], nBytes, NULL, NULL) != nBytes)
+            return LastErrorResult();
+        return S_OK;
+    }
+    // Character by character: markup is ASCII, which every code page a declaration can name keeps as it is.
+    rBytes.reserve((size_t)nBytes + 64);
+    for (size_t i = 0; i < text.size();)
+    {
+        const WCHAR ch = text[i];
+        if (ch < 0x80)
+        {
+            rBytes += (char)ch;
+            i++;
+            continue;
+        }
+        const int nChar = IS_HIGH_SURROGATE(ch) && i + 1 < text.size() && IS_LOW_SURROGATE(text[i + 1]) ? 2 : 1;
+        char szBytes[16];
+        BOOL bCharLacking = FALSE;
+        const int n =
+            WideCharToMultiByte(nCodePage, dwFlags, &text[i], nChar, szBytes, (int)sizeof(szBytes), NULL, &bCharLacking);
+        if (n > 0 && !bCharLacking)
+        {
+            rBytes.append(szBytes, (size_t)n);
+        }
+        else
+        {
+            const unsigned nCode = nChar == 2 ? 0x10000u + (((unsigned)ch - 0xD800u) << 10) + ((unsigned)text[i + 1] - 0xDC00u)
+                                              : (unsigned)ch;
+            char szReference[16];
+            snprintf(szReference, sizeof(szReference), "&#%u;", nCode);
+            rBytes += szReference;
+        }
+        i += (size_t)nChar;
+    }
+    return S_OK;
+}
+// UTF-8 markup as the bytes of another code page (EncodeMarkup).
+HRESULT EncodeUtf8Markup(const std::string& text, UINT nCodePage, std::string& rBytes)
+{
+    std::wstring wide;
+    if (!text.empty())
+    {
+        const int nUnits = MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), NULL, 0);
+        if (nUnits <= 0)
+            return LastErrorResult();
+        wide.resize((size_t)nUnits);
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), &wide[0], nUnits);
+    }
+    return EncodeMarkup(wide, nCodePage, rBytes);
+}
 } // namespace
+
 
 // ------------------------------------------------------------------------------------------------
 
@@ -1190,44 +1328,22 @@ BOOL CQKVPropExchangeXMLNode::FindImplausibleList(CString& rstrList)
     }
 }
 
-// Writes the document to a file: adds the XML declaration when missing, optionally indents the markup, and
-// writes "<name>.saving" beside the target which then replaces it (keeping the replaced file as the backup
-// when one is named), so a failed save never leaves a truncated settings file.
+// Writes the document to a file: the XML declaration first, then the markup, optionally indented, in the
+// encoding the declaration names. The file is written as "<name>.saving" beside the target, which it then
+// replaces (keeping the replaced file as the backup when one is named), so a failed save never leaves a
+// truncated settings file.
+//
+// The engine writes the document without a declaration (in UTF-8), and the file is made from those bytes
+// here: the engine keeps every document it saved under a declaration that names an encoding alive to the
+// end of the process (some megabytes for each save of a calendar), whoever releases it. A declaration the
+// document holds is taken out for the save and put back. (The engine's text of a document, get_xml,
+// frees it too, but takes time that grows with the square of the document's size.)
 HRESULT CQKVPropExchangeXMLNode::SaveToFile(LPCTSTR lpszFileName, BOOL bFormatted, LPCTSTR lpszBackupFile)
 {
     if (lpszFileName == NULL || *lpszFileName == 0)
         return E_INVALIDARG;
     if (!OnBeforeExchange())
         return E_FAIL;
-
-    // One declaration, naming the exchange's encoding; an existing one is kept.
-    CXmlPtr<IXMLDOMNode> pFirst;
-    m_pDocument->get_firstChild(&pFirst);
-    CXmlBstr bstrFirstName;
-    if (pFirst.p != NULL)
-        pFirst->get_nodeName(&bstrFirstName);
-    if (pFirst.p == NULL || bstrFirstName.ToString() != _T("xml"))
-    {
-        CString strData;
-        strData.Format(_T("version=\"1.0\" encoding=\"%s\""), (LPCTSTR)m_strEncoding);
-        CXmlBstr bstrTarget(_T("xml"));
-        CXmlBstr bstrData(strData);
-        CXmlPtr<IXMLDOMProcessingInstruction> pDeclaration;
-        HRESULT hr = m_pDocument->createProcessingInstruction(bstrTarget, bstrData, &pDeclaration);
-        if (FAILED(hr) || pDeclaration.p == NULL)
-            return FAILED(hr) ? hr : E_FAIL;
-        VARIANT varBefore;
-        VariantInit(&varBefore);
-        if (pFirst.p != NULL)
-        {
-            varBefore.vt = VT_UNKNOWN;
-            varBefore.punkVal = pFirst.p;
-        }
-        CXmlPtr<IXMLDOMNode> pInserted;
-        hr = m_pDocument->insertBefore(pDeclaration, varBefore, &pInserted);
-        if (FAILED(hr))
-            return hr;
-    }
 
     // The document goes to a new file beside the target, which it replaces only once complete.
     CString strFullPath;
@@ -1238,26 +1354,78 @@ HRESULT CQKVPropExchangeXMLNode::SaveToFile(LPCTSTR lpszFileName, BOOL bFormatte
         return nLength == 0 ? LastErrorResult() : HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
     const CString strSaving = QKVGetSavingFileName(strFullPath);
 
+    // A declaration the document holds is kept, and names the file's encoding; otherwise one naming the
+    // exchange's encoding. The engine writes the document without it (see above), in UTF-8.
+    CString strDeclaration;
+    strDeclaration.Format(_T("version=\"1.0\" encoding=\"%s\""), (LPCTSTR)m_strEncoding);
+    CString strEncoding = m_strEncoding;
+    CXmlPtr<IXMLDOMNode> pDeclaration;
+    {
+        CXmlPtr<IXMLDOMNode> pFirst;
+        CXmlBstr bstrName, bstrData;
+        if (m_pDocument->get_firstChild(&pFirst) == S_OK && pFirst.p != NULL &&
+            SUCCEEDED(pFirst->get_nodeName(&bstrName)) && bstrName.ToString() == _T("xml") &&
+            SUCCEEDED(pFirst->get_text(&bstrData)))
+        {
+            strDeclaration = bstrData.ToString();
+            strEncoding = DeclaredEncoding(strDeclaration);
+            CXmlPtr<IXMLDOMNode> pRemoved;
+            if (FAILED(m_pDocument->removeChild(pFirst, &pRemoved)))
+                return E_FAIL;
+            pDeclaration.p = pFirst.Detach();
+        }
+    }
+    UINT nCodePage = 0;
+    HRESULT hr = FindEncodingCodePage(strEncoding, nCodePage);
     VARIANT varTarget;
     VariantInit(&varTarget);
     varTarget.vt = VT_BSTR;
     varTarget.bstrVal = SysAllocString(strSaving);
-    HRESULT hr = m_pDocument->save(varTarget);
+    if (SUCCEEDED(hr))
+        hr = varTarget.bstrVal != NULL ? m_pDocument->save(varTarget) : E_OUTOFMEMORY;
     VariantClear(&varTarget);
-
-    if (SUCCEEDED(hr) && bFormatted)
+    if (pDeclaration.p != NULL)
     {
-        std::string data;
-        if (!ReadWholeFile(strSaving, data))
-            hr = LastErrorResult();
-        else if (data.size() >= 3)
+        // Back in its place, before whatever comes first now.
+        CXmlPtr<IXMLDOMNode> pFirst, pInserted;
+        VARIANT varBefore;
+        VariantInit(&varBefore);
+        if (m_pDocument->get_firstChild(&pFirst) == S_OK && pFirst.p != NULL)
         {
-            std::string formatted;
-            if (IndentSavedDocument(data, formatted) && !WriteWholeFile(strSaving, formatted))
-                hr = LastErrorResult();
+            varBefore.vt = VT_UNKNOWN;
+            varBefore.punkVal = pFirst.p;
         }
+        m_pDocument->insertBefore(pDeclaration, varBefore, &pInserted);
     }
-    if (SUCCEEDED(hr) && !QKVPutSavingFileInPlace(strSaving, strFullPath, lpszBackupFile))
+
+    // The declaration, then the document's markup after one the engine may have written itself.
+    std::string bytes;
+    if (SUCCEEDED(hr) && !ReadWholeFile(strSaving, bytes))
+        hr = LastErrorResult();
+    if (SUCCEEDED(hr))
+    {
+        size_t nBody = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+        if (bytes.compare(nBody, 5, "<?xml") == 0)
+        {
+            const size_t nClose = bytes.find("?>", nBody);
+            nBody = nClose != std::string::npos ? nClose + 2 : bytes.size();
+        }
+        CStringA strOpening;
+        strOpening = CStringA("<?xml ") + CStringA(strDeclaration) + "?>\r\n";
+        std::string text;
+        text.reserve((size_t)strOpening.GetLength() + bytes.size() - nBody + 2);
+        text.assign((LPCSTR)strOpening, (size_t)strOpening.GetLength());
+        text.append(bytes, nBody, std::string::npos);
+        std::string().swap(bytes);
+        // Indented, or the declaration on a line of its own and the rest as the document holds it.
+        text = bFormatted ? IndentMarkup(text) : CompactMarkup(text, (size_t)strOpening.GetLength());
+        text += "\r\n";
+        if (nCodePage == CP_UTF8)
+            bytes.swap(text);
+        else
+            hr = EncodeUtf8Markup(text, nCodePage, bytes);
+    }
+    if (SUCCEEDED(hr) && (!WriteWholeFile(strSaving, bytes) || !QKVPutSavingFileInPlace(strSaving, strFullPath, lpszBackupFile)))
         hr = LastErrorResult();
     if (FAILED(hr))
         DeleteFile(strSaving);

@@ -5,6 +5,8 @@
 
 #include <framework/Exceptions.h>
 
+#include <psapi.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -817,6 +819,100 @@ TEST_F(XmlPropExchange, DocumentLetGoAsideIsFreedAndTheExchangeLoadsAnother)
         EXPECT_TRUE(QKVExchangeLong(&px, _T("A"), nA, 0));
         EXPECT_EQ(3, nA);
     }
+}
+
+// The file is in the encoding its declaration names: characters the code page lacks as character
+// references, UTF-16 with its byte-order mark, and a loaded document's own declaration kept.
+TEST_F(XmlPropExchange, SavedFilesAreInTheEncodingTheirDeclarationNames)
+{
+    const CString strText = L"e\x00e9 \x20ac \xd834\xdd1e";   // e-acute, the euro sign, a G clef
+    const struct
+    {
+        LPCTSTR pszEncoding;
+        std::string strDeclaration;
+        std::string strValue;
+    } cases[] = {
+        {_T("UTF-8"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "e\xc3\xa9 \xe2\x82\xac \xf0\x9d\x84\x9e"},
+        {_T("iso-8859-1"), "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>", "e\xe9 &#8364; &#119070;"},
+        {_T("UTF-16"), std::string("\xff\xfe<\0?\0x\0m\0l\0", 12), std::string("\xe9\0 \0\xac\x20 \0\x34\xd8\x1e\xdd", 12)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszEncoding);
+        const CString strPath = Path(_T("encoded.xml"));
+        {
+            CQKVPropExchangeXMLNode px(FALSE, NULL, _T("R"));
+            px.SetEncoding(c.pszEncoding);
+            CString strValue = strText;
+            QKVExchangeStringNoDefault(&px, _T("T"), strValue);
+            ASSERT_EQ(S_OK, px.SaveToFile(strPath, TRUE));
+        }
+        const std::string bytes = ReadFileBytes(strPath);
+        EXPECT_EQ(0u, bytes.find(c.strDeclaration));
+        EXPECT_NE(std::string::npos, bytes.find(c.strValue));
+
+        // Saved again by an exchange of another encoding, the loaded document keeps its declaration.
+        CQKVPropExchangeXMLNode px(TRUE, NULL, _T("R"));
+        ASSERT_TRUE(px.LoadFromFile(strPath));
+        CString strRead;
+        QKVExchangeStringNoDefault(&px, _T("T"), strRead);
+        EXPECT_TRUE(strRead == strText);
+        px.SetEncoding(_T("windows-1252"));
+        const CString strAgain = Path(_T("again.xml"));
+        ASSERT_EQ(S_OK, px.SaveToFile(strAgain, TRUE));
+        EXPECT_EQ(bytes, ReadFileBytes(strAgain));
+    }
+}
+
+// The resident size of the process: under Wine the document engine's memory shows there (Wine reads
+// it from the host) and not in the private bytes.
+double ResidentMB()
+{
+    PROCESS_MEMORY_COUNTERS counters;
+    memset(&counters, 0, sizeof(counters));
+    counters.cb = sizeof(counters);
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.WorkingSetSize / (1024.0 * 1024.0);
+}
+
+// A document that was saved is freed with the exchange: a save must leave nothing holding it, in any
+// encoding, made or loaded with its declaration. Each document here takes several megabytes.
+TEST_F(XmlPropExchange, SavedDocumentsAreFreed)
+{
+    const CString strPath = Path(_T("large.xml"));
+    static const LPCTSTR s_apszEncodings[] = {_T("UTF-8"), _T("iso-8859-1"), _T("UTF-16")};
+    auto saveOne = [&](int nRound) {
+        if (nRound % 4 == 3)
+        {
+            CQKVPropExchangeXMLNode pxLoaded(TRUE, NULL, _T("Calendar"));
+            ASSERT_TRUE(pxLoaded.LoadFromFile(strPath));
+            EXPECT_EQ(S_OK, pxLoaded.SaveToFile(strPath, TRUE));
+            return;
+        }
+        CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Calendar"));
+        px.SetEncoding(s_apszEncodings[nRound % 3]);
+        CQKVPropExchangeSection secItems(px.GetSection(_T("Items")));
+        CQKVPropExchangeEnumeratorPtr pEnum(secItems->GetEnumerator(_T("Item")));
+        POSITION pos = pEnum->GetPosition(3000);
+        for (long i = 0; i < 3000 && pos; i++)
+        {
+            CQKVPropExchangeSection secItem(pEnum->GetNext(pos));
+            for (long k = 0; k < 8; k++)
+            {
+                CString strName;
+                strName.Format(_T("Value%ld"), k);
+                long nValue = i * 8 + k;
+                QKVExchangeLongNoDefault(secItem, strName, nValue);
+            }
+        }
+        EXPECT_EQ(S_OK, px.SaveToFile(strPath, TRUE));
+    };
+    for (int i = 0; i < 4; i++)
+        saveOne(i);
+    const double dBefore = ResidentMB();
+    for (int i = 0; i < 12; i++)
+        saveOne(i);
+    EXPECT_LT(ResidentMB() - dBefore, 20.0) << "twelve saves of documents of 24,000 values";
 }
 
 TEST_F(XmlPropExchange, LoadFailuresLeaveDefaults)

@@ -150,7 +150,7 @@ CQKVCalendarEvent::CQKVCalendarEvent(CQKVCalendarData* pDataProvider)
       m_dwPrevPatternID(0)
 {
     if (m_pDataProvider)
-        m_pDataProvider->InternalAddRef();
+        m_pDataProvider->AddEventReference();
 
     // A copy in the making takes its times from its original right away.
     if (!m_pDataProvider || !m_pDataProvider->IsCreatingEventCopy())
@@ -171,7 +171,7 @@ CQKVCalendarEvent::~CQKVCalendarEvent()
         pPattern->InternalRelease();
     }
     if (m_pDataProvider)
-        m_pDataProvider->InternalRelease();
+        m_pDataProvider->ReleaseEventReference();
 }
 
 void CQKVCalendarEvent::SetSharedCopy(CQKVCalendarEvent* pCopy)

@@ -34,13 +34,13 @@ CQKVCalendarRecurrencePattern::CQKVCalendarRecurrencePattern(CQKVCalendarData* p
     m_Options.m_nRecurrenceType = qkvCalendarRecurrenceNone;
     m_Options.m_nData1 = m_Options.m_nData2 = m_Options.m_nData3 = 0;
     if (m_pDataProvider)
-        m_pDataProvider->InternalAddRef();
+        m_pDataProvider->AddEventReference();
 }
 
 CQKVCalendarRecurrencePattern::~CQKVCalendarRecurrencePattern()
 {
     if (m_pDataProvider)
-        m_pDataProvider->InternalRelease();
+        m_pDataProvider->ReleaseEventReference();
     m_pDataProvider = NULL;
     m_pCustomProperties->InternalRelease();
     m_pCustomProperties = NULL;

@@ -281,6 +281,35 @@ CQKVCalendarData::~CQKVCalendarData()
     m_cache.Reset();
 }
 
+void CQKVCalendarData::AddEventReference()
+{
+    ::InterlockedIncrement(&m_nEventReferences);
+    CCmdTarget::InternalAddRef();
+}
+
+void CQKVCalendarData::ReleaseEventReference()
+{
+    ::InterlockedDecrement(&m_nEventReferences);
+    CCmdTarget::InternalRelease();
+}
+
+DWORD CQKVCalendarData::InternalRelease()
+{
+    const DWORD nLeft = CCmdTarget::InternalRelease();
+    if (nLeft == 0 || nLeft != (DWORD)m_nEventReferences || m_bLettingGo)
+        return nLeft;
+    // Held by its own events and patterns alone. The reference taken here keeps it while they go.
+    CCmdTarget::InternalAddRef();
+    m_bLettingGo = TRUE;
+    OnOutsideHoldersGone();
+    m_bLettingGo = FALSE;
+    return CCmdTarget::InternalRelease();
+}
+
+void CQKVCalendarData::OnOutsideHoldersGone()
+{
+}
+
 BOOL CQKVCalendarData::Open()
 {
     CChangeBrackets changing(this);

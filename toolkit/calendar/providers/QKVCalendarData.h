@@ -149,6 +149,15 @@ public:
     CQKVCalendarData();
     virtual ~CQKVCalendarData();
 
+    // Events and patterns hold the provider they belong to through these, so that it knows which of
+    // its references are theirs. What it stores holds it back that way: once every other holder has
+    // let go, nothing outside can reach the store, and the provider lets go of it
+    // (OnOutsideHoldersGone); it is freed when the last of its events held elsewhere goes.
+    void AddEventReference();
+    void ReleaseEventReference();
+    // Hides CCmdTarget's: its holders release it through its own class.
+    DWORD InternalRelease();
+
     // --- the provider ------------------------------------------------------------------------
     virtual BOOL Open();
     virtual BOOL Create();
@@ -253,7 +262,14 @@ public:
     // doubled, and GetDataSourceFromConnectionString reads it back as one.
     static CString AFX_CDECL QuoteConnectionStringValue(LPCTSTR pszValue);
 
+protected:
+    // Every holder but its own events and patterns let go: drops what the provider stores and caches
+    // for them. The base holds nothing of the kind.
+    virtual void OnOutsideHoldersGone();
+
 private:
+    volatile LONG m_nEventReferences = 0;   // the references its events and patterns hold
+    BOOL m_bLettingGo = FALSE;              // inside OnOutsideHoldersGone
     int m_nEventCopies = 0;   // live CEventCopyScope objects
     ULONGLONG m_nChangeStamp = 0;
     int m_nSharedReads = 0;   // live CSharedReadScope objects

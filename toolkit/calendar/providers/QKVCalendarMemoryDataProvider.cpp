@@ -370,6 +370,16 @@ BOOL CQKVCalendarMemoryDataProvider::Create()
     return FALSE;
 }
 
+// What Close lets go of, without a word to anyone: nobody is left to hear it.
+void CQKVCalendarMemoryDataProvider::OnOutsideHoldersGone()
+{
+    m_tree.RemoveAll();
+    m_EventsMap.RemoveAll();
+    m_PatternsMap.RemoveAll();
+    ForgetSeriesDays();
+    m_cache.Reset();
+}
+
 void CQKVCalendarMemoryDataProvider::Close()
 {
     m_bOpened = TRUE;

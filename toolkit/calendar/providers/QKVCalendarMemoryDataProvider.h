@@ -168,6 +168,8 @@ public:
     int GetStoredPatternCount() const { return m_PatternsMap.GetCount(); }
 
 protected:
+    virtual void OnOutsideHoldersGone() override;
+
     // A free id for a new object: 0 becomes a temporary id, and an id in use is replaced by further
     // temporary ids until one is free. FALSE (no id) only if none can be found.
     template <class TObject>

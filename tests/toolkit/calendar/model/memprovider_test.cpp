@@ -389,6 +389,54 @@ TEST_F(MemoryProvider, CloseEmptiesTheStore)
     EXPECT_TRUE(Day(DT(2024, 9, 1)).empty());
 }
 
+// A memory provider that counts the live ones.
+class CCountedMemoryProvider : public CQKVCalendarMemoryDataProvider
+{
+public:
+    CCountedMemoryProvider() { s_nAlive++; }
+    ~CCountedMemoryProvider() override { s_nAlive--; }
+    static int s_nAlive;
+};
+int CCountedMemoryProvider::s_nAlive = 0;
+
+// Every event and pattern holds the provider it belongs to, and the provider holds what it stores and
+// the copies it shares with readers. Let go of without Close, it must free itself and all that all the
+// same, at once or, when a copy it handed out is still held, once that goes.
+TEST(MemoryProviderLifetime, ProviderLetGoWithoutCloseIsFreed)
+{
+    for (const bool bKeepCopy : {false, true})
+    {
+        SCOPED_TRACE(bKeepCopy ? "a copy kept" : "nothing kept");
+        CQKVCalendarEventPtr ptrKept;
+        {
+            CQKVSmartPtrInternalT<CCountedMemoryProvider> ptrProvider(new CCountedMemoryProvider());
+            ASSERT_TRUE(ptrProvider->Open());
+            CQKVCalendarEventPtr ptrSingle = ptrProvider->CreateNewEvent();
+            ptrSingle->SetStartTime(DT(2024, 8, 2, 9));
+            ptrSingle->SetEndTime(DT(2024, 8, 2, 10));
+            ASSERT_TRUE(ptrProvider->AddEvent(ptrSingle));
+            CQKVCalendarEventPtr ptrMaster = ptrProvider->CreateNewEvent();
+            ASSERT_TRUE(dm_test::MakeDailySeries(ptrMaster, DT(2024, 8, 1), 10, 30, 3));
+            ASSERT_TRUE(ptrProvider->AddEvent(ptrMaster));
+            {
+                CQKVCalendarData::CSharedReadScope shared(ptrProvider);
+                EXPECT_EQ(2, ptrProvider->RetrieveDayEvents(DT(2024, 8, 2))->GetCount());
+            }
+            if (bKeepCopy)
+                ptrKept = ptrProvider->GetEvent(ptrSingle->GetEventID());
+        }
+        EXPECT_EQ(bKeepCopy ? 1 : 0, CCountedMemoryProvider::s_nAlive);
+        if (bKeepCopy)
+        {
+            ASSERT_FALSE(ptrKept.IsNull());
+            EXPECT_TRUE(ptrKept->GetDataProvider() != NULL);
+            ptrKept = CQKVCalendarEventPtr();
+            EXPECT_EQ(0, CCountedMemoryProvider::s_nAlive);
+        }
+        CCountedMemoryProvider::s_nAlive = 0;
+    }
+}
+
 TEST_F(MemoryProvider, PerOccurrenceRemindersTravelWithThePatternButNotAsProperties)
 {
     CQKVCalendarEventPtr ptrMaster = NewDailySeries(DT(2024, 8, 1), 10, 3);
