@@ -400,6 +400,31 @@ BOOL IsPrinterDC(HDC hDC)
     return nTechnology == DT_RASPRINTER || nTechnology == DT_PLOTTER;
 }
 
+HBITMAP CreateOpaqueDIBSection(HDC hDC, int cx, int cy, void** ppBits)
+{
+    if (ppBits)
+        *ppBits = NULL;
+    if (cx <= 0 || cy <= 0)
+        return NULL;
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = cx;
+    bmi.bmiHeader.biHeight = -cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 24;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* pBits = NULL;
+    HBITMAP hbm = ::CreateDIBSection(hDC, &bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
+    if (hbm && !pBits)
+    {
+        ::DeleteObject(hbm);
+        return NULL;
+    }
+    if (ppBits)
+        *ppBits = pBits;
+    return hbm;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Layout
 
@@ -696,15 +721,7 @@ void FillComposed(CDC* pDC, const CRect& rc, CBrush* pBrush)
     int cx = rc.Width(), cy = rc.Height();
     if (cx <= 0 || cy <= 0)
         return;
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = cx;
-    bmi.bmiHeader.biHeight = -cy;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 24;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    void* pBits = NULL;
-    HBITMAP hbm = ::CreateDIBSection(pDC->GetSafeHdc(), &bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
+    HBITMAP hbm = CreateOpaqueDIBSection(pDC->GetSafeHdc(), cx, cy);
     HDC hdcMem = ::CreateCompatibleDC(pDC->GetSafeHdc());
     if (hbm && hdcMem)
     {

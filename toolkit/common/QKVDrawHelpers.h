@@ -30,6 +30,9 @@ BOOL IsLowResolutionDC(HDC hDC);
 // A printer's (or plotter's) DC: its driver cannot read back what is on the page, and it turns only plain
 // pictures into its own language: no alpha, no gradients, pattern brushes in one colour pair and 8 by 8.
 BOOL IsPrinterDC(HDC hDC);
+// A top-down 24-bit DIB section, the opaque picture a printer's driver takes as it is; *ppBits (when given)
+// receives its pixels. NULL for an empty size or when none can be made.
+HBITMAP CreateOpaqueDIBSection(HDC hDC, int cx, int cy, void** ppBits = NULL);
 
 /////////////////////////////////////////////////////////////////////////////
 // Layout, windows and fonts

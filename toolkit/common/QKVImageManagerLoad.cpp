@@ -565,15 +565,8 @@ BOOL AFX_CDECL CQKVImageManager::PrinterAlphaBlend(HDC hdcDest, const CRect& rcD
 
     LPBYTE pSrcBits = NULL;
     HBITMAP hbmSrc = Create32BitDIBSection(hdcSrc, cx, cy, &pSrcBits);
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = cx;
-    bmi.bmiHeader.biHeight = -cy;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 24;
-    bmi.bmiHeader.biCompression = BI_RGB;
     LPBYTE pOpaqueBits = NULL;
-    HBITMAP hbmOpaque = ::CreateDIBSection(hdcSrc, &bmi, DIB_RGB_COLORS, (void**)&pOpaqueBits, NULL, 0);
+    HBITMAP hbmOpaque = CreateOpaqueDIBSection(hdcSrc, cx, cy, (void**)&pOpaqueBits);
     HDC hdcMem = ::CreateCompatibleDC(hdcSrc);
     HRGN hrgnCover = NULL;
     BOOL bResult = FALSE;
