@@ -760,4 +760,20 @@ inline void PostToControl(AppRun& app, UINT message, WPARAM wParam, POINT pt)
 {
     PostMessageW((HWND)app.Query(qCalendarWindow), message, wParam, MAKELPARAM(pt.x, pt.y));
 }
+
+// A click at the point, then the character typed there: the subject editor of a new event opens with it.
+// The editor's window, or NULL when none showed.
+inline HWND StartTypingAt(AppRun& app, POINT pt, wchar_t ch)
+{
+    HWND hControl = (HWND)app.Query(qCalendarWindow);
+    PostToControl(app, WM_LBUTTONDOWN, MK_LBUTTON, pt);
+    PostToControl(app, WM_LBUTTONUP, 0, pt);
+    PostMessageW(hControl, WM_CHAR, ch, 0);
+    HWND hEditor = NULL;
+    WaitUntil([&] {
+        hEditor = FindWindowExW(hControl, NULL, NULL, NULL);
+        return hEditor && IsWindowVisible(hEditor);
+    });
+    return hEditor && IsWindowVisible(hEditor) ? hEditor : NULL;
+}
 }   // namespace dm_app

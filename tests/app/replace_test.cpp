@@ -407,14 +407,8 @@ TEST(AppReplace, ReplacedCalendarTakesItsUndoWithIt)
         const LRESULT nBefore = app.Query(qEventCount);
         POINT ptFree;
         ASSERT_TRUE(FindFreePoint(app, &ptFree));
-        PostToControl(app, WM_LBUTTONDOWN, MK_LBUTTON, ptFree);
-        PostToControl(app, WM_LBUTTONUP, 0, ptFree);
-        PostMessageW((HWND)app.Query(qCalendarWindow), WM_CHAR, L'U', 0);
-        HWND hEditor = NULL;
-        ASSERT_TRUE(WaitUntil([&] {
-            hEditor = FindWindowExW((HWND)app.Query(qCalendarWindow), NULL, NULL, NULL);
-            return hEditor && IsWindowVisible(hEditor);
-        }));
+        HWND hEditor = StartTypingAt(app, ptFree, L'U');
+        ASSERT_TRUE(hEditor);
         PostMessageW(hEditor, WM_KEYDOWN, VK_RETURN, 0);
         ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == nBefore + 1; })) << app.ListBoxes();
         ASSERT_TRUE(app.CommandState(idUndo) & cmdEnabled);
@@ -476,14 +470,8 @@ TEST(AppReplace, CalendarsOpenAtTodaysWeeks)
                     dm_test::ReadWholeFile(app.DumpPath()).rfind("2026-12-03", 0) == 0)
                     pt = {x, y};
         ASSERT_GE(pt.x, 0) << "3 December is not shown";
-        PostToControl(app, WM_LBUTTONDOWN, MK_LBUTTON, pt);
-        PostToControl(app, WM_LBUTTONUP, 0, pt);
-        PostMessageW(hControl, WM_CHAR, L'M', 0);
-        HWND hEditor = NULL;
-        ASSERT_TRUE(WaitUntil([&] {
-            hEditor = FindWindowExW(hControl, NULL, NULL, NULL);
-            return hEditor && IsWindowVisible(hEditor);
-        }));
+        HWND hEditor = StartTypingAt(app, pt, L'M');
+        ASSERT_TRUE(hEditor);
         PostMessageW(hEditor, WM_KEYDOWN, VK_RETURN, 0);
         ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == nBefore + 1; }));
     };
@@ -516,16 +504,8 @@ TEST(AppReplace, ASubjectStillBeingTypedGoesWithTheCalendar)
     // Types the subject on a free place and leaves its editor open.
     auto typeWithoutEnter = [](AppRun& app, const wchar_t* lpszSubject) {
         POINT ptFree;
-        if (!FindFreePoint(app, &ptFree))
-            return false;
-        PostToControl(app, WM_LBUTTONDOWN, MK_LBUTTON, ptFree);
-        PostToControl(app, WM_LBUTTONUP, 0, ptFree);
-        PostMessageW((HWND)app.Query(qCalendarWindow), WM_CHAR, lpszSubject[0], 0);
-        HWND hEditor = NULL;
-        if (!WaitUntil([&] {
-                hEditor = FindWindowExW((HWND)app.Query(qCalendarWindow), NULL, NULL, NULL);
-                return hEditor && IsWindowVisible(hEditor);
-            }))
+        HWND hEditor = FindFreePoint(app, &ptFree) ? StartTypingAt(app, ptFree, lpszSubject[0]) : NULL;
+        if (!hEditor)
             return false;
         for (const wchar_t* p = lpszSubject + 1; *p; p++)
             PostMessageW(hEditor, WM_CHAR, *p, 0);

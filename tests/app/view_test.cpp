@@ -414,14 +414,8 @@ TEST(AppView, MenusOfEachView)
     // Typing on a free place opens the subject editor of a new event; Enter there is the editor's (the control
     // hears it too): the event keeps the text and no dialog opens.
     ASSERT_TRUE(FindFreePoint(app, &ptFree));
-    PostToControl(app, WM_LBUTTONDOWN, MK_LBUTTON, ptFree);
-    PostToControl(app, WM_LBUTTONUP, 0, ptFree);
-    PostMessageW((HWND)app.Query(qCalendarWindow), WM_CHAR, L'Q', 0);
-    HWND hEditor = NULL;
-    ASSERT_TRUE(WaitUntil([&] {
-        hEditor = FindWindowExW((HWND)app.Query(qCalendarWindow), NULL, NULL, NULL);
-        return hEditor && IsWindowVisible(hEditor);
-    }));
+    HWND hEditor = StartTypingAt(app, ptFree, L'Q');
+    ASSERT_TRUE(hEditor);
     PostMessageW(hEditor, WM_KEYDOWN, VK_RETURN, 0);
     ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 10; })) << app.ListBoxes();
     EXPECT_FALSE(app.WaitForBox(kEventDialog, 1000));
