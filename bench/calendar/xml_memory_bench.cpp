@@ -7,21 +7,17 @@
 // heaps take their working size then): at most kGrowthBoundMB. A document that something still holds
 // stays whole, some megabytes a round at 5,000 events.
 //
-// The document engine's memory is not in the private bytes Wine's counters give the program, so the
-// resident size is read from the host: /proc/<pid>/status of this very process, through the drive Wine
-// maps to the host's root. The program runs itself again with a token on its command line, by which the
-// measuring process finds its own host process.
+// The document engine's memory is not in the private bytes Wine's counters give the program; the
+// resident size (the working set, which Wine reads from the host's VmRSS of the process) holds it.
 //
 //   xml_memory_bench [events] [rounds]   (default 5000 100)
 
 #include <windows.h>
 #include <objbase.h>
+#include <psapi.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string>
 
 #include "calendar/model/QKVCalendarEvents.h"
 #include "calendar/providers/QKVCalendarMemoryDataProvider.h"
@@ -36,52 +32,14 @@ typedef CQKVSmartPtrInternalT<CQKVCalendarMemoryDataProvider> CProviderPtr;
 const double kGrowthBoundMB = 50;
 const int kWarmUpRounds = 5;
 
-std::string ReadHostFile(const std::wstring& strPath)
-{
-    std::string data;
-    HANDLE hFile = CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
-                               0, NULL);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return data;
-    char buffer[4096];
-    DWORD nRead = 0;
-    while (ReadFile(hFile, buffer, sizeof(buffer), &nRead, NULL) && nRead > 0)
-        data.append(buffer, nRead);
-    CloseHandle(hFile);
-    return data;
-}
-
-// The host's status file of this process, found by the token on its command line. Files are opened
-// by the wineserver, so /proc/self would be the server's; each process's command line is its own.
-std::wstring FindOwnStatusFile(const char* pszToken)
-{
-    std::wstring strFound;
-    WIN32_FIND_DATAW fd;
-    HANDLE hFind = FindFirstFileW(L"Z:\\proc\\*", &fd);
-    if (hFind == INVALID_HANDLE_VALUE)
-        return strFound;
-    do
-    {
-        if (fd.cFileName[0] < L'0' || fd.cFileName[0] > L'9')
-            continue;
-        const std::wstring strDir = std::wstring(L"Z:\\proc\\") + fd.cFileName;
-        std::string strCommand = ReadHostFile(strDir + L"\\cmdline");
-        std::replace(strCommand.begin(), strCommand.end(), '\0', ' ');
-        if (strCommand.find(pszToken) != std::string::npos)
-            strFound = strDir + L"\\status";
-    } while (strFound.empty() && FindNextFileW(hFind, &fd));
-    FindClose(hFind);
-    return strFound;
-}
-
-std::wstring g_strStatusFile;
-
-// VmRSS of the host's status file of this process in MB; -1 when it cannot be read.
+// The process's resident size in MB; -1 when it cannot be read.
 double ResidentMB()
 {
-    const std::string strStatus = ReadHostFile(g_strStatusFile);
-    const size_t nAt = strStatus.find("VmRSS:");
-    return nAt != std::string::npos ? atof(strStatus.c_str() + nAt + 6) / 1024.0 : -1;
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)))
+        return -1;
+    return counters.WorkingSetSize / (1024.0 * 1024.0);
 }
 
 // Documents let go of are freed on a thread of their own: their memory is counted once that is done.
@@ -143,35 +101,6 @@ template <class TRound> void Measure(const char* pszKind, int nRounds, TRound ro
 }
 } // namespace
 
-// Runs this program again with the token, waiting for it; its exit status is the run's.
-int RunMeasuringProcess(int nEvents, int nRounds)
-{
-    WCHAR szModule[MAX_PATH] = {0};
-    GetModuleFileNameW(NULL, szModule, MAX_PATH);
-    CString strCommand;
-    strCommand.Format(_T("\"%s\" %d %d --token xmlmem%lu_%lu"), szModule, nEvents, nRounds, GetCurrentProcessId(),
-                      GetTickCount());
-    fflush(stdout);
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(NULL, strCommand.GetBuffer(), NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi))
-    {
-        fprintf(stderr, "the measuring process could not be started\n");
-        return 1;
-    }
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    DWORD dwExit = 1;
-    GetExitCodeProcess(pi.hProcess, &dwExit);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    return (int)dwExit;
-}
-
 int main(int argc, char** argv)
 {
     const int nEvents = argc > 1 ? atoi(argv[1]) : 5000;
@@ -181,12 +110,9 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: xml_memory_bench [events] [rounds]\n");
         return 1;
     }
-    if (argc < 5 || strcmp(argv[3], "--token") != 0)
-        return RunMeasuringProcess(nEvents, nRounds);
-    g_strStatusFile = FindOwnStatusFile(argv[4]);
-    if (g_strStatusFile.empty() || ResidentMB() < 0)
+    if (ResidentMB() < 0)
     {
-        printf("the host's status file of this process was not found\n");
+        printf("the resident size of this process cannot be read\n");
         return 1;
     }
     CoInitialize(NULL);
