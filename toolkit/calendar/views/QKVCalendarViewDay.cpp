@@ -89,28 +89,16 @@ COleDateTime CQKVCalendarViewDay::SetDayDate(COleDateTime dtDate)
 
 BOOL CQKVCalendarViewDay::HasHiddenEvents()
 {
-    for (int g = 0; g < GetViewGroupsCount(); g++)
-    {
-        CQKVCalendarViewGroup* pGroup = GetViewGroup_(g);
-        if (!pGroup)
-            continue;
-        for (int e = 0; e < pGroup->GetViewEventsCount(); e++)
-        {
-            CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent_(e);
-            if (pViewEvent && !pViewEvent->IsVisible())
-                return TRUE;
-        }
-    }
-    return FALSE;
+    return GetHiddenEventsCount(1) > 0;
 }
 
-int CQKVCalendarViewDay::GetHiddenEventsCount()
+int CQKVCalendarViewDay::GetHiddenEventsCount(int nAtMost)
 {
     int nHidden = 0;
-    for (int g = 0; g < GetViewGroupsCount(); g++)
+    for (int g = 0; g < GetViewGroupsCount() && nHidden < nAtMost; g++)
     {
         CQKVCalendarViewGroup* pGroup = GetViewGroup_(g);
-        for (int e = 0; pGroup && e < pGroup->GetViewEventsCount(); e++)
+        for (int e = 0; pGroup && e < pGroup->GetViewEventsCount() && nHidden < nAtMost; e++)
         {
             CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent_(e);
             if (pViewEvent && !pViewEvent->IsVisible())

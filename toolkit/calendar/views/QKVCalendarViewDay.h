@@ -13,6 +13,8 @@
 #include <framework/Geometry.h>
 #include <framework/OleDateTime.h>
 
+#include <climits>
+
 class CDC;
 class CFont;
 class CQKVCalendarControl;
@@ -52,8 +54,9 @@ public:
     // Stores the whole day of the date; returns the previous date.
     virtual COleDateTime SetDayDate(COleDateTime dtDate);
     virtual BOOL HasHiddenEvents();
-    // How many of the day's events its rows leave out (pieces of spanning events count in each day).
-    int GetHiddenEventsCount();
+    // How many of the day's events its rows leave out (pieces of spanning events count in each day),
+    // counted up to nAtMost.
+    int GetHiddenEventsCount(int nAtMost = INT_MAX);
     // Paper cannot open the day as the expand sign does: it says how many events were left out instead,
     // in the bottom-right corner of rcArea (see DrawMoreEventsBox). Answers the box, empty when nothing
     // is hidden.
