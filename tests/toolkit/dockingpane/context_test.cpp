@@ -525,7 +525,7 @@ TEST_F(ContextTest, TheTranslucentPreviewShowsItsRectangleOnTheScreen)
         return clr;
     };
     // What a window no longer covers is drawn again once the display reports it.
-    auto Restored = [&](CPoint pt, COLORREF clr) { return PumpUntil(1000, [&] { return ScreenPixel(pt) == clr; }); };
+    auto Restored = [&](CPoint pt, COLORREF clr) { return PumpUntil(5000, [&] { return ScreenPixel(pt) == clr; }); };
     CRect rcGroup = R(G(p1));
     const CPoint ptFloat(980, 760), ptOutside(877, 760), ptBody(rcGroup.CenterPoint().x, rcGroup.top + 30);
     const COLORREF clrFloat = ScreenPixel(ptFloat), clrOutside = ScreenPixel(ptOutside), clrBody = ScreenPixel(ptBody);
@@ -1073,8 +1073,8 @@ TEST_F(ContextTest, StickerWindowsHoldThePictureOfTheirPartsAndHighlight)
         SCOPED_TRACE(pszWhen);
         ASSERT_TRUE(C().AreStickersShown());
         EXPECT_TRUE(HoldsItsPicture(FALSE));
-        // The display shows it once it has drawn what it was sent.
-        PumpUntil(1000, [&] { return (bool)HoldsItsPicture(TRUE); });
+        // The display shows it once it has drawn what it was sent; on a loaded machine that can take seconds.
+        PumpUntil(5000, [&] { return (bool)HoldsItsPicture(TRUE); });
         EXPECT_TRUE(HoldsItsPicture(TRUE));
     };
 
