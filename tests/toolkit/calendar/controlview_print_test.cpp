@@ -45,6 +45,9 @@ public:
         m_rcLastDateHeader = GetPrintDateHeaderRect();
         m_nScaleDuringPrint = CQKVCalendarUtils::GetSpanTotalMinutes(DayView()->GetScaleInterval());
         m_nTopRowDuringPrint = DayView()->GetTopRow();
+        m_nVisibleRowsDuringPrint = DayView()->GetVisibleRowCount();
+        m_nFirstCellDuringPrint = DayView()->GetCellNumber(GetPrintOptions()->m_dtPrintFrom, FALSE);
+        m_nLastCellDuringPrint = DayView()->GetCellNumber(GetPrintOptions()->m_dtPrintTo, TRUE);
         m_bNotificationsDuringPrint = GetCalendarCtrl().IsSendNotificationsEnabled();
         m_bLockedDuringPrint = GetCalendarCtrl().IsRedrawLocked();
     }
@@ -54,6 +57,7 @@ public:
     std::vector<CRect> m_arPages;
     CRect m_rcLastCalendar, m_rcLastDateHeader;
     int m_nScaleDuringPrint = 0, m_nTopRowDuringPrint = -1;
+    int m_nVisibleRowsDuringPrint = 0, m_nFirstCellDuringPrint = -1, m_nLastCellDuringPrint = -1;
     BOOL m_bNotificationsDuringPrint = TRUE, m_bLockedDuringPrint = FALSE;
 
 protected:
@@ -200,6 +204,37 @@ TEST_F(ControlViewPrint, TheDayViewIsFittedToTheHoursAndRestoredAfterThePrint)
         EXPECT_TRUE(Control().IsSendNotificationsEnabled());
         EXPECT_FALSE(Control().IsRedrawLocked());
         page.Save("print-day");
+    }
+}
+
+// The hours to print fit whether or not the schedules' header row stands above the all-day area: the
+// page shows the row of the last hour, in both looks.
+TEST_F(ControlViewPrint, TheLastHourPrintsWithOneScheduleAndWithTwo)
+{
+    Options()->m_dtPrintFrom.SetTime(6, 0, 0);
+    Options()->m_dtPrintTo.SetTime(22, 0, 0);
+    Options()->m_bPrintFromToExactly = TRUE;
+    Options()->m_bPrintDateHeader = FALSE;
+    for (bool bTwo : {false, true})
+    {
+        if (bTwo)
+        {
+            ASSERT_TRUE(dm_test::ShowFixedCalendar(&Control()));
+        }
+        for (int nTheme : {0, 3})
+        {
+            SCOPED_TRACE(testing::Message() << (bTwo ? "two schedules" : "one schedule") << ", paint theme " << nTheme);
+            Control().SetPaintTheme(nTheme);
+            m_pView->DayView()->ShowDays(DT(2024, 3, 6), DT(2024, 3, 6));
+            Control().Populate();
+            ASSERT_EQ(m_pView->DayView()->IsGroupHeaderVisible(), bTwo ? TRUE : FALSE);
+            CDib page(700, 600);
+            PrintInto(page);
+            EXPECT_LE(m_pView->m_nTopRowDuringPrint, m_pView->m_nFirstCellDuringPrint);
+            EXPECT_GT(m_pView->m_nTopRowDuringPrint + m_pView->m_nVisibleRowsDuringPrint, m_pView->m_nLastCellDuringPrint)
+                << "rows " << m_pView->m_nTopRowDuringPrint << " + " << m_pView->m_nVisibleRowsDuringPrint << ", last "
+                << m_pView->m_nLastCellDuringPrint;
+        }
     }
 }
 

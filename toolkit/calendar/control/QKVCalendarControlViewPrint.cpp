@@ -301,8 +301,10 @@ CRect CQKVCalendarControlView::AdjustCalendarForPrint(CDC* pDC, CRect rcCalendar
         {
             int nFirst = pDayView->GetCellNumber(pOptions->m_dtPrintFrom, FALSE);
             int nLast = pDayView->GetCellNumber(pOptions->m_dtPrintTo, TRUE);
+            // Everything above the rows counts: the date header, the schedules' header row when several
+            // schedules stand side by side, and the all-day area.
             int nNeeded = pDayView->GetRowHeightRef() * (nLast - nFirst + 1) +
-                          pDayView->GetDayHeaderRect().Height() + pDayView->GetAllDayEventsRect().Height();
+                          pDayView->GetAllDayEventsRect().bottom - pDayView->GetDayHeaderRect().top;
             if (rcCalendar.Height() < nNeeded)
             {
                 // Coarsen the scale; at 60 minutes the range does not fit and the view keeps its rows.
