@@ -233,7 +233,8 @@ TEST_F(ControlViewPrint, TheLastHourPrintsWithOneScheduleAndWithTwo)
             CDib page(700, 600);
             PrintInto(page);
             EXPECT_LE(m_pView->m_nTopRowDuringPrint, m_pView->m_nFirstCellDuringPrint);
-            EXPECT_GT(m_pView->m_nTopRowDuringPrint + m_pView->m_nVisibleRowsDuringPrint, m_pView->m_nLastCellDuringPrint)
+            EXPECT_GT(m_pView->m_nTopRowDuringPrint + m_pView->m_nVisibleRowsDuringPrint,
+                      m_pView->m_nLastCellDuringPrint)
                 << "rows " << m_pView->m_nTopRowDuringPrint << " + " << m_pView->m_nVisibleRowsDuringPrint << ", last "
                 << m_pView->m_nLastCellDuringPrint;
         }
@@ -1056,11 +1057,16 @@ TEST_F(ControlViewPrint, APrintedTimelineShowsTheWindowsWholeDaysUnderTheirMonth
     const struct
     {
         int cx;
-        bool bAll;   // all of the window's days, else fewer around today
-    } cases[] = {{400, true}, {1100, true}, {80, false}};
+        bool bAll;              // all of the window's days, else fewer around the day kept
+        COleDateTime dtSelect;  // the day selected, when one is
+    } cases[] = {{400, true, {}}, {1100, true, {}}, {80, false, {}}, {80, false, DT(2024, 2, 29)}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "page " << c.cx << " wide");
+        SCOPED_TRACE(testing::Message() << "page " << c.cx << " wide, " << ((DATE)c.dtSelect ? "a day" : "none")
+                                        << " selected");
+        if ((DATE)c.dtSelect)
+            pTimeLine->SetSelection(c.dtSelect, c.dtSelect + COleDateTimeSpan(1, 0, 0, 0), TRUE, 0);
+        const COleDateTime dtKept = (DATE)c.dtSelect ? c.dtSelect : dtToday;
         CTextRecordingDC paper(c.cx, 500);
         paper.m_bPrinting = TRUE;
         m_info.m_rectDraw.SetRect(0, 0, c.cx, 500);
@@ -1089,7 +1095,7 @@ TEST_F(ControlViewPrint, APrintedTimelineShowsTheWindowsWholeDaysUnderTheirMonth
             EXPECT_LT(nDays, 9);
             EXPECT_GE(dtFirst, DT(2024, 2, 28));
             EXPECT_LE(dtLast, dtScreenLast);
-            EXPECT_TRUE(dtFirst <= dtToday && dtToday <= dtLast);
+            EXPECT_TRUE(dtFirst <= dtKept && dtKept <= dtLast);
         }
 
         for (const auto& e : events)
@@ -1107,7 +1113,9 @@ TEST_F(ControlViewPrint, APrintedTimelineShowsTheWindowsWholeDaysUnderTheirMonth
         for (const CTextRecordingDC::SText& text : paper.m_arTexts)
             if (rcBand.PtInRect(text.rc.TopLeft()))
                 arBand.push_back(text.strText);
-        auto InBand = [&](LPCTSTR psz) { return std::find(arBand.begin(), arBand.end(), CString(psz)) != arBand.end(); };
+        auto InBand = [&](LPCTSTR psz) {
+            return std::find(arBand.begin(), arBand.end(), CString(psz)) != arBand.end();
+        };
         EXPECT_EQ(InBand(_T("February 2024 -")), dtFirst.GetMonth() == 2);
         EXPECT_TRUE(InBand(_T("March 2024")));
         // A page too narrow for all the days has no room for the month calendars either.
