@@ -1,7 +1,8 @@
 // Printing the calendar control view: the day view fitted to the print-from and print-to hours (the
 // scale coarsened, the first hour at the top, the frame under the last row) and put back afterwards,
 // the layout kept for repaints of the same page, the date band's texts and month calendars, black and
-// white pages, and a whole job to the file printer in 1/96 inch.
+// white pages, a whole job to the file printer in 1/96 inch, and the timeline's shown days fitted to
+// the page without its screen-only signs.
 #include "dayview_support.h"
 #include "dialog_support.h"
 
@@ -9,6 +10,7 @@
 #include "calendar/control/QKVCalendarControlViewPrintOptions.h"
 #include "calendar/paint/QKVCalendarPaintManagerMonthView.h"
 #include "calendar/views/QKVCalendarMonthView.h"
+#include "calendar/views/QKVCalendarTimeLineView.h"
 #include "QKVResource.h"
 
 #include <framework/Frame.h>
@@ -45,6 +47,9 @@ public:
         m_rcLastDateHeader = GetPrintDateHeaderRect();
         m_nScaleDuringPrint = CQKVCalendarUtils::GetSpanTotalMinutes(DayView()->GetScaleInterval());
         m_nTopRowDuringPrint = DayView()->GetTopRow();
+        m_nVisibleRowsDuringPrint = DayView()->GetVisibleRowCount();
+        m_nFirstCellDuringPrint = DayView()->GetCellNumber(GetPrintOptions()->m_dtPrintFrom, FALSE);
+        m_nLastCellDuringPrint = DayView()->GetCellNumber(GetPrintOptions()->m_dtPrintTo, TRUE);
         m_bNotificationsDuringPrint = GetCalendarCtrl().IsSendNotificationsEnabled();
         m_bLockedDuringPrint = GetCalendarCtrl().IsRedrawLocked();
     }
@@ -54,6 +59,7 @@ public:
     std::vector<CRect> m_arPages;
     CRect m_rcLastCalendar, m_rcLastDateHeader;
     int m_nScaleDuringPrint = 0, m_nTopRowDuringPrint = -1;
+    int m_nVisibleRowsDuringPrint = 0, m_nFirstCellDuringPrint = -1, m_nLastCellDuringPrint = -1;
     BOOL m_bNotificationsDuringPrint = TRUE, m_bLockedDuringPrint = FALSE;
 
 protected:
@@ -200,6 +206,38 @@ TEST_F(ControlViewPrint, TheDayViewIsFittedToTheHoursAndRestoredAfterThePrint)
         EXPECT_TRUE(Control().IsSendNotificationsEnabled());
         EXPECT_FALSE(Control().IsRedrawLocked());
         page.Save("print-day");
+    }
+}
+
+// The hours to print fit whether or not the schedules' header row stands above the all-day area: the
+// page shows the row of the last hour, in both looks.
+TEST_F(ControlViewPrint, TheLastHourPrintsWithOneScheduleAndWithTwo)
+{
+    Options()->m_dtPrintFrom.SetTime(6, 0, 0);
+    Options()->m_dtPrintTo.SetTime(22, 0, 0);
+    Options()->m_bPrintFromToExactly = TRUE;
+    Options()->m_bPrintDateHeader = FALSE;
+    for (bool bTwo : {false, true})
+    {
+        if (bTwo)
+        {
+            ASSERT_TRUE(dm_test::ShowFixedCalendar(&Control()));
+        }
+        for (int nTheme : {0, 3})
+        {
+            SCOPED_TRACE(testing::Message() << (bTwo ? "two schedules" : "one schedule") << ", paint theme " << nTheme);
+            Control().SetPaintTheme(nTheme);
+            m_pView->DayView()->ShowDays(DT(2024, 3, 6), DT(2024, 3, 6));
+            Control().Populate();
+            ASSERT_EQ(m_pView->DayView()->IsGroupHeaderVisible(), bTwo ? TRUE : FALSE);
+            CDib page(700, 600);
+            PrintInto(page);
+            EXPECT_LE(m_pView->m_nTopRowDuringPrint, m_pView->m_nFirstCellDuringPrint);
+            EXPECT_GT(m_pView->m_nTopRowDuringPrint + m_pView->m_nVisibleRowsDuringPrint,
+                      m_pView->m_nLastCellDuringPrint)
+                << "rows " << m_pView->m_nTopRowDuringPrint << " + " << m_pView->m_nVisibleRowsDuringPrint << ", last "
+                << m_pView->m_nLastCellDuringPrint;
+        }
     }
 }
 
@@ -971,4 +1009,213 @@ TEST_F(ControlViewPrint, ABlackAndWhitePageIsTheColourPageInGreys)
                                                 Options()->m_nBlackWhiteContrast);
         EXPECT_EQ(0, memcmp(colour.Bits(), grey.Bits(), 500 * 400 * 4));
     }
+}
+
+namespace
+{
+CQKVCalendarTimeLineView* ShowTimeLineWeeks(CQKVCalendarControl& control)
+{
+    // From the week view the timeline starts a week before today (6 March) on its week scale.
+    control.SwitchActiveView(2);
+    control.ToggleTimelineMode();
+    control.AdjustLayout();
+    return DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, control.GetActiveView());
+}
+} // namespace
+
+// The printed timeline shows the whole days its window shows, fitted to the page's width, whatever the
+// page's width: no event of those days goes missing or runs past the page's edge, and the date band names
+// their months. A page too narrow for all of them keeps today among the days it shows. Afterwards the
+// window shows what it showed.
+TEST_F(ControlViewPrint, APrintedTimelineShowsTheWindowsWholeDaysUnderTheirMonths)
+{
+    CQKVCalendarData* pProvider = Control().GetDataProvider();
+    ASSERT_TRUE(pProvider != NULL);
+    const struct
+    {
+        COleDateTime dtStart;
+        LPCTSTR pszSubject;
+    } events[] = {
+        {DT(2024, 2, 28, 9), _T("First day")},
+        {DT(2024, 3, 6, 12), _T("Private lunch")},
+        {DT(2024, 3, 6, 19), _T("Evening class")},
+        {DT(2024, 3, 7, 20), _T("Late call with a long subject")},
+    };
+    for (const auto& e : events)
+        AddItem(pProvider, e.dtStart, 60, e.pszSubject, 0);
+    CQKVCalendarTimeLineView* pTimeLine = ShowTimeLineWeeks(Control());
+    ASSERT_TRUE(pTimeLine != NULL);
+    ASSERT_EQ(pTimeLine->GetTimeScaleID(), 2);
+    // 700 pixels at 86 a day: 28 February to 7 March, the last day in part.
+    const COleDateTime dtScreenStart = pTimeLine->GetStartViewDate();
+    EXPECT_DT(DT(2024, 2, 28), dtScreenStart);
+    ASSERT_EQ(pTimeLine->GetViewRect().Width(), 700);
+    CQKVCalendarTLV_TimeScaleParams* pParams = pTimeLine->GetTimeScale()->GetTimeScaleParams();
+    const int nScreenWidth = pParams->GetScaleIntervalWidth();
+
+    const COleDateTime dtToday = DT(2024, 3, 6), dtScreenLast = DT(2024, 3, 7);
+    const struct
+    {
+        int cx;
+        bool bAll;              // all of the window's days, else fewer around the day kept
+        COleDateTime dtSelect;  // the day selected, when one is
+    } cases[] = {{400, true, {}}, {1100, true, {}}, {80, false, {}}, {80, false, DT(2024, 2, 29)}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "page " << c.cx << " wide, " << ((DATE)c.dtSelect ? "a day" : "none")
+                                        << " selected");
+        if ((DATE)c.dtSelect)
+            pTimeLine->SetSelection(c.dtSelect, c.dtSelect + COleDateTimeSpan(1, 0, 0, 0), TRUE, 0);
+        const COleDateTime dtKept = (DATE)c.dtSelect ? c.dtSelect : dtToday;
+        CTextRecordingDC paper(c.cx, 500);
+        paper.m_bPrinting = TRUE;
+        m_info.m_rectDraw.SetRect(0, 0, c.cx, 500);
+        m_pView->OnBeginPrinting(&paper, &m_info);
+        m_pView->OnPrepareDC(&paper, &m_info);
+        m_pView->OnPrint(&paper, &m_info);
+        CRect rcCalendar = m_pView->GetPrintCalendarRect(), rcBand = m_pView->GetPrintDateHeaderRect();
+        COleDateTime dtFirst = pTimeLine->GetStartViewDate();
+        COleDateTime dtEnd = dtFirst + COleDateTimeSpan((double)pParams->GetTimePerPixel() * rcCalendar.Width());
+        m_pView->OnEndPrinting(&paper, &m_info);
+
+        // Whole days: from a day's start to a day's end, as wide as the page less what no whole pixel
+        // per day can take.
+        EXPECT_DT(CQKVCalendarUtils::ResetTime(dtFirst), dtFirst);
+        COleDateTime dtLast = CQKVCalendarUtils::ResetTime(dtEnd - COleDateTimeSpan(0, 1, 0, 0));
+        EXPECT_NEAR((double)dtEnd, (double)(dtLast + COleDateTimeSpan(1, 0, 0, 0)), 1.0 / 24);
+        int nDays = (int)((double)(dtLast - dtFirst) + 0.5) + 1;
+        EXPECT_GT(rcCalendar.Width(), c.cx - 4 - nDays);
+        if (c.bAll)
+        {
+            EXPECT_DT(DT(2024, 2, 28), dtFirst);
+            EXPECT_DT(dtScreenLast, dtLast);
+        }
+        else
+        {
+            EXPECT_LT(nDays, 9);
+            EXPECT_GE(dtFirst, DT(2024, 2, 28));
+            EXPECT_LE(dtLast, dtScreenLast);
+            EXPECT_TRUE(dtFirst <= dtKept && dtKept <= dtLast);
+        }
+
+        for (const auto& e : events)
+        {
+            if (e.dtStart < dtFirst || e.dtStart >= dtLast + COleDateTimeSpan(1, 0, 0, 0))
+                continue;
+            auto it = std::find_if(paper.m_arTexts.begin(), paper.m_arTexts.end(),
+                                   [&](const CTextRecordingDC::SText& text) { return text.strText == e.pszSubject; });
+            ASSERT_TRUE(it != paper.m_arTexts.end()) << (LPCTSTR)e.pszSubject << " is not on the page";
+            EXPECT_GE(it->rc.left, rcCalendar.left) << (LPCTSTR)e.pszSubject;
+            EXPECT_LE(it->rc.right, rcCalendar.right) << (LPCTSTR)e.pszSubject << " runs past the page's edge";
+        }
+        // The band's texts name the printed months (its month calendars are titled "March  2024").
+        std::vector<CString> arBand;
+        for (const CTextRecordingDC::SText& text : paper.m_arTexts)
+            if (rcBand.PtInRect(text.rc.TopLeft()))
+                arBand.push_back(text.strText);
+        auto InBand = [&](LPCTSTR psz) {
+            return std::find(arBand.begin(), arBand.end(), CString(psz)) != arBand.end();
+        };
+        EXPECT_EQ(InBand(_T("February 2024 -")), dtFirst.GetMonth() == 2);
+        EXPECT_TRUE(InBand(_T("March 2024")));
+        // A page too narrow for all the days has no room for the month calendars either.
+        EXPECT_EQ(InBand(_T("March  2024")), c.bAll);
+        for (const CString& str : arBand)
+            EXPECT_EQ(str.Find(_T("1899")), -1) << (LPCTSTR)str;
+
+        EXPECT_DT(dtScreenStart, pTimeLine->GetStartViewDate());
+        EXPECT_EQ(pParams->GetScaleIntervalWidth(), nScreenWidth);
+    }
+
+    // Without compact events a bar that began days before keeps its subject in sight: on the screen at
+    // the window's left, on paper at the page's (here an inch in).
+    Control().GetCalendarOptions()->m_bTimelineCompactEvents = FALSE;
+    Options()->m_rcMargins.SetRect(1000, 0, 0, 0);
+    AddItem(pProvider, DT(2024, 2, 25, 20), 3 * 24 * 60, _T("Trade fair"), 0);
+    Control().Populate();
+    CTextRecordingDC paper(600, 500);
+    paper.m_bPrinting = TRUE;
+    m_info.m_rectDraw.SetRect(0, 0, 600, 500);
+    m_pView->OnBeginPrinting(&paper, &m_info);
+    m_pView->OnPrepareDC(&paper, &m_info);
+    m_pView->OnPrint(&paper, &m_info);
+    m_pView->OnEndPrinting(&paper, &m_info);
+    CRect rcCalendar = m_pView->m_rcLastCalendar;
+    ASSERT_EQ(rcCalendar.left, 96 + 2);
+    auto it = std::find_if(paper.m_arTexts.begin(), paper.m_arTexts.end(),
+                           [&](const CTextRecordingDC::SText& text) { return text.strText == _T("Trade fair"); });
+    ASSERT_TRUE(it != paper.m_arTexts.end());
+    EXPECT_EQ(it->rc.left, rcCalendar.left);
+    EXPECT_LE(it->rc.right, rcCalendar.right);
+}
+
+// The month scale's days may reach into a third month: the band names the first and the last, and shows
+// all three months' calendars in their order.
+TEST_F(ControlViewPrint, APrintedTimelineAcrossThreeMonthsShowsTheirCalendars)
+{
+    // From the month view the timeline starts eleven days before today; 1200 pixels at 30 a day reach
+    // into April.
+    m_pView->SetWindowPos(NULL, 0, 0, 1200, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+    Control().SwitchActiveView(3);
+    Control().ToggleTimelineMode();
+    Control().AdjustLayout();
+    CQKVCalendarTimeLineView* pTimeLine = DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, Control().GetActiveView());
+    ASSERT_TRUE(pTimeLine != NULL);
+    ASSERT_EQ(pTimeLine->GetTimeScaleID(), 3);
+
+    CTextRecordingDC paper(1000, 600);
+    paper.m_bPrinting = TRUE;
+    m_info.m_rectDraw.SetRect(0, 0, 1000, 600);
+    m_pView->OnBeginPrinting(&paper, &m_info);
+    m_pView->OnPrepareDC(&paper, &m_info);
+    m_pView->OnPrint(&paper, &m_info);
+    m_pView->OnEndPrinting(&paper, &m_info);
+    CRect rcBand = m_pView->m_rcLastDateHeader;
+    std::vector<CString> arTexts, arTitles;
+    for (const CTextRecordingDC::SText& text : paper.m_arTexts)
+    {
+        if (!rcBand.PtInRect(text.rc.TopLeft()))
+            continue;
+        if (text.strText.Find(_T("  ")) > 0)
+            arTitles.push_back(text.strText);
+        else if (text.strText.Find(_T(' ')) > 0)
+            arTexts.push_back(text.strText);
+    }
+    EXPECT_EQ(arTexts, (std::vector<CString>{_T("February 2024 -"), _T("April 2024")}));
+    // Drawn from the right edge leftwards.
+    EXPECT_EQ(arTitles, (std::vector<CString>{_T("April  2024"), _T("March  2024"), _T("February  2024")}));
+}
+
+// The drop-down signs after the scale's month labels open the date picker on the screen, and a selected
+// event is marked for editing there; paper leaves both out and keeps everything else.
+TEST_F(ControlViewPrint, APrintedTimelineLeavesOutItsDropDownSignsAndSelection)
+{
+    AddItem(Control().GetDataProvider(), DT(2024, 3, 4, 9), 24 * 60, _T("Selected"), 0);
+    CQKVCalendarTimeLineView* pTimeLine = ShowTimeLineWeeks(Control());
+    ASSERT_TRUE(pTimeLine != NULL);
+    CQKVCalendarTimeLineViewGroup* pGroup = pTimeLine->GetGroup(0);
+    ASSERT_TRUE(pGroup != NULL && pGroup->GetViewEventsCount() == 1);
+    ASSERT_TRUE(pTimeLine->SelectViewEvent(pGroup->GetViewEvent(0), TRUE));
+    CRect rcView = pTimeLine->GetViewRect(), rcScale = pTimeLine->GetTimeScale()->GetRect();
+    ASSERT_GT(rcScale.Height(), 0);
+    CDib screen(rcView.right, rcView.bottom), paper(rcView.right, rcView.bottom);
+    paper.DC()->m_bPrinting = TRUE;
+    pTimeLine->Draw(screen.DC());
+    pTimeLine->Draw(paper.DC());
+    int nScreenOnly = 0, nPaperOnly = 0;
+    for (int y = rcScale.top; y < rcScale.bottom; y++)
+        for (int x = rcScale.left; x < rcScale.right; x++)
+        {
+            bool bScreen = IsInk(screen.Pixel(x, y)), bPaper = IsInk(paper.Pixel(x, y));
+            nScreenOnly += bScreen && !bPaper;
+            nPaperOnly += bPaper && !bScreen;
+        }
+    // Two months, two signs of about 9 by 5 pixels.
+    EXPECT_GE(nScreenOnly, 2 * 15);
+    EXPECT_LE(nScreenOnly, 2 * 60);
+    EXPECT_EQ(nPaperOnly, 0);
+    CRect rcRows(rcView.left, rcScale.bottom, rcView.right, rcView.bottom);
+    COLORREF clrSelected = ::GetSysColor(COLOR_HIGHLIGHT);
+    EXPECT_GT(screen.Count(rcRows, clrSelected), 100);
+    EXPECT_EQ(paper.Count(rcRows, clrSelected), 0);
 }

@@ -44,6 +44,11 @@ CQKVCalendarControlView::CQKVCalendarControlView()
 {
     m_printSavedState.bValid = FALSE;
     m_printSavedState.nTopRow = 0;
+    m_printTimeline.bValid = FALSE;
+    m_printTimeline.nScaleID = 0;
+    m_printTimeline.nIntervalWidth = 0;
+    m_printTimeline.nPrintDays = 0;
+    m_printTimeline.nPrintIntervalWidth = 0;
     m_rcPrintPageHeader.SetRectEmpty();
     m_rcPrintPageFooter.SetRectEmpty();
     m_rcPrintDateHeader.SetRectEmpty();

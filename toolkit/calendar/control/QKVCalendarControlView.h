@@ -6,7 +6,8 @@
 //
 // The view prints the calendar as one page: the page header and footer of its print options, an
 // optional date band with the shown dates and small month calendars, and the active view fitted to the
-// rest of the paper (day views coarsen their time scale until the print-from to print-to hours fit).
+// rest of the paper (day views coarsen their time scale until the print-from to print-to hours fit; the
+// timeline prints the whole days the screen shows, its scale narrowed or widened to the paper's width).
 // Pages are drawn in 1/96 inch, so the control prints at its screen size.
 // Split over QKVCalendarControlView.cpp, QKVCalendarControlViewPrint.cpp (printing).
 #pragma once
@@ -107,6 +108,9 @@ protected:
     void ForwardEditCommand(UINT nID, UINT nFallbackMessage);
     // Ends a print job's hold on the control: the redraw lock goes and the page bitmap with it.
     void ResetPrintState();
+    // The whole days the timeline prints on a calendar nWidth wide, and the width of one scale interval
+    // that fits them (into m_printTimeline). FALSE when the timeline was not shown when printing began.
+    BOOL FitTimelineDays(CDC* pDC, int nWidth);
 
     CQKVCalendarCaptionBarControl m_wndCaptionBar;
     CQKVCalendarControl m_wndCalendar;
@@ -132,4 +136,17 @@ protected:
         COleDateTimeSpan spScaleInterval;
         int nTopRow;
     } m_printSavedState;
+    // The timeline as the screen showed it when printing began, and the days printed of it.
+    struct TIMELINE_STATE
+    {
+        BOOL bValid;
+        int nScaleID;
+        COleDateTime dtStart;            // the screen's start, with its time of day
+        int nIntervalWidth;              // the screen's pixels per scale interval
+        COleDateTime dtFirst, dtLast;    // the days the screen shows, in part or whole
+        COleDateTime dtSelected;         // the day to keep when not all of them fit
+        COleDateTime dtPrintFirst;       // the first printed day
+        int nPrintDays;
+        int nPrintIntervalWidth;
+    } m_printTimeline;
 };

@@ -5,8 +5,10 @@
 
 #include "calendar/control/QKVCalendarControlViewPrintOptions.h"
 #include "calendar/model/QKVCalendarUtils.h"
+#include "calendar/paint/QKVCalendarPaintManagerTimeLine.h"
 #include "calendar/views/QKVCalendarDayView.h"
 #include "calendar/views/QKVCalendarMonthView.h"
+#include "calendar/views/QKVCalendarTimeLineView.h"
 #include "common/QKVDCGuards.h"
 #include "common/QKVDrawHelpers.h"
 #include "common/QKVImageManager.h"
@@ -14,6 +16,7 @@
 #include <framework/Print.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -32,6 +35,52 @@ CQKVCalendarDayView* GetActiveDayView(CQKVCalendarControl& control)
     if (!pView || !IsDayBasedViewType(pView->GetViewType()))
         return NULL;
     return DYNAMIC_DOWNCAST(CQKVCalendarDayView, pView);
+}
+
+CQKVCalendarTimeLineView* GetActiveTimeLineView(CQKVCalendarControl& control)
+{
+    CQKVCalendarView* pView = control.GetActiveView();
+    if (!pView || pView->GetViewType() != qkvCalendarTimeLineView)
+        return NULL;
+    return DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, pView);
+}
+
+CQKVCalendarTLV_TimeScaleParams* GetTimeLineParams(CQKVCalendarTimeLineView* pTimeLine)
+{
+    CQKVCalendarTimeLineViewTimeScale* pScale = pTimeLine ? pTimeLine->GetTimeScale() : NULL;
+    return pScale ? pScale->GetTimeScaleParams() : NULL;
+}
+
+// Scale intervals in a day (48 for half hours); 0 for a scale without length.
+double IntervalsPerDay(CQKVCalendarTLV_TimeScaleParams* pParams)
+{
+    COleDateTimeSpan spInterval = pParams ? pParams->GetScaleInterval() : COleDateTimeSpan(0.0);
+    double dInterval = spInterval.GetStatus() == COleDateTimeSpan::valid ? (double)spInterval : 0.0;
+    return dInterval > 0 ? 1.0 / dInterval : 0.0;
+}
+
+int DaysFromTo(const COleDateTime& dtFrom, const COleDateTime& dtTo)
+{
+    return (int)std::floor((double)(U::ResetTime(dtTo) - U::ResetTime(dtFrom)) + 0.5);
+}
+
+// The days the timeline shows, from the one at its left edge to the one under its last column.
+BOOL GetShownTimeLineDays(CQKVCalendarTimeLineView* pTimeLine, COleDateTime& dtFirst, COleDateTime& dtLast)
+{
+    CQKVCalendarTLV_TimeScaleParams* pParams = GetTimeLineParams(pTimeLine);
+    if (!pParams)
+        return FALSE;
+    COleDateTimeSpan spPerPixel = pParams->GetTimePerPixel();
+    COleDateTime dtStart = pTimeLine->GetStartViewDate();
+    int nWidth = pTimeLine->GetViewRect().Width();
+    if (spPerPixel.GetStatus() != COleDateTimeSpan::valid || dtStart.GetStatus() != COleDateTime::valid || nWidth <= 0)
+        return FALSE;
+    COleDateTime dtEnd = dtStart + COleDateTimeSpan((double)spPerPixel * (nWidth - 1));
+    if (dtEnd.GetStatus() != COleDateTime::valid)
+        return FALSE;
+    dtFirst = U::ResetTime(dtStart);
+    dtLast = U::ResetTime(dtEnd);
+    return TRUE;
 }
 
 BOOL IsSameMonth(const COleDateTime& dt1, const COleDateTime& dt2)
@@ -135,6 +184,32 @@ void CQKVCalendarControlView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
         m_printSavedState.nTopRow = pDayView->GetTopRow();
         m_printSavedState.bValid = TRUE;
     }
+
+    // The timeline prints the days its window shows; its start and scale go back afterwards.
+    m_printTimeline.bValid = FALSE;
+    m_printTimeline.nPrintDays = 0;
+    CQKVCalendarTimeLineView* pTimeLine = GetActiveTimeLineView(control);
+    CQKVCalendarTLV_TimeScaleParams* pParams = GetTimeLineParams(pTimeLine);
+    COleDateTime dtFirst, dtLast;
+    if (pParams && GetShownTimeLineDays(pTimeLine, dtFirst, dtLast))
+    {
+        m_printTimeline.bValid = TRUE;
+        m_printTimeline.nScaleID = pTimeLine->GetTimeScaleID();
+        m_printTimeline.dtStart = pTimeLine->GetStartViewDate();
+        m_printTimeline.nIntervalWidth = pParams->GetScaleIntervalWidth();
+        m_printTimeline.dtFirst = dtFirst;
+        m_printTimeline.dtLast = dtLast;
+        // The day to keep when the page cannot hold them all: the selected one, else today, when shown.
+        auto IsShown = [&](const COleDateTime& dt) {
+            return dt.GetStatus() == COleDateTime::valid && dtFirst <= dt && dt <= dtLast;
+        };
+        COleDateTime dtSelected;
+        m_printTimeline.dtSelected = dtFirst;
+        if (pTimeLine->GetSelection(&dtSelected) && IsShown(U::ResetTime(dtSelected)))
+            m_printTimeline.dtSelected = U::ResetTime(dtSelected);
+        else if (IsShown(U::ResetTime(U::GetCurrentDateTime())))
+            m_printTimeline.dtSelected = U::ResetTime(U::GetCurrentDateTime());
+    }
 }
 
 void CQKVCalendarControlView::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo)
@@ -150,6 +225,18 @@ void CQKVCalendarControlView::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo)
         }
         control.AdjustLayout();
         m_printSavedState.bValid = FALSE;
+    }
+    if (m_printTimeline.bValid)
+    {
+        CQKVCalendarTimeLineView* pTimeLine = GetActiveTimeLineView(control);
+        CQKVCalendarTLV_TimeScaleParams* pParams = GetTimeLineParams(pTimeLine);
+        if (pParams && pTimeLine->GetTimeScaleID() == m_printTimeline.nScaleID)
+        {
+            pParams->SetScaleIntervalWidth(m_printTimeline.nIntervalWidth);
+            pTimeLine->SetStartViewDate(m_printTimeline.dtStart);
+        }
+        m_printTimeline.bValid = FALSE;
+        m_printTimeline.nPrintDays = 0;
     }
     control.AdjustLayout();
     control.EnableSendNotifications(TRUE);
@@ -246,6 +333,8 @@ void CQKVCalendarControlView::DrawPage(CDC* pDC, CPrintInfo* pInfo, CRect rcPage
         rcBody.bottom = m_rcPrintPageFooter.top;
 
     CRect rcCalendar = rcBody;
+    // The date band names the timeline's printed days, which follow from the calendar's width alone.
+    FitTimelineDays(pDC, rcCalendar.Width() - 4);
     if (pOptions->m_bPrintDateHeader)
     {
         m_rcPrintDateHeader = rcBody;
@@ -290,6 +379,16 @@ CRect CQKVCalendarControlView::AdjustCalendarForPrint(CDC* pDC, CRect rcCalendar
                                                       CQKVCalendarControlViewPrintOptions* pOptions)
 {
     CQKVCalendarControl& control = GetCalendarCtrl();
+    if (FitTimelineDays(pDC, rcCalendar.Width()))
+    {
+        // The timeline starts with the first printed day and the calendar ends with the last one.
+        CQKVCalendarTimeLineView* pTimeLine = GetActiveTimeLineView(control);
+        CQKVCalendarTLV_TimeScaleParams* pParams = GetTimeLineParams(pTimeLine);
+        pParams->SetScaleIntervalWidth(m_printTimeline.nPrintIntervalWidth);
+        pTimeLine->SetStartViewDate(m_printTimeline.dtPrintFirst);
+        double dWidth = m_printTimeline.nPrintDays * IntervalsPerDay(pParams) * m_printTimeline.nPrintIntervalWidth;
+        rcCalendar.right = std::min<LONG>(rcCalendar.right, rcCalendar.left + (LONG)std::ceil(dWidth));
+    }
     control.AdjustLayout(pDC, rcCalendar);
 
     CQKVCalendarDayView* pDayView = GetActiveDayView(control);
@@ -301,8 +400,10 @@ CRect CQKVCalendarControlView::AdjustCalendarForPrint(CDC* pDC, CRect rcCalendar
         {
             int nFirst = pDayView->GetCellNumber(pOptions->m_dtPrintFrom, FALSE);
             int nLast = pDayView->GetCellNumber(pOptions->m_dtPrintTo, TRUE);
+            // Everything above the rows counts: the date header, the schedules' header row when several
+            // schedules stand side by side, and the all-day area.
             int nNeeded = pDayView->GetRowHeightRef() * (nLast - nFirst + 1) +
-                          pDayView->GetDayHeaderRect().Height() + pDayView->GetAllDayEventsRect().Height();
+                          pDayView->GetAllDayEventsRect().bottom - pDayView->GetDayHeaderRect().top;
             if (rcCalendar.Height() < nNeeded)
             {
                 // Coarsen the scale; at 60 minutes the range does not fit and the view keeps its rows.
@@ -339,9 +440,40 @@ CRect CQKVCalendarControlView::AdjustCalendarForPrint(CDC* pDC, CRect rcCalendar
     return rcCalendar;
 }
 
+// The whole days the screen showed, with each scale interval as wide as the paper allows; when even the
+// narrowest interval that keeps its two-digit label cannot hold them all, as many as it can hold around
+// the selected day, within the shown ones.
+BOOL CQKVCalendarControlView::FitTimelineDays(CDC* pDC, int nWidth)
+{
+    CQKVCalendarTimeLineView* pTimeLine = m_printTimeline.bValid ? GetActiveTimeLineView(GetCalendarCtrl()) : NULL;
+    CQKVCalendarTLV_TimeScaleParams* pParams = GetTimeLineParams(pTimeLine);
+    double dPerDay = IntervalsPerDay(pParams);
+    if (!pDC || dPerDay <= 0 || nWidth <= 0 || pTimeLine->GetTimeScaleID() != m_printTimeline.nScaleID)
+        return FALSE;
+    int nMinInterval = 2;
+    if (CQKVCalendarTimeLineViewTimeScalePart* pPart = pParams->GetTimeScalePart())
+    {
+        CQKVFontDC fontDC(pDC, pPart->GetTextFont());
+        nMinInterval += pDC->GetTextExtent(CString(_T("88"))).cx;
+    }
+    int nShown = DaysFromTo(m_printTimeline.dtFirst, m_printTimeline.dtLast) + 1;
+    int nDays = std::max(1, std::min(nShown, (int)(nWidth / (dPerDay * nMinInterval))));
+    int nOffset = 0;
+    if (nDays < nShown)
+    {
+        nOffset = DaysFromTo(m_printTimeline.dtFirst, m_printTimeline.dtSelected) - (nDays - 1) / 2;
+        nOffset = std::max(0, std::min(nOffset, nShown - nDays));
+    }
+    m_printTimeline.dtPrintFirst = U::AddDaysWithinRange(m_printTimeline.dtFirst, nOffset);
+    m_printTimeline.nPrintDays = nDays;
+    m_printTimeline.nPrintIntervalWidth = std::max(1, (int)(nWidth / (nDays * dPerDay)));
+    return TRUE;
+}
+
 // Dates and texts for the printed date header: the first and last day shown ("d MMMM", with the weekday
-// name when a single day is shown) or, for the month view, the months of the first and last week. Returns
-// the number of months the header spans (1 or 2), 0 when there is nothing to show.
+// name when a single day is shown) or, for the month view, the months of the first and last week, for the
+// timeline those of its first and last printed day. Returns the number of months the header spans (1 or
+// 2), 0 when there is nothing to show.
 int CQKVCalendarControlView::GetHeaderDates(COleDateTime& dtFirst, COleDateTime& dtLast, CString& strText1,
                                             CString& strText2, CString& strText3)
 {
@@ -393,12 +525,31 @@ int CQKVCalendarControlView::GetHeaderDates(COleDateTime& dtFirst, COleDateTime&
         strText2 = U::FormatDate(dtLast, _T("MMMM yyyy"));
         return 2;
     }
+
+    if (nViewType == qkvCalendarTimeLineView)
+    {
+        // The months of the printed days, or of the shown ones outside a print job.
+        COleDateTime dtEnd;
+        if (m_printTimeline.bValid && m_printTimeline.nPrintDays > 0)
+        {
+            dtFirst = m_printTimeline.dtPrintFirst;
+            dtEnd = U::AddDaysWithinRange(dtFirst, m_printTimeline.nPrintDays - 1);
+        }
+        else if (!GetShownTimeLineDays(DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, pView), dtFirst, dtEnd))
+            return 0;
+        strText1 = U::FormatDate(dtFirst, _T("MMMM yyyy"));
+        if (IsSameMonth(dtFirst, dtEnd))
+            return 1;
+        dtLast = dtEnd;
+        strText2 = U::FormatDate(dtLast, _T("MMMM yyyy"));
+        return 2;
+    }
     return 0;
 }
 
 // Draws, or with bCalculateOnly only sizes, the band at the top of a printed page: the shown dates as
 // one to three lines of text at the left and small month calendars at the right (the month shown, or
-// both months of a range across two, with its neighbours when the options ask). The band is as high as
+// the months of a range across two or three, with its neighbours when the options ask). The band is as high as
 // its text or its calendars need. A right-to-left calendar gets the band mirrored within itself: texts
 // at the right, calendars at the left, the earliest month rightmost as its readers read.
 void CQKVCalendarControlView::DrawPageHeader(BOOL bCalculateOnly, CDC* pDC,
@@ -453,6 +604,16 @@ void CQKVCalendarControlView::DrawPageHeader(BOOL bCalculateOnly, CDC* pDC,
         arMonths[0] = FirstOfMonth(dtLast);
         arMonths[1] = dtMonth;
         nMonths = 2;
+        // A range reaching into a third month (the timeline's month scale) shows the month after the
+        // first between the two.
+        COleDateTime dtSecond = dtMonth;
+        U::ShiftDateMonths(dtSecond, 1);
+        if (dtSecond < arMonths[0])
+        {
+            arMonths[1] = dtSecond;
+            arMonths[2] = dtMonth;
+            nMonths = 3;
+        }
     }
     else if (bNeighbours)
     {

@@ -149,7 +149,8 @@ void CQKVCalendarPaintManager::CTimeLineViewPart::DrawEvent(CDC* pDC, const CRec
     }
     rc.right -= 2;
     rc.bottom -= 2;
-    BOOL bSelected = pViewEvent->IsSelected();
+    // Paper shows no selection: it belongs to the screen's editing.
+    BOOL bSelected = !pDC->IsPrinting() && pViewEvent->IsSelected();
     if (bSelected)
         pDC->FillSolidRect(rc, m_clrSelectedBackground.GetColor());
 
@@ -174,11 +175,14 @@ void CQKVCalendarPaintManager::CTimeLineViewPart::DrawEvent(CDC* pDC, const CRec
     CRect rcText(rc.left + szImage.cx + 3, rc.top, rc.right + szImage.cx + 3, rc.bottom - 3);
     CQKVCalendarControl* pControl = pViewEvent->GetCalendarControl();
     CQKVCalendarOptions* pOptions = pControl ? pControl->GetCalendarOptions() : NULL;
-    if (pOptions && !pOptions->m_bTimelineCompactEvents && pControl->GetSafeHwnd())
+    // On paper the view's own rectangle is what shows, not the window.
+    BOOL bPrinting = pDC->IsPrinting();
+    if (pOptions && !pOptions->m_bTimelineCompactEvents && (bPrinting || pControl->GetSafeHwnd()))
     {
         // Keep the subject readable inside the window.
-        CRect rcClient;
-        pControl->GetClientRect(&rcClient);
+        CRect rcClient = rcGroup;
+        if (!bPrinting)
+            pControl->GetClientRect(&rcClient);
         if (rcText.left > rcClient.left)
             rcText.right = rcClient.right;
         else if (rcText.left < rcClient.left && rcText.right > rcClient.right)
@@ -189,6 +193,10 @@ void CQKVCalendarPaintManager::CTimeLineViewPart::DrawEvent(CDC* pDC, const CRec
         else if (rcText.left < rcClient.left && rcClient.left < rcText.right)
             rcText.left = rcClient.left;
     }
+    // The page ends where the view does: a subject that would run past it ends in an ellipsis there instead
+    // of being cut off by the edge.
+    if (bPrinting)
+        rcText.right = std::min(rcText.right, rcGroup.right);
     CQKVFontDC fontDC(pDC, GetTextFont(), clrText);
     pDC->SetBkMode(TRANSPARENT);
     pDC->DrawText(pEvent->GetSubject(), rcText, DT_SINGLELINE | DT_BOTTOM | DT_NOCLIP | DT_END_ELLIPSIS | DT_NOPREFIX);
@@ -265,7 +273,7 @@ CString CQKVCalendarTimeLineViewTimeScalePart::MakeDatePicture(int nUnit, const 
 
 // Draws the big date labels along the timeline's scale, one per day (or month) from the start date: each
 // label at its unit's start, or kept at the scale's left edge for the unit already in progress, followed by
-// a small triangle marker.
+// a small triangle marker that says a click opens the date picker (on the screen only).
 void CQKVCalendarTimeLineViewTimeScalePart::DrawDateLabels(CDC* pDC, CRect rcScale, CQKVCalendarTimeLineView* pView,
                                                            int nUnit, const CString& strPicture, COLORREF clrText)
 {
@@ -308,8 +316,11 @@ void CQKVCalendarTimeLineViewTimeScalePart::DrawDateLabels(CDC* pDC, CRect rcSca
             pDC->DrawText(strText, rcLabel, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
             m = rcLabel.right;
         }
-        POINT arTriangle[3] = {{m, rcBand.bottom - 9}, {m + 9, rcBand.bottom - 9}, {m + 4, rcBand.bottom - 4}};
-        pDC->Polygon(arTriangle, 3);
+        if (!pDC->IsPrinting())
+        {
+            POINT arTriangle[3] = {{m, rcBand.bottom - 9}, {m + 9, rcBand.bottom - 9}, {m + 4, rcBand.bottom - 4}};
+            pDC->Polygon(arTriangle, 3);
+        }
         d = n;
     }
 }
