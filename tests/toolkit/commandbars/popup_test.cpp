@@ -1,10 +1,12 @@
 // Popup bars: where they open at the edges of the work area, scrolling, submenus, intelligent menus, the
 // tracking loop with its chosen command and its flags, executing commands, tearing off, the gallery's resize
-// gripper, the shadow of a dropped-down control and the button release swallowed after a popup opens.
+// gripper, the shadow of a dropped-down control, the button release swallowed after a popup opens, the
+// direction of a popup without command bars and what an expanding menu shows while it opens up.
 #include <gtest/gtest.h>
 
 #include <framework/Menu.h>
 
+#include "common/QKVImageManager.h"
 #include "common/QKVMonitorHelper.h"
 #include "common/QKVShadowManager.h"
 #include "commandbars/controls/QKVControlGallery.h"
@@ -14,9 +16,11 @@
 #include "commandbars/bars/QKVMouseManager.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
+#include "commandbars/themes/QKVDefaultTheme.h"
 #include "commandbars/themes/QKVPaintManager.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 using cbtest::CTestSite;
@@ -68,6 +72,41 @@ void CALLBACK ExecuteLater(HWND, UINT, UINT_PTR idEvent, DWORD)
         s_pTracked->SetTrackingMode(FALSE);
 }
 } // namespace
+
+// A popup with no command bars has nobody to ask for its direction: it opens right-to-left when the icons are
+// drawn mirrored always, or when its site is laid out right-to-left.
+TEST(PopupWithoutCommandBars, OpensRightToLeftWhenTheIconsAreAlwaysMirroredOrTheSiteIs)
+{
+    CQKVImageManager* pImages = QKVGetImageManager();
+    struct Restore
+    {
+        CQKVImageManager* p;
+        int n;
+        ~Restore() { p->SetDrawReverted(n); }
+    } restore = {pImages, pImages->GetDrawReverted()};
+    CTestSite site, rtlSite;
+    ASSERT_TRUE(site.CreateSite(CRect(40, 40, 240, 140), FALSE));
+    ASSERT_TRUE(rtlSite.CreateSite(CRect(260, 40, 460, 140), FALSE));
+    rtlSite.ModifyStyleEx(0, WS_EX_LAYOUTRTL);
+    struct Case
+    {
+        int nDrawReverted;
+        BOOL bRightToLeftSite;
+        BOOL bRightToLeft;
+    } cases[] = {{2, FALSE, FALSE}, {0, FALSE, FALSE}, {1, FALSE, TRUE}, {2, TRUE, TRUE}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "drawing direction " << c.nDrawReverted << ", site " << c.bRightToLeftSite);
+        pImages->SetDrawReverted(c.nDrawReverted);
+        CQKVPopupBar* pPopup = CQKVPopupBar::CreatePopupBar(NULL);
+        pPopup->SetOwner(c.bRightToLeftSite ? (CWnd*)&rtlSite : (CWnd*)&site);
+        pPopup->GetControls()->Add(qkvControlTypeButton, 2000)->SetCaption(_T("Item"));
+        ASSERT_TRUE(pPopup->PopupAt(100, 200));
+        EXPECT_EQ(c.bRightToLeft, (pPopup->GetExStyle() & WS_EX_LAYOUTRTL) != 0);
+        pPopup->SetTrackingMode(FALSE);
+        pPopup->InternalRelease();
+    }
+}
 
 TEST_F(PopupFixture, OpensInsideTheWorkAreaAtEveryEdge)
 {
@@ -343,6 +382,84 @@ TEST_F(PopupFixture, AMenuExpandsOnAHoverOfItsButtonOrOnDownPastItsEnd)
         pCommandBars->ClosePopups();
         pPopup->InternalRelease();
     }
+}
+
+// While a personalised menu opens up, the rows it has not revealed yet show what lay behind it, not whatever
+// the resized window held; once the animation has run, the window shows the menu's own picture.
+TEST_F(PopupFixture, AnExpandingMenuOpensUpOverWhatLayBehindIt)
+{
+    const COLORREF clrBehind = RGB(255, 0, 255);
+    struct CBehind : CWnd
+    {
+        COLORREF clr = 0;
+        virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+        {
+            if (message != WM_PAINT)
+                return CWnd::OnWndMsg(message, wParam, lParam, pResult);
+            PAINTSTRUCT ps;
+            CDC* pDC = CDC::FromHandle(::BeginPaint(m_hWnd, &ps));
+            pDC->FillSolidRect(&ps.rcPaint, clr);
+            ::EndPaint(m_hWnd, &ps);
+            *pResult = 0;
+            return TRUE;
+        }
+    } behind;
+    behind.clr = clrBehind;
+    ASSERT_TRUE(wndtest::CreateShownPopup(&behind, CRect(60, 60, 420, 330)));
+    // What the window shows as the expansion starts, and after it.
+    struct CWatchingTheme : CQKVDefaultTheme
+    {
+        std::unique_ptr<wndtest::Dib> pStart, pEnd;
+        virtual void AnimateExpandingPopup(CQKVPopupBar* pPopupBar, CDC* pDestDC, CDC* pSrcDC, BOOL bExpandDown) override
+        {
+            CRect rc;
+            pPopupBar->GetClientRect(&rc);
+            pStart.reset(new wndtest::Dib(rc.Width(), rc.Height(), RGB(1, 2, 3)));
+            pStart->dc.BitBlt(0, 0, rc.Width(), rc.Height(), pDestDC, 0, 0, SRCCOPY);
+            CQKVDefaultTheme::AnimateExpandingPopup(pPopupBar, pDestDC, pSrcDC, bExpandDown);
+            pEnd.reset(new wndtest::Dib(rc.Width(), rc.Height(), RGB(1, 2, 3)));
+            wndtest::CaptureWindow(pPopupBar->m_hWnd, *pEnd);
+        }
+    };
+    CWatchingTheme* pTheme = new CWatchingTheme();
+    pTheme->RefreshMetrics();
+    pTheme->m_nAnimationSteps = 3;
+    pTheme->m_nAnimationTime = 30;
+    pCommandBars->SetPaintManager(pTheme);
+    CQKVCommandBarsOptions* pOptions = pCommandBars->GetCommandBarsOptions();
+    pOptions->bAlwaysShowFullMenus = FALSE;
+    pOptions->animationType = 3;
+    pOptions->m_mapHiddenCommands.SetAt(2001, TRUE);
+    pOptions->m_mapHiddenCommands.SetAt(2002, TRUE);
+    CQKVPopupBar* pPopup = MakePopup(4);
+    pPopup->SetShowShadow(FALSE);
+    ASSERT_TRUE(pPopup->PopupAt(100, 100));
+    cbtest::Pump(100);
+    CRect rcBefore = WindowRect(pPopup);
+
+    ASSERT_TRUE(pPopup->ExpandBar());
+    CRect rcAfter = WindowRect(pPopup);
+    ASSERT_EQ(rcBefore.top, rcAfter.top);
+    ASSERT_GT(rcAfter.bottom, rcBefore.bottom);
+    ASSERT_TRUE(pTheme->pStart && pTheme->pEnd) << "the expansion animates";
+    EXPECT_TRUE(pPopup->IsWindowVisible());
+    // The rows below the old menu show the window behind as the animation starts; when it ends, every
+    // command's row shows the menu.
+    int yNew = rcBefore.bottom - rcAfter.top, cx = rcAfter.Width(), cy = rcAfter.Height();
+    int nNotBehind = pTheme->pStart->Count(0, yNew, cx, cy, [&](COLORREF c) { return c != clrBehind; });
+    EXPECT_EQ(0, nNotBehind) << "of " << cx * (cy - yNew) << " pixels";
+    cbtest::BarPicture menu(pPopup);
+    for (int i = 0; i < 4; i++)
+    {
+        CRect rc = pPopup->GetControl(i)->GetRect();
+        int nNotMenu = 0;
+        for (int y = rc.top; y < rc.bottom; y++)
+            for (int x = rc.left; x < rc.right; x++)
+                nNotMenu += pTheme->pEnd->Pixel(x, y) != menu.Pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(0, nNotMenu) << "command " << i;
+    }
+    pCommandBars->ClosePopups();
+    pPopup->InternalRelease();
 }
 
 // How a popup animates as it shows: the option picks the kind, where 0 follows the system's menu

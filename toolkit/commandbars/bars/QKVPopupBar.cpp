@@ -5,6 +5,7 @@
 
 #include "common/QKVDCGuards.h"
 #include "common/QKVDrawHelpers.h"
+#include "common/QKVImageManager.h"
 #include "common/QKVMenuSoundPlayer.h"
 #include "common/QKVMonitorHelper.h"
 #include "common/QKVShadowManager.h"
@@ -167,10 +168,13 @@ BOOL CQKVPopupBar::Create()
         nClassStyle |= CS_SAVEBITS;
     RegisterWindowClass(NULL, _T("QKVPopupBar"), nClassStyle);
 
+    // Without command bars to ask, a popup follows the icons' drawing direction or else its site's layout.
     CWnd* pSite = GetSite();
     DWORD dwExStyle = WS_EX_TOOLWINDOW;
-    if (pCommandBars ? pCommandBars->IsLayoutRTL()
-                     : (pSite && pSite->GetSafeHwnd() && (pSite->GetExStyle() & WS_EX_LAYOUTRTL)))
+    BOOL bRTL = pCommandBars ? pCommandBars->IsLayoutRTL()
+                             : GetImageManager()->GetDrawReverted() == 1 ||
+                                   (pSite && pSite->GetSafeHwnd() && (pSite->GetExStyle() & WS_EX_LAYOUTRTL));
+    if (bRTL)
         dwExStyle |= WS_EX_LAYOUTRTL;
     return CreateEx(dwExStyle, _T("QKVPopupBar"), m_strTitle, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | 0x100,
                     0, 0, 0, 0, pSite ? pSite->GetSafeHwnd() : NULL, NULL);
@@ -858,22 +862,13 @@ void CQKVPopupBar::OnRecalcLayout()
     CQKVPaintManager* pPaintManager = GetPaintManager();
     pPaintManager->GetShadowManager()->RemoveShadow(this);
     BOOL bExpanding = m_bExpanding;
-    SetWindowPos(NULL, rcNew.left, rcNew.top, rcNew.Width(), rcNew.Height(),
-                 SWP_NOZORDER | SWP_NOACTIVATE | (bExpanding ? SWP_NOREDRAW : 0));
-    pPaintManager->SetCommandBarRegion(this);
-    if (bExpanding && GetAnimationKind() >= 2 && GetAnimationKind() <= 4)
+    int nKind = bExpanding ? GetAnimationKind() : 5;
+    if (nKind >= 2 && nKind <= 4)
+        AnimateExpanding(rcOld, rcNew);
+    else
     {
-        CClientDC dcWindow(this);
-        CRect rcClient;
-        GetClientRect(&rcClient);
-        CDC dcBuffer;
-        dcBuffer.CreateCompatibleDC(&dcWindow);
-        CBitmap bmp;
-        bmp.CreateCompatibleBitmap(&dcWindow, rcClient.Width(), rcClient.Height());
-        CBitmap* pOld = dcBuffer.SelectObject(&bmp);
-        DrawCommandBar(&dcBuffer, rcClient);
-        pPaintManager->AnimateExpandingPopup(this, &dcWindow, &dcBuffer, rcNew.bottom > rcOld.bottom);
-        dcBuffer.SelectObject(pOld);
+        SetWindowPos(NULL, rcNew.left, rcNew.top, rcNew.Width(), rcNew.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        pPaintManager->SetCommandBarRegion(this);
     }
     if (bExpanding)
         QKVGetMenuSoundPlayer()->PlaySystemSound(CQKVMenuSoundPlayer::soundMenuPopup);
@@ -885,6 +880,51 @@ void CQKVPopupBar::OnRecalcLayout()
     Redraw(NULL, TRUE);
     if (bKeyboardTips)
         PostMessage(WM_TIMER, QKV_TID_KEYBOARDTIPS, 0);
+}
+
+// Grows the menu to rcNew while its new rows open up. The rows not yet shown must show what the screen held
+// there, so the screen under the new place is captured while the old menu still stands, the menu hidden so
+// the site repaints what it uncovers, and the capture put into the moved window before the animation runs.
+void CQKVPopupBar::AnimateExpanding(const CRect& rcOld, const CRect& rcNew)
+{
+    CQKVPaintManager* pPaintManager = GetPaintManager();
+    int w = rcNew.Width();
+    int h = rcNew.Height();
+    HDC hdcScreen = ::GetDC(NULL);
+    CDC dcScreenCopy;
+    dcScreenCopy.Attach(::CreateCompatibleDC(hdcScreen));
+    CBitmap bmpScreen;
+    bmpScreen.Attach(::CreateCompatibleBitmap(hdcScreen, w, h));
+    CBitmap* pOldScreen = dcScreenCopy.SelectObject(&bmpScreen);
+    ::BitBlt(dcScreenCopy.GetSafeHdc(), 0, 0, w, h, hdcScreen, rcNew.left, rcNew.top, SRCCOPY);
+    ::ReleaseDC(NULL, hdcScreen);
+
+    ShowWindow(SW_HIDE);
+    CWnd* pSite = GetSite();
+    if (pSite && pSite->GetSafeHwnd())
+        pSite->UpdateWindow();
+    SetWindowPos(NULL, rcNew.left, rcNew.top, w, h,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_SHOWWINDOW);
+    pPaintManager->SetCommandBarRegion(this);
+
+    CClientDC dcWindow(this);
+    // The capture is in screen order; a mirrored window would flip it.
+    DWORD dwLayout = GetDCLayout(dcWindow.GetSafeHdc());
+    SetDCLayout(dcWindow.GetSafeHdc(), 0);
+    dcWindow.BitBlt(0, 0, w, h, &dcScreenCopy, 0, 0, SRCCOPY);
+    SetDCLayout(dcWindow.GetSafeHdc(), dwLayout);
+    dcScreenCopy.SelectObject(pOldScreen);
+
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    CDC dcBuffer;
+    dcBuffer.CreateCompatibleDC(&dcWindow);
+    CBitmap bmp;
+    bmp.CreateCompatibleBitmap(&dcWindow, rcClient.Width(), rcClient.Height());
+    CBitmap* pOld = dcBuffer.SelectObject(&bmp);
+    DrawCommandBar(&dcBuffer, rcClient);
+    pPaintManager->AnimateExpandingPopup(this, &dcWindow, &dcBuffer, rcNew.bottom > rcOld.bottom);
+    dcBuffer.SelectObject(pOld);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
