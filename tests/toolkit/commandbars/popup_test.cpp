@@ -1,7 +1,8 @@
-// Popup bars: where they open at the edges of the work area, scrolling, submenus, intelligent menus, the
-// tracking loop with its chosen command and its flags, executing commands, tearing off, the gallery's resize
-// gripper, the shadow of a dropped-down control, the button release swallowed after a popup opens, the
-// direction of a popup without command bars and what an expanding menu shows while it opens up.
+// Popup bars: where they open at the edges of the work area, one whose window goes while it is placed,
+// scrolling (separators included), submenus, intelligent menus and what an expanding menu shows while it
+// opens up, the tracking loop with its chosen command and its flags, executing commands, tearing off, the
+// gallery's resize gripper, the shadow of a dropped-down control, the button release swallowed after a popup
+// opens and the direction of a popup without command bars.
 #include <gtest/gtest.h>
 
 #include <framework/Menu.h>
@@ -72,6 +73,29 @@ void CALLBACK ExecuteLater(HWND, UINT, UINT_PTR idEvent, DWORD)
         s_pTracked->SetTrackingMode(FALSE);
 }
 } // namespace
+
+// A popup whose window goes while it is being placed (outside code may close it) does not open: it takes
+// no keyboard or mouse, and its redraw lock is back at 0.
+TEST_F(PopupFixture, APopupWhoseWindowGoesWhileItIsPlacedDoesNotTrack)
+{
+    struct CVanishingPopup : CQKVPopupBar
+    {
+        virtual CRect CalcPopupPosition(int x, int y, CSize sz) override
+        {
+            CRect rc = CQKVPopupBar::CalcPopupPosition(x, y, sz);
+            DestroyWindow();
+            return rc;
+        }
+    };
+    CVanishingPopup* pPopup = new CVanishingPopup();
+    pPopup->SetCommandBars(pCommandBars);
+    pPopup->GetControls()->Add(qkvControlTypeButton, 2000)->SetCaption(_T("Item"));
+    EXPECT_FALSE(pPopup->PopupAt(100, 100));
+    EXPECT_FALSE(pPopup->IsTrackingMode());
+    EXPECT_EQ(0, QKVGetThreadMouseManager()->GetTrackedCount());
+    EXPECT_EQ(0, pPopup->GetRedrawLock());
+    pPopup->InternalRelease();
+}
 
 // A popup with no command bars has nobody to ask for its direction: it opens right-to-left when the icons are
 // drawn mirrored always, or when its site is laid out right-to-left.
@@ -179,6 +203,39 @@ TEST_F(PopupFixture, ATallPopupScrollsOneControlPerTick)
     CRect rcClient;
     pPopup->GetClientRect(&rcClient);
     EXPECT_LE(rcLast.bottom, rcClient.bottom);
+    pPopup->SetTrackingMode(FALSE);
+    pPopup->InternalRelease();
+}
+
+// Separators take room in a scrolled menu too: however it was scrolled, the shown commands stay between its
+// arrows (or its borders where there is no arrow).
+TEST_F(PopupFixture, AScrolledMenuWithSeparatorsKeepsItsCommandsBetweenItsArrows)
+{
+    CQKVPopupBar* pPopup = MakePopup(80);
+    for (int i = 1; i < 80; i += 2)
+        pPopup->GetControl(i)->SetBeginGroup(TRUE);
+    ASSERT_TRUE(pPopup->PopupAt(100, 100));
+    ASSERT_TRUE(pPopup->IsScrolling());
+    auto check = [&](const char* lpszWhen) {
+        SCOPED_TRACE(lpszWhen);
+        CRect rcClient, rcBorders = pPopup->GetBorders();
+        pPopup->GetClientRect(&rcClient);
+        CRect rcUp = pPopup->GetScrollArrow(FALSE).rc, rcDown = pPopup->GetScrollArrow(TRUE).rc;
+        int yTop = rcUp.IsRectEmpty() ? rcBorders.top : rcUp.bottom;
+        int yBottom = rcDown.IsRectEmpty() ? rcClient.bottom - rcBorders.bottom : rcDown.top;
+        for (int i = pPopup->GetFirstShown(); i < pPopup->GetEndShown(); i++)
+        {
+            CRect rc = pPopup->GetControl(i)->GetRect();
+            EXPECT_GE(rc.top, yTop) << "command " << i;
+            EXPECT_LE(rc.bottom, yBottom) << "command " << i;
+        }
+    };
+    check("opened");
+    for (int nTick = 0; nTick < 5; nTick++)
+        pPopup->SendMessage(WM_TIMER, QKV_TID_SCROLLDOWN);
+    check("scrolled down");
+    pPopup->SetSelected(79, 2);
+    check("the last command chosen from the keyboard");
     pPopup->SetTrackingMode(FALSE);
     pPopup->InternalRelease();
 }

@@ -241,6 +241,11 @@ BOOL CQKVPopupBar::Popup(CQKVControl* pControlPopup, BOOL bSelectFirst)
     UpdateDirection();
     CSize sz = CalcDynamicLayout(0, 0);
     Reposition(sz);
+    if (!::IsWindow(hWnd))
+    {
+        UnlockRedraw();
+        return FALSE;
+    }
 
     CQKVCommandBar* pParent = GetParentCommandBar();
     if (m_pControlPopup && (!pParent || !pParent->GetSafeHwnd()))
@@ -1001,9 +1006,11 @@ void CQKVPopupBar::LayoutScrolled(const SIZE* lpSize, BOOL bAnchorEnd, BOOL bRed
             int i = arrShown[k];
             if (i >= m_nEndShown)
                 continue;
-            if (!bFirst && y - height(i) < nTop + kScrollArrowHeight)
+            // Stacking a control above the top one gives that one its separator.
+            int nNeeded = height(i) + (bFirst ? 0 : gap(nFirst, FALSE));
+            if (!bFirst && y - nNeeded < nTop + kScrollArrowHeight)
                 break;
-            y -= height(i);
+            y -= nNeeded;
             nFirst = i;
             bFirst = FALSE;
         }
