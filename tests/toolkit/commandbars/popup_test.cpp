@@ -953,6 +953,55 @@ TEST_F(PopupFixture, TheGalleryResizeGripperShowsItsCursorAndResizesWithinTheMin
     }
 }
 
+// A scrolled menu keeps the parts at its foot (the expand button of hidden commands, a gallery's resize
+// gripper) at the foot of its window, below the down arrow.
+TEST_F(PopupFixture, AScrolledMenuKeepsItsExpandButtonAndResizeGripperAtItsFoot)
+{
+    CQKVCommandBarsOptions* pOptions = pCommandBars->GetCommandBarsOptions();
+    pOptions->bAlwaysShowFullMenus = FALSE;
+    pOptions->m_mapHiddenCommands.SetAt(2001, TRUE);
+    for (BOOL bGallery : {FALSE, TRUE})
+    {
+        SCOPED_TRACE(bGallery ? "resize gripper" : "expand button");
+        CQKVPopupBar* pPopup = MakePopup(80);
+        if (bGallery)
+        {
+            CQKVControlGalleryItems* pItems = CQKVControlGalleryItems::CreateItems(pCommandBars, ID_RESIZE_GALLERY);
+            ASSERT_NE(nullptr, pItems);
+            pItems->SetItemSize(CSize(30, 20));
+            if (pItems->GetItemCount() == 0)
+                for (int i = 0; i < 12; i++)
+                    pItems->AddItem(i + 1, _T("Item"));
+            CQKVControlGallery* pGallery = new CQKVControlGallery();
+            pPopup->GetControls()->AddControl(pGallery, ID_RESIZE_GALLERY, NULL, 0);
+            pGallery->SetResizable(TRUE);
+            pGallery->SetWidth(150);
+            pGallery->SetHeight(80);
+        }
+        ASSERT_TRUE(pPopup->PopupAt(100, 100));
+        ASSERT_TRUE(pPopup->IsScrolling());
+        CRect rcClient;
+        pPopup->GetClientRect(&rcClient);
+        CRect rcDown = pPopup->GetScrollArrow(TRUE).rc;
+        ASSERT_FALSE(rcDown.IsRectEmpty());
+        CRect rcFoot;
+        if (bGallery)
+        {
+            rcFoot = pPopup->GetResizeGripperRect();
+            EXPECT_EQ(rcClient.bottom, rcFoot.bottom);
+        }
+        else
+        {
+            ASSERT_TRUE(pPopup->HasHiddenControls());
+            rcFoot = pPopup->GetControls()->FindControlById(QKV_IDS_EXPAND)->GetRect();
+            EXPECT_LE(rcFoot.bottom, rcClient.bottom);
+        }
+        EXPECT_GE(rcFoot.top, rcDown.bottom);
+        pPopup->SetTrackingMode(FALSE);
+        pPopup->InternalRelease();
+    }
+}
+
 TEST_F(PopupFixture, ASplitButtonsStateDecidesWhichPartWorks)
 {
     const int ID_SPLIT = 3200;

@@ -953,9 +953,22 @@ void CQKVPopupBar::LayoutScrolled(const SIZE* lpSize, BOOL bAnchorEnd, BOOL bRed
     CRect rcBorders = GetBorders();
     if (m_bTearOffPopup)
         rcBorders.top += m_rcTearOffGripper.Height();
+    // The resize gripper and the expand button were placed for the whole menu; they stay at the foot of the
+    // scrolled window, below the down arrow.
+    if (!m_rcResizeGripper.IsRectEmpty())
+    {
+        int nGripperHeight = m_rcResizeGripper.Height();
+        m_rcResizeGripper = CRect(0, sz.cy - nGripperHeight, sz.cx, sz.cy);
+        rcBorders.bottom += nGripperHeight;
+    }
     CQKVControl* pExpand = m_pControls->FindControlById(QKV_IDS_EXPAND);
     if (pExpand && pExpand->IsVisible())
-        rcBorders.bottom += pExpand->GetRect().Height();
+    {
+        CRect rcExpand = pExpand->GetRect();
+        int nExpandBottom = sz.cy - rcBorders.bottom;
+        pExpand->SetRect(CRect(rcExpand.left, nExpandBottom - rcExpand.Height(), rcExpand.right, nExpandBottom));
+        rcBorders.bottom += rcExpand.Height();
+    }
     int nSeparator = GetPaintManager()->DrawCommandBarSeparator(NULL, this, NULL, FALSE).cy;
 
     CArray<int, int> arrShown;
