@@ -1,10 +1,13 @@
-// Popup bars: where they open at the edges of the work area, scrolling, submenus, intelligent menus, the
-// tracking loop with its chosen command and its flags, executing commands, tearing off, the gallery's resize
-// gripper, the shadow of a dropped-down control and the button release swallowed after a popup opens.
+// Popup bars: where they open at the edges of the work area, one whose window goes while it is placed,
+// scrolling (separators included), submenus, intelligent menus and what an expanding menu shows while it
+// opens up, the tracking loop with its chosen command and its flags, executing commands, tearing off, the
+// gallery's resize gripper, the shadow of a dropped-down control, the button release swallowed after a popup
+// opens and the direction of a popup without command bars.
 #include <gtest/gtest.h>
 
 #include <framework/Menu.h>
 
+#include "common/QKVImageManager.h"
 #include "common/QKVMonitorHelper.h"
 #include "common/QKVShadowManager.h"
 #include "commandbars/controls/QKVControlGallery.h"
@@ -14,9 +17,11 @@
 #include "commandbars/bars/QKVMouseManager.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
+#include "commandbars/themes/QKVDefaultTheme.h"
 #include "commandbars/themes/QKVPaintManager.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 using cbtest::CTestSite;
@@ -68,6 +73,64 @@ void CALLBACK ExecuteLater(HWND, UINT, UINT_PTR idEvent, DWORD)
         s_pTracked->SetTrackingMode(FALSE);
 }
 } // namespace
+
+// A popup whose window goes while it is being placed (outside code may close it) does not open: it takes
+// no keyboard or mouse, and its redraw lock is back at 0.
+TEST_F(PopupFixture, APopupWhoseWindowGoesWhileItIsPlacedDoesNotTrack)
+{
+    struct CVanishingPopup : CQKVPopupBar
+    {
+        virtual CRect CalcPopupPosition(int x, int y, CSize sz) override
+        {
+            CRect rc = CQKVPopupBar::CalcPopupPosition(x, y, sz);
+            DestroyWindow();
+            return rc;
+        }
+    };
+    CVanishingPopup* pPopup = new CVanishingPopup();
+    pPopup->SetCommandBars(pCommandBars);
+    pPopup->GetControls()->Add(qkvControlTypeButton, 2000)->SetCaption(_T("Item"));
+    EXPECT_FALSE(pPopup->PopupAt(100, 100));
+    EXPECT_FALSE(pPopup->IsTrackingMode());
+    EXPECT_EQ(0, QKVGetThreadMouseManager()->GetTrackedCount());
+    EXPECT_EQ(0, pPopup->GetRedrawLock());
+    pPopup->InternalRelease();
+}
+
+// A popup with no command bars has nobody to ask for its direction: it opens right-to-left when the icons are
+// drawn mirrored always, or when its site is laid out right-to-left.
+TEST(PopupWithoutCommandBars, OpensRightToLeftWhenTheIconsAreAlwaysMirroredOrTheSiteIs)
+{
+    CQKVImageManager* pImages = QKVGetImageManager();
+    struct Restore
+    {
+        CQKVImageManager* p;
+        int n;
+        ~Restore() { p->SetDrawReverted(n); }
+    } restore = {pImages, pImages->GetDrawReverted()};
+    CTestSite site, rtlSite;
+    ASSERT_TRUE(site.CreateSite(CRect(40, 40, 240, 140), FALSE));
+    ASSERT_TRUE(rtlSite.CreateSite(CRect(260, 40, 460, 140), FALSE));
+    rtlSite.ModifyStyleEx(0, WS_EX_LAYOUTRTL);
+    struct Case
+    {
+        int nDrawReverted;
+        BOOL bRightToLeftSite;
+        BOOL bRightToLeft;
+    } cases[] = {{2, FALSE, FALSE}, {0, FALSE, FALSE}, {1, FALSE, TRUE}, {2, TRUE, TRUE}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "drawing direction " << c.nDrawReverted << ", site " << c.bRightToLeftSite);
+        pImages->SetDrawReverted(c.nDrawReverted);
+        CQKVPopupBar* pPopup = CQKVPopupBar::CreatePopupBar(NULL);
+        pPopup->SetOwner(c.bRightToLeftSite ? (CWnd*)&rtlSite : (CWnd*)&site);
+        pPopup->GetControls()->Add(qkvControlTypeButton, 2000)->SetCaption(_T("Item"));
+        ASSERT_TRUE(pPopup->PopupAt(100, 200));
+        EXPECT_EQ(c.bRightToLeft, (pPopup->GetExStyle() & WS_EX_LAYOUTRTL) != 0);
+        pPopup->SetTrackingMode(FALSE);
+        pPopup->InternalRelease();
+    }
+}
 
 TEST_F(PopupFixture, OpensInsideTheWorkAreaAtEveryEdge)
 {
@@ -140,6 +203,39 @@ TEST_F(PopupFixture, ATallPopupScrollsOneControlPerTick)
     CRect rcClient;
     pPopup->GetClientRect(&rcClient);
     EXPECT_LE(rcLast.bottom, rcClient.bottom);
+    pPopup->SetTrackingMode(FALSE);
+    pPopup->InternalRelease();
+}
+
+// Separators take room in a scrolled menu too: however it was scrolled, the shown commands stay between its
+// arrows (or its borders where there is no arrow).
+TEST_F(PopupFixture, AScrolledMenuWithSeparatorsKeepsItsCommandsBetweenItsArrows)
+{
+    CQKVPopupBar* pPopup = MakePopup(80);
+    for (int i = 1; i < 80; i += 2)
+        pPopup->GetControl(i)->SetBeginGroup(TRUE);
+    ASSERT_TRUE(pPopup->PopupAt(100, 100));
+    ASSERT_TRUE(pPopup->IsScrolling());
+    auto check = [&](const char* lpszWhen) {
+        SCOPED_TRACE(lpszWhen);
+        CRect rcClient, rcBorders = pPopup->GetBorders();
+        pPopup->GetClientRect(&rcClient);
+        CRect rcUp = pPopup->GetScrollArrow(FALSE).rc, rcDown = pPopup->GetScrollArrow(TRUE).rc;
+        int yTop = rcUp.IsRectEmpty() ? rcBorders.top : rcUp.bottom;
+        int yBottom = rcDown.IsRectEmpty() ? rcClient.bottom - rcBorders.bottom : rcDown.top;
+        for (int i = pPopup->GetFirstShown(); i < pPopup->GetEndShown(); i++)
+        {
+            CRect rc = pPopup->GetControl(i)->GetRect();
+            EXPECT_GE(rc.top, yTop) << "command " << i;
+            EXPECT_LE(rc.bottom, yBottom) << "command " << i;
+        }
+    };
+    check("opened");
+    for (int nTick = 0; nTick < 5; nTick++)
+        pPopup->SendMessage(WM_TIMER, QKV_TID_SCROLLDOWN);
+    check("scrolled down");
+    pPopup->SetSelected(79, 2);
+    check("the last command chosen from the keyboard");
     pPopup->SetTrackingMode(FALSE);
     pPopup->InternalRelease();
 }
@@ -343,6 +439,84 @@ TEST_F(PopupFixture, AMenuExpandsOnAHoverOfItsButtonOrOnDownPastItsEnd)
         pCommandBars->ClosePopups();
         pPopup->InternalRelease();
     }
+}
+
+// While a personalised menu opens up, the rows it has not revealed yet show what lay behind it, not whatever
+// the resized window held; once the animation has run, the window shows the menu's own picture.
+TEST_F(PopupFixture, AnExpandingMenuOpensUpOverWhatLayBehindIt)
+{
+    const COLORREF clrBehind = RGB(255, 0, 255);
+    struct CBehind : CWnd
+    {
+        COLORREF clr = 0;
+        virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+        {
+            if (message != WM_PAINT)
+                return CWnd::OnWndMsg(message, wParam, lParam, pResult);
+            PAINTSTRUCT ps;
+            CDC* pDC = CDC::FromHandle(::BeginPaint(m_hWnd, &ps));
+            pDC->FillSolidRect(&ps.rcPaint, clr);
+            ::EndPaint(m_hWnd, &ps);
+            *pResult = 0;
+            return TRUE;
+        }
+    } behind;
+    behind.clr = clrBehind;
+    ASSERT_TRUE(wndtest::CreateShownPopup(&behind, CRect(60, 60, 420, 330)));
+    // What the window shows as the expansion starts, and after it.
+    struct CWatchingTheme : CQKVDefaultTheme
+    {
+        std::unique_ptr<wndtest::Dib> pStart, pEnd;
+        virtual void AnimateExpandingPopup(CQKVPopupBar* pPopupBar, CDC* pDestDC, CDC* pSrcDC, BOOL bExpandDown) override
+        {
+            CRect rc;
+            pPopupBar->GetClientRect(&rc);
+            pStart.reset(new wndtest::Dib(rc.Width(), rc.Height(), RGB(1, 2, 3)));
+            pStart->dc.BitBlt(0, 0, rc.Width(), rc.Height(), pDestDC, 0, 0, SRCCOPY);
+            CQKVDefaultTheme::AnimateExpandingPopup(pPopupBar, pDestDC, pSrcDC, bExpandDown);
+            pEnd.reset(new wndtest::Dib(rc.Width(), rc.Height(), RGB(1, 2, 3)));
+            wndtest::CaptureWindow(pPopupBar->m_hWnd, *pEnd);
+        }
+    };
+    CWatchingTheme* pTheme = new CWatchingTheme();
+    pTheme->RefreshMetrics();
+    pTheme->m_nAnimationSteps = 3;
+    pTheme->m_nAnimationTime = 30;
+    pCommandBars->SetPaintManager(pTheme);
+    CQKVCommandBarsOptions* pOptions = pCommandBars->GetCommandBarsOptions();
+    pOptions->bAlwaysShowFullMenus = FALSE;
+    pOptions->animationType = 3;
+    pOptions->m_mapHiddenCommands.SetAt(2001, TRUE);
+    pOptions->m_mapHiddenCommands.SetAt(2002, TRUE);
+    CQKVPopupBar* pPopup = MakePopup(4);
+    pPopup->SetShowShadow(FALSE);
+    ASSERT_TRUE(pPopup->PopupAt(100, 100));
+    cbtest::Pump(100);
+    CRect rcBefore = WindowRect(pPopup);
+
+    ASSERT_TRUE(pPopup->ExpandBar());
+    CRect rcAfter = WindowRect(pPopup);
+    ASSERT_EQ(rcBefore.top, rcAfter.top);
+    ASSERT_GT(rcAfter.bottom, rcBefore.bottom);
+    ASSERT_TRUE(pTheme->pStart && pTheme->pEnd) << "the expansion animates";
+    EXPECT_TRUE(pPopup->IsWindowVisible());
+    // The rows below the old menu show the window behind as the animation starts; when it ends, every
+    // command's row shows the menu.
+    int yNew = rcBefore.bottom - rcAfter.top, cx = rcAfter.Width(), cy = rcAfter.Height();
+    int nNotBehind = pTheme->pStart->Count(0, yNew, cx, cy, [&](COLORREF c) { return c != clrBehind; });
+    EXPECT_EQ(0, nNotBehind) << "of " << cx * (cy - yNew) << " pixels";
+    cbtest::BarPicture menu(pPopup);
+    for (int i = 0; i < 4; i++)
+    {
+        CRect rc = pPopup->GetControl(i)->GetRect();
+        int nNotMenu = 0;
+        for (int y = rc.top; y < rc.bottom; y++)
+            for (int x = rc.left; x < rc.right; x++)
+                nNotMenu += pTheme->pEnd->Pixel(x, y) != menu.Pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(0, nNotMenu) << "command " << i;
+    }
+    pCommandBars->ClosePopups();
+    pPopup->InternalRelease();
 }
 
 // How a popup animates as it shows: the option picks the kind, where 0 follows the system's menu
@@ -775,6 +949,55 @@ TEST_F(PopupFixture, TheGalleryResizeGripperShowsItsCursorAndResizesWithinTheMin
         EXPECT_EQ(rcBefore.Height() + pGallery->GetRect().Height() - szBefore.cy, rcAfter.Height());
         EXPECT_EQ(-1, pPopup->GetSelectedIndex());
         pCommandBars->ClosePopups();
+        pPopup->InternalRelease();
+    }
+}
+
+// A scrolled menu keeps the parts at its foot (the expand button of hidden commands, a gallery's resize
+// gripper) at the foot of its window, below the down arrow.
+TEST_F(PopupFixture, AScrolledMenuKeepsItsExpandButtonAndResizeGripperAtItsFoot)
+{
+    CQKVCommandBarsOptions* pOptions = pCommandBars->GetCommandBarsOptions();
+    pOptions->bAlwaysShowFullMenus = FALSE;
+    pOptions->m_mapHiddenCommands.SetAt(2001, TRUE);
+    for (BOOL bGallery : {FALSE, TRUE})
+    {
+        SCOPED_TRACE(bGallery ? "resize gripper" : "expand button");
+        CQKVPopupBar* pPopup = MakePopup(80);
+        if (bGallery)
+        {
+            CQKVControlGalleryItems* pItems = CQKVControlGalleryItems::CreateItems(pCommandBars, ID_RESIZE_GALLERY);
+            ASSERT_NE(nullptr, pItems);
+            pItems->SetItemSize(CSize(30, 20));
+            if (pItems->GetItemCount() == 0)
+                for (int i = 0; i < 12; i++)
+                    pItems->AddItem(i + 1, _T("Item"));
+            CQKVControlGallery* pGallery = new CQKVControlGallery();
+            pPopup->GetControls()->AddControl(pGallery, ID_RESIZE_GALLERY, NULL, 0);
+            pGallery->SetResizable(TRUE);
+            pGallery->SetWidth(150);
+            pGallery->SetHeight(80);
+        }
+        ASSERT_TRUE(pPopup->PopupAt(100, 100));
+        ASSERT_TRUE(pPopup->IsScrolling());
+        CRect rcClient;
+        pPopup->GetClientRect(&rcClient);
+        CRect rcDown = pPopup->GetScrollArrow(TRUE).rc;
+        ASSERT_FALSE(rcDown.IsRectEmpty());
+        CRect rcFoot;
+        if (bGallery)
+        {
+            rcFoot = pPopup->GetResizeGripperRect();
+            EXPECT_EQ(rcClient.bottom, rcFoot.bottom);
+        }
+        else
+        {
+            ASSERT_TRUE(pPopup->HasHiddenControls());
+            rcFoot = pPopup->GetControls()->FindControlById(QKV_IDS_EXPAND)->GetRect();
+            EXPECT_LE(rcFoot.bottom, rcClient.bottom);
+        }
+        EXPECT_GE(rcFoot.top, rcDown.bottom);
+        pPopup->SetTrackingMode(FALSE);
         pPopup->InternalRelease();
     }
 }

@@ -5,6 +5,7 @@
 
 #include "common/QKVDCGuards.h"
 #include "common/QKVDrawHelpers.h"
+#include "common/QKVImageManager.h"
 #include "common/QKVMenuSoundPlayer.h"
 #include "common/QKVMonitorHelper.h"
 #include "common/QKVShadowManager.h"
@@ -167,10 +168,13 @@ BOOL CQKVPopupBar::Create()
         nClassStyle |= CS_SAVEBITS;
     RegisterWindowClass(NULL, _T("QKVPopupBar"), nClassStyle);
 
+    // Without command bars to ask, a popup follows the icons' drawing direction or else its site's layout.
     CWnd* pSite = GetSite();
     DWORD dwExStyle = WS_EX_TOOLWINDOW;
-    if (pCommandBars ? pCommandBars->IsLayoutRTL()
-                     : (pSite && pSite->GetSafeHwnd() && (pSite->GetExStyle() & WS_EX_LAYOUTRTL)))
+    BOOL bRTL = pCommandBars ? pCommandBars->IsLayoutRTL()
+                             : GetImageManager()->GetDrawReverted() == 1 ||
+                                   (pSite && pSite->GetSafeHwnd() && (pSite->GetExStyle() & WS_EX_LAYOUTRTL));
+    if (bRTL)
         dwExStyle |= WS_EX_LAYOUTRTL;
     return CreateEx(dwExStyle, _T("QKVPopupBar"), m_strTitle, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | 0x100,
                     0, 0, 0, 0, pSite ? pSite->GetSafeHwnd() : NULL, NULL);
@@ -237,6 +241,11 @@ BOOL CQKVPopupBar::Popup(CQKVControl* pControlPopup, BOOL bSelectFirst)
     UpdateDirection();
     CSize sz = CalcDynamicLayout(0, 0);
     Reposition(sz);
+    if (!::IsWindow(hWnd))
+    {
+        UnlockRedraw();
+        return FALSE;
+    }
 
     CQKVCommandBar* pParent = GetParentCommandBar();
     if (m_pControlPopup && (!pParent || !pParent->GetSafeHwnd()))
@@ -858,22 +867,13 @@ void CQKVPopupBar::OnRecalcLayout()
     CQKVPaintManager* pPaintManager = GetPaintManager();
     pPaintManager->GetShadowManager()->RemoveShadow(this);
     BOOL bExpanding = m_bExpanding;
-    SetWindowPos(NULL, rcNew.left, rcNew.top, rcNew.Width(), rcNew.Height(),
-                 SWP_NOZORDER | SWP_NOACTIVATE | (bExpanding ? SWP_NOREDRAW : 0));
-    pPaintManager->SetCommandBarRegion(this);
-    if (bExpanding && GetAnimationKind() >= 2 && GetAnimationKind() <= 4)
+    int nKind = bExpanding ? GetAnimationKind() : 5;
+    if (nKind >= 2 && nKind <= 4)
+        AnimateExpanding(rcOld, rcNew);
+    else
     {
-        CClientDC dcWindow(this);
-        CRect rcClient;
-        GetClientRect(&rcClient);
-        CDC dcBuffer;
-        dcBuffer.CreateCompatibleDC(&dcWindow);
-        CBitmap bmp;
-        bmp.CreateCompatibleBitmap(&dcWindow, rcClient.Width(), rcClient.Height());
-        CBitmap* pOld = dcBuffer.SelectObject(&bmp);
-        DrawCommandBar(&dcBuffer, rcClient);
-        pPaintManager->AnimateExpandingPopup(this, &dcWindow, &dcBuffer, rcNew.bottom > rcOld.bottom);
-        dcBuffer.SelectObject(pOld);
+        SetWindowPos(NULL, rcNew.left, rcNew.top, rcNew.Width(), rcNew.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        pPaintManager->SetCommandBarRegion(this);
     }
     if (bExpanding)
         QKVGetMenuSoundPlayer()->PlaySystemSound(CQKVMenuSoundPlayer::soundMenuPopup);
@@ -885,6 +885,51 @@ void CQKVPopupBar::OnRecalcLayout()
     Redraw(NULL, TRUE);
     if (bKeyboardTips)
         PostMessage(WM_TIMER, QKV_TID_KEYBOARDTIPS, 0);
+}
+
+// Grows the menu to rcNew while its new rows open up. The rows not yet shown must show what the screen held
+// there, so the screen under the new place is captured while the old menu still stands, the menu hidden so
+// the site repaints what it uncovers, and the capture put into the moved window before the animation runs.
+void CQKVPopupBar::AnimateExpanding(const CRect& rcOld, const CRect& rcNew)
+{
+    CQKVPaintManager* pPaintManager = GetPaintManager();
+    int w = rcNew.Width();
+    int h = rcNew.Height();
+    HDC hdcScreen = ::GetDC(NULL);
+    CDC dcScreenCopy;
+    dcScreenCopy.Attach(::CreateCompatibleDC(hdcScreen));
+    CBitmap bmpScreen;
+    bmpScreen.Attach(::CreateCompatibleBitmap(hdcScreen, w, h));
+    CBitmap* pOldScreen = dcScreenCopy.SelectObject(&bmpScreen);
+    ::BitBlt(dcScreenCopy.GetSafeHdc(), 0, 0, w, h, hdcScreen, rcNew.left, rcNew.top, SRCCOPY);
+    ::ReleaseDC(NULL, hdcScreen);
+
+    ShowWindow(SW_HIDE);
+    CWnd* pSite = GetSite();
+    if (pSite && pSite->GetSafeHwnd())
+        pSite->UpdateWindow();
+    SetWindowPos(NULL, rcNew.left, rcNew.top, w, h,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_SHOWWINDOW);
+    pPaintManager->SetCommandBarRegion(this);
+
+    CClientDC dcWindow(this);
+    // The capture is in screen order; a mirrored window would flip it.
+    DWORD dwLayout = GetDCLayout(dcWindow.GetSafeHdc());
+    SetDCLayout(dcWindow.GetSafeHdc(), 0);
+    dcWindow.BitBlt(0, 0, w, h, &dcScreenCopy, 0, 0, SRCCOPY);
+    SetDCLayout(dcWindow.GetSafeHdc(), dwLayout);
+    dcScreenCopy.SelectObject(pOldScreen);
+
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    CDC dcBuffer;
+    dcBuffer.CreateCompatibleDC(&dcWindow);
+    CBitmap bmp;
+    bmp.CreateCompatibleBitmap(&dcWindow, rcClient.Width(), rcClient.Height());
+    CBitmap* pOld = dcBuffer.SelectObject(&bmp);
+    DrawCommandBar(&dcBuffer, rcClient);
+    pPaintManager->AnimateExpandingPopup(this, &dcWindow, &dcBuffer, rcNew.bottom > rcOld.bottom);
+    dcBuffer.SelectObject(pOld);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -908,9 +953,22 @@ void CQKVPopupBar::LayoutScrolled(const SIZE* lpSize, BOOL bAnchorEnd, BOOL bRed
     CRect rcBorders = GetBorders();
     if (m_bTearOffPopup)
         rcBorders.top += m_rcTearOffGripper.Height();
+    // The resize gripper and the expand button were placed for the whole menu; they stay at the foot of the
+    // scrolled window, below the down arrow.
+    if (!m_rcResizeGripper.IsRectEmpty())
+    {
+        int nGripperHeight = m_rcResizeGripper.Height();
+        m_rcResizeGripper = CRect(0, sz.cy - nGripperHeight, sz.cx, sz.cy);
+        rcBorders.bottom += nGripperHeight;
+    }
     CQKVControl* pExpand = m_pControls->FindControlById(QKV_IDS_EXPAND);
     if (pExpand && pExpand->IsVisible())
-        rcBorders.bottom += pExpand->GetRect().Height();
+    {
+        CRect rcExpand = pExpand->GetRect();
+        int nExpandBottom = sz.cy - rcBorders.bottom;
+        pExpand->SetRect(CRect(rcExpand.left, nExpandBottom - rcExpand.Height(), rcExpand.right, nExpandBottom));
+        rcBorders.bottom += rcExpand.Height();
+    }
     int nSeparator = GetPaintManager()->DrawCommandBarSeparator(NULL, this, NULL, FALSE).cy;
 
     CArray<int, int> arrShown;
@@ -961,9 +1019,11 @@ void CQKVPopupBar::LayoutScrolled(const SIZE* lpSize, BOOL bAnchorEnd, BOOL bRed
             int i = arrShown[k];
             if (i >= m_nEndShown)
                 continue;
-            if (!bFirst && y - height(i) < nTop + kScrollArrowHeight)
+            // Stacking a control above the top one gives that one its separator.
+            int nNeeded = height(i) + (bFirst ? 0 : gap(nFirst, FALSE));
+            if (!bFirst && y - nNeeded < nTop + kScrollArrowHeight)
                 break;
-            y -= height(i);
+            y -= nNeeded;
             nFirst = i;
             bFirst = FALSE;
         }

@@ -118,6 +118,7 @@ protected:
     void SetShadows();
     CQKVToolBar* FindOrCreateTearOffBar();
     CQKVControl* FindResizeControl() const;
+    void AnimateExpanding(const CRect& rcOld, const CRect& rcNew);
     void TrackResize(CQKVControl* pGallery);
     void ResizeGallery(CQKVControl* pGallery, int nWidth, int nHeight);
 
