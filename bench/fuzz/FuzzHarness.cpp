@@ -109,14 +109,23 @@ void MutateOnce(CFuzzBytes& data, CRandom& rnd)
 bool g_bStructureOnly = false;
 
 // Input nIndex of seed nSeed, made from seeds[rnSeed]; rbCountOnly is set when a structure edit only
-// added a count to it, so that it must read as that seed. rbStructure tells a structure edit.
+// added a count to it, so that it must read as that seed. rbStructure tells a structure edit. A sweep's
+// input past its last one is empty, and rbPastTheEnd set.
 CFuzzBytes MakeInput(const CFuzzTarget& target, const std::vector<CFuzzBytes>& seeds, ULONGLONG nSeed,
-                     ULONGLONG nIndex, size_t& rnSeed, bool& rbStructure, bool& rbCountOnly)
+                     ULONGLONG nIndex, size_t& rnSeed, bool& rbStructure, bool& rbCountOnly, bool& rbPastTheEnd)
 {
+    rbStructure = rbCountOnly = rbPastTheEnd = false;
+    if (target.pfnSweep)
+    {
+        // The seed number plays no part: a sweep is one fixed list of inputs.
+        rnSeed = 0;
+        CFuzzBytes data;
+        rbPastTheEnd = !target.pfnSweep(seeds, nIndex, data);
+        return data;
+    }
     CRandom rnd(nSeed * 0x100000001B3ull ^ (nIndex + 1) * 0xD6E8FEB86659FD93ull);
     rnSeed = rnd.Below(seeds.size());
     CFuzzBytes data = seeds[rnSeed];
-    rbStructure = rbCountOnly = false;
     if (target.pfnEditStructure && (g_bStructureOnly || rnd.Below(4) == 0))
     {
         rbStructure = true;
@@ -696,9 +705,14 @@ int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTarg
         g_run.nSeed = _wcstoui64(argv[2], NULL, 10);
         g_run.nIndex = _wcstoui64(argv[4], NULL, 10);
         size_t nFromSeed = 0;
-        bool bStructure = false, bCountOnly = false;
+        bool bStructure = false, bCountOnly = false, bPastTheEnd = false;
         const CFuzzBytes input =
-            MakeInput(*pTarget, seeds, g_run.nSeed, g_run.nIndex, nFromSeed, bStructure, bCountOnly);
+            MakeInput(*pTarget, seeds, g_run.nSeed, g_run.nIndex, nFromSeed, bStructure, bCountOnly, bPastTheEnd);
+        if (bPastTheEnd)
+        {
+            fprintf(stderr, "%s: the sweep has no input %llu\n", pTarget->pszName, g_run.nIndex.load());
+            return 1;
+        }
         g_run.pInput = &input;
         printf("written as %ls\n", SaveInput("input").c_str());
         g_run.pInput = NULL;
@@ -761,8 +775,11 @@ int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTarg
         {
             g_run.nIndex = i;
             size_t nFromSeed = 0;
-            bool bStructure = false, bCountOnly = false;
-            CFuzzBytes input = MakeInput(*pTarget, seeds, g_run.nSeed, i, nFromSeed, bStructure, bCountOnly);
+            bool bStructure = false, bCountOnly = false, bPastTheEnd = false;
+            CFuzzBytes input =
+                MakeInput(*pTarget, seeds, g_run.nSeed, i, nFromSeed, bStructure, bCountOnly, bPastTheEnd);
+            if (bPastTheEnd)
+                break;
             counts.nStructure += bStructure ? 1 : 0;
             counts.nCountOnly += bCountOnly ? 1 : 0;
             RunInput(*pTarget, input, counts, false, bCountOnly ? &seedsSaved[nFromSeed] : NULL);

@@ -98,6 +98,9 @@ struct CFuzzTarget
     // lay below it: the input must then read as its seed (the same saved form), or it counts as
     // emptied.
     bool (*pfnEditStructure)(CFuzzBytes& rInput, CFuzzByteRandom& rnd);
+    // Optional, for a sweep: input nIndex made from the seeds by a fixed rule in place of random
+    // mutations (every input is run once, in order); false past the last input, which ends the run.
+    bool (*pfnSweep)(const std::vector<CFuzzBytes>& seeds, ULONGLONG nIndex, CFuzzBytes& rInput);
 };
 
 // A loaded object compared by its saved form: the saved form before the load, to compare with the

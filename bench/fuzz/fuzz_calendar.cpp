@@ -3,6 +3,10 @@
 // patterns, changed and deleted occurrences and per-occurrence reminders, and the schedules.
 //
 //   calendar-binary   the binary form
+//   calendar-binary-lengths
+//                     a sweep, not random: every length byte of every wide string of a rich binary
+//                     calendar set to each value 0-255; an input that opens must read as the calendar
+//                     did, but for that one string
 //   calendar-xml      the XML form (XML targets run 100,000 inputs)
 //   paste-clipboard   cut or copied events as another program may put them on the clipboard, read
 //                     by a day view for pasting
@@ -59,7 +63,9 @@
 
 #include <mapi/LocalStore.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "../calendar/BenchCalendar.h"
 
@@ -303,6 +309,109 @@ FuzzLoad LoadBinary(const CFuzzBytes& input, CFuzzBytes& rSaved)
 FuzzLoad LoadXml(const CFuzzBytes& input, CFuzzBytes& rSaved)
 {
     return LoadCalendar(true, input, rSaved);
+}
+
+// --- string lengths of the binary form -------------------------------------------------------------
+
+// The bytes of the wide string that begins at nAt (FF FE FF, its length, its characters), or 0 where
+// none begins.
+size_t WideStringBytesAt(const CFuzzBytes& data, size_t nAt)
+{
+    if (nAt + 4 > data.size() || data[nAt] != 0xFF || data[nAt + 1] != 0xFE || data[nAt + 2] != 0xFF)
+        return 0;
+    size_t nHead = 4, nLength = data[nAt + 3];
+    if (nLength == 0xFF)
+    {
+        if (nAt + 6 > data.size())
+            return 0;
+        nHead = 6;
+        nLength = data[nAt + 4] | (data[nAt + 5] << 8);
+    }
+    const size_t nBytes = nHead + 2 * nLength;
+    return nAt + nBytes <= data.size() ? nBytes : 0;
+}
+
+// The places of the length bytes of the wide strings of a binary calendar.
+std::vector<size_t> StringLengthPlaces(const CFuzzBytes& data)
+{
+    std::vector<size_t> places;
+    for (size_t nAt = 0; nAt + 4 <= data.size(); nAt++)
+    {
+        if (WideStringBytesAt(data, nAt) != 0)
+            places.push_back(nAt + 3);
+    }
+    return places;
+}
+
+// Whether b is a with at most one wide string changed: the same bytes before it and after it.
+bool SameButOneString(const CFuzzBytes& a, const CFuzzBytes& b)
+{
+    if (a == b)
+        return true;
+    size_t nFirst = 0;
+    while (nFirst < a.size() && nFirst < b.size() && a[nFirst] == b[nFirst])
+        nFirst++;
+    // The string begins at or before the first byte that differs, at most a long string's length before it.
+    const size_t nLowest = nFirst > 140000 ? nFirst - 140000 : 0;
+    for (size_t nAt = nFirst + 1; nAt-- > nLowest;)
+    {
+        const size_t nA = WideStringBytesAt(a, nAt), nB = WideStringBytesAt(b, nAt);
+        if (nA && nB && a.size() - nAt - nA == b.size() - nAt - nB &&
+            std::equal(a.begin() + nAt + nA, a.end(), b.begin() + nAt + nB))
+            return true;
+    }
+    return false;
+}
+
+// The one seed of the sweep, kept for the loader to compare with.
+CFuzzBytes& LengthSeed()
+{
+    static CFuzzBytes s_seed;
+    return s_seed;
+}
+
+void LengthSeeds(std::vector<CFuzzBytes>& rSeeds)
+{
+    LengthSeed() = MakeCalendar(false, 2);
+    rSeeds.push_back(LengthSeed());
+}
+
+// Input i sets the length byte of string i / 256 of the seed to i % 256.
+bool LengthSweep(const std::vector<CFuzzBytes>& seeds, ULONGLONG nIndex, CFuzzBytes& rInput)
+{
+    static const std::vector<size_t> s_places = StringLengthPlaces(seeds[0]);
+    if (nIndex / 256 >= s_places.size())
+        return false;
+    rInput = seeds[0];
+    rInput[s_places[(size_t)(nIndex / 256)]] = (BYTE)(nIndex % 256);
+    return true;
+}
+
+// A file whose one string length was changed either is refused or opens as the seed does, that string
+// aside: what it saves differs from the seed's saved form in that one string at most. The seed's
+// calendar saved twice: consecutive saves may swap the items of one hash bucket.
+FuzzLoad LoadLengths(const CFuzzBytes& input, CFuzzBytes& rSaved)
+{
+    static std::vector<CFuzzBytes> s_references;
+    if (s_references.empty())
+    {
+        CFuzzBytes first, second;
+        if (LoadCalendar(false, LengthSeed(), first) != fuzzOpened ||
+            LoadCalendar(false, first, second) != fuzzOpened)
+            return fuzzNotSaved;
+        s_references = {first, second};
+    }
+    const FuzzLoad load = LoadCalendar(false, input, rSaved);
+    if (load != fuzzOpened)
+        return load;
+    for (const CFuzzBytes& reference : s_references)
+    {
+        if (SameButOneString(reference, rSaved))
+            return fuzzOpened;
+    }
+    if (FuzzVerbose())
+        fprintf(stderr, "opened otherwise than the seed, more than one string apart\n");
+    return fuzzWrong;
 }
 
 // --- clipboard ------------------------------------------------------------------------------------
@@ -974,6 +1083,7 @@ FuzzLoad LoadConnection(const CFuzzBytes& input, CFuzzBytes& rSaved)
 
 static const CFuzzTarget s_targets[] = {
     {"calendar-binary", BinarySeeds, LoadBinary, NULL},
+    {"calendar-binary-lengths", LengthSeeds, LoadLengths, NULL, NULL, LengthSweep},
     {"calendar-xml", XmlSeeds, LoadXml, NULL, FuzzEditXmlStructure},
     {"paste-clipboard", ClipboardSeeds, LoadClipboard, NULL},
     {"resources-config", ResourcesSeeds, LoadResources, NULL, FuzzEditXmlStructure},

@@ -679,7 +679,8 @@ TEST_P(BinaryCalendarFile, AFileCutAtAnyLengthIsRefused)
 
 // A binary calendar is positional: one damaged byte can make the reader take the bytes of one record
 // for those of another. What it then reads is refused where no writer writes it: ids shared or missing,
-// an occurrence naming another series or changed twice, a date no date has. The file stays as it was.
+// a pattern other than the one its master names, an occurrence naming another series or changed twice,
+// a date no date has. The file stays as it was.
 TEST_P(BinaryCalendarFile, AFileHoldingRecordsNoWriterWritesIsRefused)
 {
     const DWORD dwA = 0x0A0B0C01, dwB = 0x0A0B0C02, dwPattern1 = 0x0A0B0C04, dwPattern2 = 0x0A0B0C06;
@@ -733,30 +734,37 @@ TEST_P(BinaryCalendarFile, AFileHoldingRecordsNoWriterWritesIsRefused)
     ASSERT_EQ(1u, placesOf(bytesOf(&dStartA, 8)).size());
     const size_t nStartA = placesOf(bytesOf(&dStartA, 8))[0];
 
+    // Each case writes its bytes at every place it names: a series' id stands in its master's record
+    // and in its pattern's, and a file naming two ids there is refused for that alone.
     struct CASE
     {
         std::string strName;
-        size_t nAt;
+        std::vector<size_t> places;
         std::string strBytes;
         LPCTSTR pszError;
     };
     const LONG nNoStatus = 3;
-    const DWORD dwNone = 0;
+    const DWORD dwNone = 0, dwOtherPattern = 0x0A0B0C08;
+    const std::vector<size_t> series1 = {idPlaces(dwPattern1)[0], idPlaces(dwPattern1)[1]};
+    const std::vector<size_t> series2 = {idPlaces(dwPattern2)[0], idPlaces(dwPattern2)[1]};
     std::vector<CASE> cases = {
-        {"two events share an id", idPlaces(dwB)[0], bytesOf(&dwA, 4), _T("share an id")},
-        {"an event without an id", idPlaces(dwA)[0], bytesOf(&dwNone, 4), _T("one has none")},
-        {"a series without a pattern id", idPlaces(dwPattern1)[1], bytesOf(&dwNone, 4), _T("pattern id")},
-        {"two series share a pattern id", idPlaces(dwPattern2)[1], bytesOf(&dwPattern1, 4), _T("share a pattern id")},
-        {"an occurrence naming another series", idPlaces(dwPattern1)[3], bytesOf(&dwPattern2, 4), _T("does not name it")},
-        {"an occurrence changed twice", idPlaces(dwException2)[0], bytesOf(&dwException1, 4), _T("twice")},
-        {"a date with a status no date has", nStartA - 4, bytesOf(&nNoStatus, 4), _T("invalid format")},
-        {"a valid date past the year 9999", nStartA, bytesOf(&dPastTheYears, 8), _T("invalid format")},
+        {"two events share an id", {idPlaces(dwB)[0]}, bytesOf(&dwA, 4), _T("share an id")},
+        {"an event without an id", {idPlaces(dwA)[0]}, bytesOf(&dwNone, 4), _T("one has none")},
+        {"a series without a pattern id", series1, bytesOf(&dwNone, 4), _T("pattern id")},
+        {"two series share a pattern id", series2, bytesOf(&dwPattern1, 4), _T("share a pattern id")},
+        {"a pattern other than its master names", {idPlaces(dwPattern2)[1]}, bytesOf(&dwOtherPattern, 4),
+         _T("not the one its master names")},
+        {"an occurrence naming another series", {idPlaces(dwPattern1)[3]}, bytesOf(&dwPattern2, 4), _T("does not name it")},
+        {"an occurrence changed twice", {idPlaces(dwException2)[0]}, bytesOf(&dwException1, 4), _T("twice")},
+        {"a date with a status no date has", {nStartA - 4}, bytesOf(&nNoStatus, 4), _T("invalid format")},
+        {"a valid date past the year 9999", {nStartA}, bytesOf(&dPastTheYears, 8), _T("invalid format")},
     };
     for (const CASE& c : cases)
     {
         SCOPED_TRACE(c.strName);
         std::string damaged = good;
-        damaged.replace(c.nAt, c.strBytes.size(), c.strBytes);
+        for (size_t nAt : c.places)
+            damaged.replace(nAt, c.strBytes.size(), c.strBytes);
         ExpectRefusedAsItIs(damaged, c.pszError);
     }
 }

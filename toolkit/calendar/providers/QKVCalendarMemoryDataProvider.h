@@ -185,6 +185,9 @@ protected:
     BOOL OpenBinary(const CString& strFile);
     BOOL SaveXML(const CString& strFile);
     BOOL SaveBinary(const CString& strFile);
+    // Whether a stored event, pattern, exception or schedule has a custom property without a name,
+    // which the binary form cannot hold.
+    BOOL HoldsNamelessProperty();
     class CDayIndexBatch;
     // Reads one "Event" item and stores it; ids given out are entered in rdwMinTempID.
     BOOL LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID, CDayIndexBatch& rToIndex);
@@ -265,6 +268,9 @@ protected:
     // While a binary file is read: records that no writer writes (ids shared, occurrences not naming
     // their series) refuse the file, since positional records read at a wrong place give them.
     BOOL m_bCheckRecords = FALSE;
+    // Meanwhile, the series named by occurrences read outside any series: each must be one the file
+    // holds.
+    std::vector<DWORD> m_arLooseSeriesIDs;
 
     EventsMapByID_T<CQKVCalendarEvent> m_EventsMap;
     EventsMapByID_T<CQKVCalendarRecurrencePattern> m_PatternsMap;

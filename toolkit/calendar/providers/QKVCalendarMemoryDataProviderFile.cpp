@@ -71,6 +71,14 @@ CString SystemErrorText(DWORD dwError, LPCTSTR pszFallback)
     return pszFallback;
 }
 
+// A stored custom property without a name: the binary reader takes one for damage (misread bytes give
+// them), so the binary form never holds one.
+BOOL HasNamelessProperty(CQKVCalendarCustomProperties* pProperties)
+{
+    COleVariant varValue;
+    return pProperties && pProperties->GetProperty(_T(""), varValue) && !pProperties->IsRunOnlyProperty(_T(""));
+}
+
 // Where a save that replaces a calendar file keeps the file it replaces: a file that was misread and
 // saved can still be had back as it was.
 CString BackupFileName(const CString& strFile)
@@ -104,19 +112,34 @@ private:
 };
 
 // The archive exchange a binary calendar is read through. Its records are positional: after a damaged
-// length or count the reader takes bytes for values of another place, and those soon include a date whose
-// stored status is none of valid, invalid and null, or whose valid value lies outside the years 100 to
-// 9999. No writer writes such a date; it ends the reading as damage.
+// length or count the reader takes bytes for values of another place. It refuses, as damage, what no
+// writer writes and such reads soon meet:
+// - a date whose stored status is none of valid, invalid and null, or whose valid value lies outside the
+//   years 100 to 9999 (an archive exception);
+// - a text not in the wide form every writer gives texts (a marker, then the length): a stray zero byte
+//   would otherwise read as an empty text and bring the reading back in step a few bytes later;
+// - a record version no writer gives its record (the events' older ones are read);
+// - a recurrence state that is none of the four, or a series' pattern whose id is not the one its
+//   master names (the writer gives both the same);
+// - a custom property without a name (or with one holding a null character), with a value of no stored
+//   type, or whose recorded type is not its value's (the writer records the value's own).
+// All but the date name what they found in *ppszDamage before throwing, for the reader's error text.
 class CCheckedCalendarArchive : public CQKVPropExchangeArchive
 {
 public:
-    explicit CCheckedCalendarArchive(CArchive& ar) : CQKVPropExchangeArchive(ar) {}
+    CCheckedCalendarArchive(CArchive& ar, LPCTSTR* ppszDamage, LPCTSTR pszSection,
+                            const CCheckedCalendarArchive* pParent = NULL)
+        : CQKVPropExchangeArchive(ar), m_ppszDamage(ppszDamage), m_strSection(pszSection), m_pParent(pParent)
+    {
+    }
 
     virtual BOOL ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, void* pvProp, const void* pvDefault) override
     {
         if (IsStoring() || pvProp == NULL)
             return CQKVPropExchangeArchive::ExchangeProp(pszPropName, vtProp, pvProp, pvDefault);
-        if (vtProp == VT_DATE)
+        switch (vtProp)
+        {
+        case VT_DATE:
         {
             // The stored form, status then value, read here: the framework's reading turns what it
             // cannot use into an invalid date, which a calendar may hold.
@@ -132,15 +155,109 @@ public:
             rDate.m_status = (COleDateTime::DateTimeStatus)nStatus;
             return TRUE;
         }
-        return CQKVPropExchangeArchive::ExchangeProp(pszPropName, vtProp, pvProp, pvDefault);
+        case VT_LPSTR:
+        {
+            // A property's name is stored as a string ending at its first null character, which no
+            // name the writer writes holds: one that has it would lose what follows, down to nothing.
+            CString& rText = *(CString*)pvProp;
+            ReadWideText(rText);
+            m_bNoName = _tcscmp(pszPropName, _T("Name")) == 0 && (rText.IsEmpty() || (int)_tcslen(rText) != rText.GetLength());
+            return TRUE;
+        }
+        case VT_VARIANT:
+            if (!CQKVPropExchangeArchive::ExchangeProp(pszPropName, vtProp, pvProp, pvDefault))
+                Damage(_T("a custom property has a value of no known type"));
+            m_vtValue = ((COleVariant*)pvProp)->vt;
+            return TRUE;
+        case VT_I4:
+        {
+            CQKVPropExchangeArchive::ExchangeProp(pszPropName, vtProp, pvProp, pvDefault);
+            const long nValue = *(long*)pvProp;
+            if (_tcscmp(pszPropName, _T("Version")) == 0 && !IsWrittenVersion(nValue))
+                Damage(_T("a record has a version no writer gives it"));
+            if (_tcscmp(pszPropName, _T("RecurrenceState")) == 0 &&
+                (nValue < qkvCalendarRecurrenceNotRecurring || nValue > qkvCalendarRecurrenceException))
+                Damage(_T("an event has a recurrence state no event has"));
+            if (_tcscmp(pszPropName, _T("RecurrencePatternID")) == 0)
+                m_nSeriesID = nValue;
+            if (_tcscmp(pszPropName, _T("PatternID")) == 0 && m_strSection == _T("Pattern") && m_pParent &&
+                nValue != m_pParent->m_nSeriesID)
+                Damage(_T("a series' pattern is not the one its master names"));
+            // The last value of a custom property's item, after its name and its value.
+            if (_tcscmp(pszPropName, _T("VariantType")) == 0)
+            {
+                if (m_bNoName)
+                    Damage(_T("a custom property has no name"));
+                if (nValue != (long)m_vtValue)
+                    Damage(_T("a custom property's value is not of its recorded type"));
+            }
+            return TRUE;
+        }
+        default:
+            return CQKVPropExchangeArchive::ExchangeProp(pszPropName, vtProp, pvProp, pvDefault);
+        }
     }
 
-    virtual CQKVPropExchange* GetSection(LPCTSTR /*pszSection*/) override
+    virtual CQKVPropExchange* GetSection(LPCTSTR pszSection) override
     {
-        CCheckedCalendarArchive* pSection = new CCheckedCalendarArchive(m_ar);
+        CCheckedCalendarArchive* pSection = new CCheckedCalendarArchive(m_ar, m_ppszDamage, pszSection, this);
         pSection->InitSection(this);
         return pSection;
     }
+
+private:
+    // By the section the version opens: custom properties, id lists and patterns are at 1, the
+    // schedules at 2; the items of a list that have a version are events and their exceptions, at 1 to
+    // 3 (the calendar's own, at the top, is checked by its reader). Options of every version are read.
+    BOOL IsWrittenVersion(long nVersion) const
+    {
+        if (m_strSection == _T("CustomProperties") || m_strSection == _T("CustomIcons") ||
+            m_strSection == _T("EventCategories") || m_strSection == _T("Pattern"))
+            return nVersion == 1;
+        if (m_strSection == _T("EventsSchedules"))
+            return nVersion == 2;
+        if (m_strSection.IsEmpty())
+            return nVersion >= 1 && nVersion <= 3;
+        return TRUE;
+    }
+
+    void Damage(LPCTSTR pszWhat)
+    {
+        *m_ppszDamage = pszWhat;
+        AfxThrowArchiveException(CArchiveException::badIndex, m_ar.m_strFileName);
+    }
+
+    // A text in the one form the writers give it: the wide marker, then its length and characters.
+    void ReadWideText(CString& rText)
+    {
+        BYTE byMarker = 0;
+        WORD wMarker = 0;
+        m_ar >> byMarker >> wMarker;
+        if (byMarker != 0xFF || wMarker != 0xFFFE)
+            Damage(_T("a text is not stored as texts are"));
+        int nCharSize = 0;
+        const ULONGLONG nLength = AfxReadStringLength(m_ar, nCharSize);
+        // A second marker is never written.
+        if (nCharSize != 1 || nLength > 0x3FFFFFFF)
+            Damage(_T("a text is not stored as texts are"));
+        m_ar.EnsureBytesLeft(nLength * 2);
+        CString strRead;
+        if (nLength > 0)
+        {
+            LPWSTR pBuffer = strRead.GetBufferSetLength((int)nLength);
+            if (m_ar.Read(pBuffer, (UINT)nLength * 2) != (UINT)nLength * 2)
+                AfxThrowArchiveException(CArchiveException::endOfFile, m_ar.m_strFileName);
+            strRead.ReleaseBuffer((int)nLength);
+        }
+        rText = strRead;
+    }
+
+    LPCTSTR* m_ppszDamage;
+    CString m_strSection;
+    const CCheckedCalendarArchive* m_pParent;
+    long m_nSeriesID = 0;   // the series an event's record names
+    BOOL m_bNoName = FALSE;   // the last text read was a name that is empty or holds a null character
+    VARTYPE m_vtValue = VT_EMPTY;
 };
 
 // A copy of the options or schedules that a failed load puts back, so it leaves nothing half read.
@@ -374,9 +491,10 @@ BOOL CQKVCalendarMemoryDataProvider::OpenBinary(const CString& strFile)
     BOOL bResult = FALSE;
     CQKVAutoResetValue<BOOL> checkBack(m_bCheckRecords, FALSE);
     m_bCheckRecords = TRUE;
+    LPCTSTR pszDamage = NULL;
     try
     {
-        CCheckedCalendarArchive px(ar);
+        CCheckedCalendarArchive px(ar, &pszDamage, _T("Calendar"));
         bResult = LoadFromPropExchange(&px);
         // Bytes after the last record were not read: a count lowered by damage hides records there,
         // which the next save would overwrite. Such a file is refused.
@@ -387,6 +505,14 @@ BOOL CQKVCalendarMemoryDataProvider::OpenBinary(const CString& strFile)
             bResult = FALSE;
         }
         ar.Close();
+    }
+    catch (CException* e)
+    {
+        ar.Abort();
+        if (!pszDamage)
+            throw;
+        e->Delete();
+        return Damaged(pszDamage);
     }
     catch (...)
     {
@@ -420,6 +546,43 @@ BOOL CQKVCalendarMemoryDataProvider::Save()
     if (bResult)
         RememberFileState(strFile);
     return bResult;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::HoldsNamelessProperty()
+{
+    POSITION pos = m_EventsMap.GetStartPosition();
+    while (pos)
+    {
+        DWORD dwID;
+        CQKVCalendarEvent* pEvent;
+        m_EventsMap.GetNextAssoc(pos, dwID, pEvent);
+        if (pEvent->HasCustomProperties() && HasNamelessProperty(pEvent->GetCustomProperties()))
+            return TRUE;
+        if (pEvent->GetRecurrenceState() != qkvCalendarRecurrenceMaster)
+            continue;
+        // The pattern the save writes with the master (see SaveEventItem), with its exceptions.
+        CQKVCalendarRecurrencePattern* pPattern = pEvent->GetRecurrencePattern();
+        if (!pPattern)
+            pPattern = m_PatternsMap.Find(pEvent->GetRecurrencePatternID());
+        if (!pPattern)
+            continue;
+        if (HasNamelessProperty(pPattern->GetCustomProperties()))
+            return TRUE;
+        CQKVCalendarEvents* pExceptions = pPattern->GetStoredExceptions();
+        for (int i = 0; pExceptions && i < pExceptions->GetCount(); i++)
+        {
+            CQKVCalendarEvent* pException = pExceptions->GetAt(i, FALSE);
+            if (pException && pException->HasCustomProperties() && HasNamelessProperty(pException->GetCustomProperties()))
+                return TRUE;
+        }
+    }
+    for (int i = 0; m_pSchedules && i < m_pSchedules->GetCount(); i++)
+    {
+        CQKVCalendarSchedule* pSchedule = m_pSchedules->GetAt(i, FALSE);
+        if (pSchedule && HasNamelessProperty(pSchedule->GetCustomProperties()))
+            return TRUE;
+    }
+    return FALSE;
 }
 
 BOOL CQKVCalendarMemoryDataProvider::GetSettingsImage(std::string& rImage)
@@ -488,6 +651,12 @@ BOOL CQKVCalendarMemoryDataProvider::SaveXML(const CString& strFile)
 // reason of a failure is kept for the caller.
 BOOL CQKVCalendarMemoryDataProvider::SaveBinary(const CString& strFile)
 {
+    if (HoldsNamelessProperty())
+    {
+        m_strLastError = _T("The calendar cannot be written as a binary file: a custom property has no name.");
+        return FALSE;
+    }
+
     // Written beside the old file first: the old one is replaced only by a complete new one.
     TCHAR szFull[MAX_PATH + 1] = {0};
     if (!GetFullPathName(strFile, MAX_PATH, szFull, NULL))
@@ -683,6 +852,7 @@ BOOL CQKVCalendarMemoryDataProvider::LoadFromPropExchange(CQKVPropExchange* pPX)
         POSITION posItem = pEnum->GetPosition(0);
         CDayIndexBatch toIndex(m_tree);
         toIndex.Reserve(pEnum->GetCount());
+        m_arLooseSeriesIDs.clear();
         while (posItem)
         {
             CQKVPropExchangeSection secItem(pEnum->GetNext(posItem));
@@ -693,6 +863,15 @@ BOOL CQKVCalendarMemoryDataProvider::LoadFromPropExchange(CQKVPropExchange* pPX)
                 return FALSE;
             }
         }
+        // An occurrence outside its series (kept as a normal event) never comes from the writer, which
+        // keeps each inside its own; one in a binary file must at least name a series the file holds,
+        // which bytes read out of place hardly ever do.
+        for (DWORD dwSeriesID : m_arLooseSeriesIDs)
+        {
+            if (!m_PatternsMap.Exists(dwSeriesID))
+                return Damaged(_T("an occurrence names a series the file does not hold"));
+        }
+        m_arLooseSeriesIDs.clear();
     }
 
     // Below every temporary id now stored, but never above the counter as it was: ids between may
@@ -715,7 +894,8 @@ BOOL CQKVCalendarMemoryDataProvider::LoadFromPropExchange(CQKVPropExchange* pPX)
 // A file from outside may be damaged: with record checks on, duplicate or missing ids, occurrences that
 // do not name their series and an occurrence changed twice are refused with a reason in the last error,
 // so the caller can give up on the file whole instead of loading half of it. A stray occurrence at the
-// top level is kept as a normal event. The stored time of the last change is the file's.
+// top level is kept as a normal event (with record checks on, the series it names is noted, to be
+// looked for once all are read). The stored time of the last change is the file's.
 BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID,
                                                    CDayIndexBatch& rToIndex)
 {
@@ -731,6 +911,8 @@ BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWOR
     const int nReadState = ptrEvent->GetRecurrenceState();
     if (nReadState == qkvCalendarRecurrenceOccurrence || nReadState == qkvCalendarRecurrenceException)
     {
+        if (m_bCheckRecords)
+            m_arLooseSeriesIDs.push_back(ptrEvent->GetRecurrencePatternID());
         ptrEvent->ResetRecurrence();
         ptrEvent->SetRExceptionDeleted(FALSE);
     }
