@@ -48,6 +48,9 @@ public:
     void SetDocumentFile(LPCTSTR lpszPath);
     // The calendar's events changed: a calendar without a file now holds what only a save can keep.
     void OnCalendarDataChanged();
+    // A subject still being typed in place is part of the calendar the user sees: it is stored (and its
+    // editor closed) before the calendar is written, replaced or closed.
+    void CommitSubjectEdit();
 
     CQKVCalendarControl* m_pCalendar;
     BOOL m_bProviderOpened;
@@ -66,10 +69,6 @@ protected:
     // names no file any more.
     void InstallFallbackProvider();
     void ApplyRemindersSetting();
-    // A subject still being typed in place is part of the calendar the user sees: it is stored before the
-    // calendar is saved, replaced or closed.
-    void CommitSubjectEdit();
-
     BOOL m_bSavedForClose;
     // The reminder switch came from the settings (a store was created or opened); until then the calendar's
     // switch is not the user's choice unless they turned reminders on.

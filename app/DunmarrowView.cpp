@@ -663,6 +663,9 @@ void CDunmarrowView::OnFileSave()
     CQKVCalendarData* pData = m_wndCalendar.GetDataProvider();
     if (GetDataProviderType(pData) != 1)
         return;
+    // The event whose subject is still being typed shows as part of the calendar: it is saved with it.
+    if (CDunmarrowDoc* pDoc = GetDocument())
+        pDoc->CommitSubjectEdit();
     // A calendar without a file has nowhere to go: Save asks where, as Save As does.
     if (pData->GetDataSource().IsEmpty())
     {
@@ -682,6 +685,8 @@ BOOL CDunmarrowView::SaveCalendarAs(BOOL bRecordFile)
     CQKVCalendarData* pData = m_wndCalendar.GetDataProvider();
     if (GetDataProviderType(pData) != 1)
         return FALSE;
+    if (CDunmarrowDoc* pDoc = GetDocument())
+        pDoc->CommitSubjectEdit();
     CDataProvidersOptions dlg(AfxGetMainWnd());
     dlg.m_strCaption = _T("Save calendar data as:");
     dlg.m_bOpenFileBrowsing = FALSE;

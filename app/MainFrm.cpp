@@ -192,10 +192,14 @@ LRESULT CMainFrame::OnCreateControl(WPARAM, LPARAM lParam)
     return TRUE;
 }
 
+CQKVControl* CMainFrame::GetToolBarControl(int nID) const
+{
+    return m_pStandardBar ? m_pStandardBar->GetControls()->FindControlById(nID) : NULL;
+}
+
 CQKVControlComboBox* CMainFrame::GetThemeCombo() const
 {
-    CQKVControl* pControl = m_pStandardBar ? m_pStandardBar->GetControls()->FindControlById(ID_THEME_COMBO) : NULL;
-    return dynamic_cast<CQKVControlComboBox*>(pControl);
+    return dynamic_cast<CQKVControlComboBox*>(GetToolBarControl(ID_THEME_COMBO));
 }
 
 void CMainFrame::OnThemeSelected(NMHDR* pNMHDR, LRESULT* pResult)

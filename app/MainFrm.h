@@ -12,6 +12,7 @@
 
 #include <framework/DialogBar.h>
 
+class CQKVControl;
 class CQKVControlComboBox;
 
 // A dialog bar holding one date picker that fills it.
@@ -56,6 +57,8 @@ public:
     CDatePickerDialogBar& GetYearDatePickerBar() { return m_wndYearDatePickerBar; }
     COptionsDialogBar& GetOptionsBar() { return m_wndOptionsBar; }
     CQKVStatusBar& GetStatusBar() { return m_wndStatusBar; }
+    // The standard tool bar's control of a command, NULL without one.
+    CQKVControl* GetToolBarControl(int nID) const;
     // The tool bar's "Theme:" combo box (item data: the numbers SetTheme takes).
     CQKVControlComboBox* GetThemeCombo() const;
 

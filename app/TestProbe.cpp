@@ -227,6 +227,18 @@ LRESULT CaptureQuery(CMainFrame* pFrame)
     return lResult;
 }
 
+LRESULT ToolBarButtonQuery(CMainFrame* pFrame, int nID)
+{
+    CQKVControl* pControl = pFrame->GetToolBarControl(nID);
+    CWnd* pBar = pControl ? pControl->GetParent() : NULL;
+    if (!pBar || !pBar->GetSafeHwnd() || !pControl->IsVisible())
+        return -1;
+    CString strOut;
+    strOut.Format(_T("%llu"), (unsigned long long)(UINT_PTR)pBar->GetSafeHwnd());
+    CPoint ptCentre = pControl->GetRect().CenterPoint();
+    return WriteDump(strOut) ? MAKELPARAM(ptCentre.x, ptCentre.y) : -1;
+}
+
 LRESULT CaptionPartQuery(CDunmarrowView* pView, int nPartID)
 {
     CQKVCalendarCaptionBarControl* pBar = pView ? &pView->GetCalendarCaptionBarCtrl() : NULL;
@@ -640,8 +652,8 @@ LRESULT CalendarViewQuery(const CProbeQuery& q)
     return -2;
 }
 
-// The frame's commands and bars: the options bar, the status bar, the caption bar, the date pickers,
-// and the frame as drawn.
+// The frame's commands and bars: the options bar, the status bar, the tool bar's buttons, the caption bar,
+// the date pickers, and the frame as drawn.
 LRESULT FrameQuery(const CProbeQuery& q)
 {
     CMainFrame* pFrame = q.pFrame;
@@ -674,6 +686,8 @@ LRESULT FrameQuery(const CProbeQuery& q)
     }
     case queryCaptionPart:
         return CaptionPartQuery(q.pView, (int)q.lParam);
+    case queryToolBarButton:
+        return ToolBarButtonQuery(pFrame, (int)q.lParam);
     case queryPickerSelection:
         return PickerSelectionQuery(q.lParam == 1 ? pFrame->GetYearDatePickerBar().m_wndDatePicker
                                                   : pFrame->GetDatePickerBar().m_wndDatePicker);
@@ -780,7 +794,7 @@ const CQueryGroup kQueryGroups[] = {
                          queryScrollBar}},
     {FrameQuery, {queryCommandState, queryBarVisible, queryBarFloating, queryOptionsCombo, queryOptionsCheck,
                   queryOptionsEnabled, queryOptionsBarWindow, queryStatusPaneText, queryCaptionPart,
-                  queryPickerSelection, queryCapture}},
+                  queryPickerSelection, queryCapture, queryToolBarButton}},
     {ThemeQuery, {queryTheme, queryThemeData, queryCalendarPaintTheme, queryThemeItemCount, queryThemeCombo,
                   queryCalendarThemeState, queryFrameSkin, queryStyleColor}},
     {NotedQuery, {queryStartToPaint, queryOpenToPaint, queryPopulateCount, queryArmPopup, queryLastPopup,

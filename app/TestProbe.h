@@ -86,6 +86,9 @@ enum
     queryProviderDialog,        // lParam the providers allowed (0 memory, 1 database, 2 all): runs the data-provider
                                 // dialog with its defaults otherwise (it reads and writes the settings); the one
                                 // query that acts, so it is posted; IDOK or IDCANCEL
+    queryToolBarButton,         // lParam a command: its control on the standard tool bar, the bar's window to the
+                                // dump; the control's centre in the bar's client coordinates (x low word, y high
+                                // word), -1 without a visible control
 };
 
 // Reads the variable and fixes the clock; call first in InitInstance.

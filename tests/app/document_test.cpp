@@ -554,3 +554,82 @@ TEST(AppDocument, RecentFileIsTheStoreOfTheNextStart)
     EXPECT_EQ(0, app.Query(qRemindersEnabled));
     ASSERT_TRUE(app.Close());
 }
+
+// A subject still being typed in place, without Enter, is part of the calendar the user sees: File > Save, the
+// tool bar's save button and File > Save As store it first, as Enter would, so the file written holds it and
+// the editor is closed.
+TEST(AppDocument, SaveStoresASubjectStillBeingTyped)
+{
+    // A new file without the sample events: no reminder comes up to take the focus from the editor.
+    AppRun app(L"savetyping");
+    SetRegString(kDPSection, L"UseDP", L"Mem");
+    SetRegString(kDPSection, L"DP_Mem_File", app.Path(L"typed.qkv_cal"));
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
+    ASSERT_TRUE(app.AnswerBox(L"The events data file is not exist.", IDYES));
+    ASSERT_TRUE(app.AnswerBox(kCreateQuestion, IDNO));
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qProviderOpen) == 1; }));
+    app.Command(32771);   // the day view
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qViewType) == 0; }));
+    const LRESULT lButton = app.Query(qToolBarButton, 0xE103);
+    ASSERT_NE(-1, lButton);
+    const std::vector<std::wstring> bar = app.DumpLines();
+    ASSERT_FALSE(bar.empty());
+    const HWND hBar = (HWND)(UINT_PTR)_wcstoui64(bar[0].c_str(), NULL, 10);
+
+    enum How
+    {
+        menuSave,
+        toolBarSave,
+        menuSaveAs
+    };
+    const struct
+    {
+        const char* pszWhat;
+        How how;
+        const wchar_t* lpszSubject;
+        const wchar_t* lpszFile;
+    } kCases[] = {
+        {"File > Save", menuSave, L"Pending subject", L"typed.qkv_cal"},
+        {"the tool bar's save button", toolBarSave, L"Pending on the button", L"typed.qkv_cal"},
+        {"File > Save As", menuSaveAs, L"Pending in another file", L"other.qkv_cal"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        POINT ptFree;
+        ASSERT_TRUE(FindFreePoint(app, &ptFree));
+        HWND hEditor = StartTypingAt(app, ptFree, c.lpszSubject[0]);
+        ASSERT_TRUE(hEditor);
+        for (const wchar_t* p = c.lpszSubject + 1; *p; p++)
+            PostMessageW(hEditor, WM_CHAR, *p, 0);
+        ASSERT_TRUE(WaitUntil([&] { return WindowText(hEditor) == c.lpszSubject; }));
+
+        const std::wstring strFile = app.Path(c.lpszFile);
+        switch (c.how)
+        {
+        case menuSave:
+            app.PostCommand(0xE103);
+            break;
+        case toolBarSave:
+            for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP})
+                PostMessageW(hBar, message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, (LPARAM)lButton);
+            break;
+        case menuSaveAs:
+        {
+            app.PostCommand(0xE104);
+            HWND hSave = app.WaitForBox(L"Save calendar data as:");
+            ASSERT_TRUE(hSave) << app.ListBoxes();
+            AppRun::SetItemText(hSave, 1028, strFile);
+            AppRun::Answer(hSave, IDOK);
+            break;
+        }
+        }
+        const std::string strSubject(c.lpszSubject, c.lpszSubject + wcslen(c.lpszSubject));
+        EXPECT_TRUE(WaitUntil([&] { return dm_test::ReadWholeFile(strFile).find(strSubject) != std::string::npos; }))
+            << app.ListBoxes();
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(hEditor) || !IsWindowVisible(hEditor); }));
+        EXPECT_TRUE(app.HasSubject(c.lpszSubject));
+    }
+    ASSERT_TRUE(app.Close()) << app.ListBoxes();
+}
