@@ -10,6 +10,8 @@
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVPropExchangeRegistry.h"
 #include "common/QKVPropExchangeXMLNode.h"
+#include "commandbars/bars/QKVToolBar.h"
+#include "commandbars/controls/QKVControlButton.h"
 #include "ribbon/QKVRibbonSystemButton.h"
 
 #include <functional>
@@ -418,4 +420,127 @@ TEST_F(RibbonPersistence, TheSystemButtonOutlivesCopiesAndFailedLoads)
         ASSERT_NE(nullptr, target.m_pRibbon->GetSystemButton()) << nCut;
     }
     UseSystemButton(target);
+}
+
+namespace
+{
+// Writes a controls list as a collection keeps it: the count, then each control's class and keys.
+void WriteControlList(CQKVPropExchange* pPX, std::initializer_list<int> ids, std::vector<CQKVControl*>& rKeep)
+{
+    CQKVPropExchangeEnumeratorPtr pEnumerator(pPX->GetEnumerator(_T("Control")));
+    POSITION pos = pEnumerator->GetPosition((DWORD)ids.size());
+    for (int nId : ids)
+    {
+        CQKVControl* pControl = new CQKVControlButton();
+        pControl->SetID(nId);
+        rKeep.push_back(pControl);
+        CQKVPropExchangeSection sec(pEnumerator->GetNext(pos));
+        CObject* pObject = pControl;
+        ASSERT_TRUE(sec->ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVControl)));
+        pControl->DoPropExchange(sec);
+    }
+}
+
+std::string Ids(CQKVControls* pControls)
+{
+    std::string str;
+    for (int i = 0; pControls && i < pControls->GetCount(); i++)
+        str += (str.empty() ? "" : " ") + std::to_string(pControls->GetAt(i)->GetID());
+    return str;
+}
+} // namespace
+
+// A binary layout holds the quick access list, then its default set and the keys after it; layouts of the
+// earlier form hold the list alone. Either way the list, the default set and whatever follows the ribbon in
+// the stream (the next bar, or the end) read back, and each loaded control stands in the ribbon once.
+TEST(RibbonQuickAccessState, ListAndDefaultSetLoadAndTheStreamReadsOn)
+{
+    ThemeScope theme(6);
+    enum Form { earlier, withoutDefaults, withDefaults };
+    struct Case
+    {
+        Form form;
+        bool bNextBar;
+        const char* pszDefaults;
+    } cases[] = {
+        {withDefaults, true, "900 901 902"}, {withDefaults, false, "900 901 902"},
+        {withoutDefaults, true, ""},         {earlier, true, ""},
+        {earlier, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "form " << c.form << (c.bNextBar ? ", next bar" : ", end"));
+        CRibbonSite site;
+        std::vector<CQKVControl*> keep;
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            CQKVPropExchangeArchive px(ar);
+            px.SetContextData(site.m_pCommandBars);
+            BOOL bFalse = FALSE;
+            for (LPCTSTR lpszKey : {_T("ShowQuickAccessBelow"), _T("Minimized"), _T("Customizable")})
+                QKVExchangeBool(&px, lpszKey, bFalse, FALSE);
+            {
+                CQKVPropExchangeSection sec(px.GetSection(_T("QuickAccessControls")));
+                WriteControlList(sec, {900, 901}, keep);
+                if (c.form != earlier)
+                {
+                    BOOL bOriginal = c.form == withDefaults;
+                    QKVExchangeBool(sec, _T("OriginalControls"), bOriginal, FALSE);
+                    if (bOriginal)
+                    {
+                        CQKVPropExchangeSection secOriginal(sec->GetSection(_T("OriginalControls")));
+                        WriteControlList(secOriginal, {900, 901, 902}, keep);
+                        QKVExchangeBool(secOriginal, _T("OriginalControls"), bFalse, FALSE);
+                        QKVExchangeBool(secOriginal, _T("CustomizedControls"), bFalse, FALSE);
+                    }
+                    QKVExchangeBool(sec, _T("CustomizedControls"), bFalse, FALSE);
+                }
+            }
+            // As in the stream of customised bars: the next bar's class, then its keys.
+            CQKVToolBar* pNext = new CQKVToolBar();
+            if (c.bNextBar)
+            {
+                CObject* pObject = pNext;
+                ASSERT_TRUE(px.ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVCommandBar)));
+                CString strTitle = _T("Next bar");
+                QKVExchangeString(&px, _T("Title"), strTitle, _T(""));
+            }
+            ar.Close();
+            pNext->InternalRelease();
+        }
+        for (CQKVControl* pControl : keep)
+            pControl->InternalRelease();
+
+        file.SeekToBegin();
+        CArchive ar(&file, CArchive::load);
+        CQKVPropExchangeArchive px(ar);
+        px.SetContextData(site.m_pCommandBars);
+        ASSERT_EQ(-1, LoadCause([&] { site.m_pRibbon->DoPropExchange(&px); }));
+        CQKVRibbonQuickAccessControls* pQuick = site.m_pRibbon->GetQuickAccessControls();
+        EXPECT_EQ("900 901", Ids(pQuick));
+        EXPECT_EQ(c.pszDefaults, Ids(pQuick->GetOriginalControls()));
+        for (int i = 0; i < pQuick->GetCount(); i++)
+        {
+            int nInRibbon = 0;
+            for (int j = 0; j < site.m_pRibbon->GetControlCount(); j++)
+                nInRibbon += site.m_pRibbon->GetControl(j) == pQuick->GetAt(i) ? 1 : 0;
+            EXPECT_EQ(1, nInRibbon) << "quick access control " << i;
+        }
+        if (c.bNextBar)
+        {
+            CObject* pObject = NULL;
+            ASSERT_EQ(-1, LoadCause([&] {
+                ASSERT_TRUE(px.ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVCommandBar)));
+            }));
+            ASSERT_NE(nullptr, dynamic_cast<CQKVToolBar*>(pObject));
+            CString strTitle;
+            QKVExchangeString(&px, _T("Title"), strTitle, _T(""));
+            EXPECT_STREQ(L"Next bar", strTitle);
+            static_cast<CQKVToolBar*>(pObject)->InternalRelease();
+        }
+        LONG nLeft = 0;
+        EXPECT_FALSE(px.PeekLong(nLeft)) << "the whole stream was read";
+        Layout(site);
+    }
 }
