@@ -684,7 +684,8 @@ void CQKVRibbonBar::DoPropExchange(CQKVPropExchange* pPX)
             if (bSystemButton && pPX->IsStoring())
             {
                 CObject* pObject = m_pControlSystemButton;
-                sec->ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVControl));
+                if (!sec->ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVControl)))
+                    AfxThrowArchiveException(CArchiveException::badClass);
                 m_pControlSystemButton->DoPropExchange(sec);
             }
             else if (bSystemButton)

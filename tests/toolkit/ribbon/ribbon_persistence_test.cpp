@@ -1,6 +1,7 @@
 // Saving and loading a ribbon through the archive, registry and XML stores: the same tabs, groups,
 // controls and quick access come back; older schemas leave newer state alone; damaged state and foreign
-// classes fail the load with an archive error.
+// classes fail the load with an archive error; the quick access list and its default set in every binary
+// form; an archive save refuses parts whose class it cannot name.
 #include "ribbon_test_support.h"
 
 #include <framework/Archive.h>
@@ -542,5 +543,73 @@ TEST(RibbonQuickAccessState, ListAndDefaultSetLoadAndTheStreamReadsOn)
         LONG nLeft = 0;
         EXPECT_FALSE(px.PeekLong(nLeft)) << "the whole stream was read";
         Layout(site);
+    }
+}
+
+namespace
+{
+// Parts an application may derive without an archive record of their class.
+class CUnrecordedButton : public CQKVControlButton
+{
+    DECLARE_DYNCREATE(CUnrecordedButton)
+};
+IMPLEMENT_DYNCREATE(CUnrecordedButton, CQKVControlButton)
+
+class CUnrecordedGroup : public CQKVRibbonGroup
+{
+    DECLARE_DYNCREATE(CUnrecordedGroup)
+};
+IMPLEMENT_DYNCREATE(CUnrecordedGroup, CQKVRibbonGroup)
+
+class CUnrecordedTab : public CQKVRibbonTab
+{
+    DECLARE_DYNCREATE(CUnrecordedTab)
+};
+IMPLEMENT_DYNCREATE(CUnrecordedTab, CQKVRibbonTab)
+} // namespace
+
+// An archive can only name classes that have a record. Saving a ribbon part of another class fails with the
+// archive's class error, where it used to write the part's keys without its class: a stream saved as
+// whole that no load can read.
+TEST_F(RibbonPersistence, AnArchiveSaveRefusesPartsWhoseClassItCannotName)
+{
+    ThemeScope theme(6);
+    struct Case
+    {
+        const char* pszPart;
+        std::function<void(CQKVRibbonBar*)> add;
+    } cases[] = {
+        {"group control",
+         [](CQKVRibbonBar* p) {
+             CUnrecordedButton button;
+             p->GetTab(0)->GetGroups()->GetAt(0)->InsertCopy(&button);
+         }},
+        {"group", [](CQKVRibbonBar* p) { p->GetTab(1)->GetGroups()->InsertAt(-1, new CUnrecordedGroup()); }},
+        {"tab", [](CQKVRibbonBar* p) { p->InsertTab(-1, new CUnrecordedTab()); }},
+        {"system button",
+         [](CQKVRibbonBar* p) {
+             CQKVControl* pButton = p->GetControls()->InsertControlAt(new CUnrecordedButton(), 0);
+             p->GetControls()->Remove(p->GetSystemButton());
+             p->SetSystemButton(pButton);
+         }},
+        {"quick access control",
+         [](CQKVRibbonBar* p) {
+             CUnrecordedButton button;
+             p->GetQuickAccessControls()->InsertCopy(&button);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        CRibbonSite site;
+        BuildSaved(site.m_pRibbon);
+        c.add(site.m_pRibbon);
+        CMemFile file;
+        int nCause = LoadCause([&] {
+            CArchive ar(&file, CArchive::store);
+            CQKVPropExchangeArchive px(ar);
+            site.m_pRibbon->DoPropExchange(&px);
+            ar.Close();
+        });
+        EXPECT_EQ(CArchiveException::badClass, nCause) << c.pszPart;
     }
 }
