@@ -588,7 +588,16 @@ void CQKVRibbonGroup::DoPropExchange(CQKVPropExchange* pPX)
                 if (!sec->ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVControl)) || !pObject)
                     AfxThrowArchiveException(CArchiveException::badClass);
                 CQKVControl* pControl = static_cast<CQKVControl*>(pObject);
-                pControl->DoPropExchange(sec);
+                // Nothing holds the control until it is linked below: one whose keys fail goes here.
+                try
+                {
+                    pControl->DoPropExchange(sec);
+                }
+                catch (...)
+                {
+                    pControl->InternalRelease();
+                    throw;
+                }
                 pControl->SetRibbonGroup(this);
                 pControl->InternalAddRef();
                 if (pControls)

@@ -613,3 +613,58 @@ TEST_F(RibbonPersistence, AnArchiveSaveRefusesPartsWhoseClassItCannotName)
         EXPECT_EQ(CArchiveException::badClass, nCause) << c.pszPart;
     }
 }
+
+namespace
+{
+// A group control that counts its live instances.
+class CCountedButton : public CQKVControlButton
+{
+    DECLARE_SERIAL(CCountedButton)
+
+public:
+    CCountedButton() { s_nAlive++; }
+    virtual ~CCountedButton() { s_nAlive--; }
+    static int s_nAlive;
+};
+IMPLEMENT_SERIAL(CCountedButton, CQKVControlButton, 1)
+int CCountedButton::s_nAlive = 0;
+} // namespace
+
+// An archive cut inside a group control's keys fails the load, and the control read so far is released
+// with everything else (it used to be left behind, held by nothing).
+TEST_F(RibbonPersistence, AGroupControlCutShortIsReleased)
+{
+    ThemeScope theme(6);
+    CMemFile file;
+    {
+        CRibbonSite source;
+        BuildSaved(source.m_pRibbon);
+        CCountedButton button;
+        source.m_pRibbon->GetTab(0)->GetGroups()->GetAt(0)->InsertCopy(&button);
+        CArchive ar(&file, CArchive::store);
+        CQKVPropExchangeArchive px(ar);
+        source.m_pRibbon->DoPropExchange(&px);
+        ar.Close();
+    }
+    ASSERT_EQ(0, CCountedButton::s_nAlive);
+    ULONGLONG nLength = file.GetLength();
+    std::string strBytes(nLength, '\0');
+    file.SeekToBegin();
+    file.Read(&strBytes[0], (UINT)nLength);
+    size_t nClass = strBytes.find("CCountedButton");
+    ASSERT_NE(std::string::npos, nClass);
+    for (ULONGLONG nCut : {nClass + 20, nClass + 40})
+    {
+        file.SetLength(nCut);
+        {
+            CRibbonSite target;
+            file.SeekToBegin();
+            EXPECT_NE(-1, LoadCause([&] {
+                CArchive ar(&file, CArchive::load);
+                CQKVPropExchangeArchive px(ar);
+                target.m_pRibbon->DoPropExchange(&px);
+            })) << nCut;
+        }
+        EXPECT_EQ(0, CCountedButton::s_nAlive) << nCut;
+    }
+}
