@@ -2,7 +2,8 @@
 // buttons and their hit codes, client geometry, border and caption colours, the button loop, system menu,
 // minimum size, activation of disabled and stay-active windows, the paint skipped after a size change,
 // resizing, the hover watch under a capture, composition through the dwm entry table, the WinEvent hook's
-// references, theme switches, the merged status bar, the caption text, and golden pictures of skinned captions.
+// references, theme switches, the merged status bar, the caption text, the caption buttons' images and markup
+// templates, and golden pictures of skinned captions.
 #include <gtest/gtest.h>
 
 #include <framework/Frame.h>
@@ -814,6 +815,13 @@ private:
 std::map<int, COLORREF> CSysColorsScope::s_colors;
 CSysColorsScope::PFNGETSYSCOLOR CSysColorsScope::s_pfnReal = NULL;
 
+// A command-bar theme for a test's length; theme 0 again after it.
+struct ThemeScopeForFrame
+{
+    explicit ThemeScopeForFrame(int nTheme) { CQKVPaintManager::SetTheme(nTheme); }
+    ~ThemeScopeForFrame() { CQKVPaintManager::SetTheme(0); }
+};
+
 // The box around the pixels that differ from the picture's fill; empty when none do.
 CRect DrawnBox(const wndtest::Dib& dib, COLORREF clrFill)
 {
@@ -921,6 +929,59 @@ TEST_F(FrameSkinFixture, SystemFrameThemeDrawsItsTemplatesThroughTheMarkupEngine
         EXPECT_LT(distance(clrLow, c.clrGradient), distance(pic.Pixel(x, yNearest), c.clrGradient) - 100)
             << c.bActive;
     }
+}
+
+// The image-drawn caption buttons: the glyph image by the button width (13 up to 14 pixels, 17 up to 26,
+// 23 above), and background and glyph state by the button state and the frame's activation.
+TEST(FramePaintManager, CaptionButtonImagesFollowWidthAndState)
+{
+    ThemeScopeForFrame theme(5);
+    CQKVFramePaintManager* pFrame = CQKVPaintManager::GetGlobal()->CreateFramePaintManager();
+    ASSERT_NE(nullptr, pFrame);
+    const COLORREF clrBack = RGB(1, 2, 3);
+    auto button = [&](int nWidth, BOOL bSelected, BOOL bPressed, BOOL bActive) {
+        std::unique_ptr<wndtest::Dib> pDib(new wndtest::Dib(nWidth, 30, clrBack));
+        pFrame->DrawFrameCaptionButton(&pDib->dc, CRect(0, 0, nWidth, 30), SC_CLOSE, bSelected, bPressed, bActive);
+        ::GdiFlush();
+        return pDib;
+    };
+    auto same = [](const wndtest::Dib& a, const wndtest::Dib& b) {
+        return memcmp(a.pBits, b.pBits, sizeof(DWORD) * a.cx * a.cy) == 0;
+    };
+
+    // The glyph alone: one size from 15 to 26 pixels, a smaller one below and a larger one above.
+    CSize sz14 = DrawnBox(*button(14, FALSE, FALSE, TRUE), clrBack).Size();
+    CSize sz15 = DrawnBox(*button(15, FALSE, FALSE, TRUE), clrBack).Size();
+    CSize sz26 = DrawnBox(*button(26, FALSE, FALSE, TRUE), clrBack).Size();
+    CSize sz27 = DrawnBox(*button(27, FALSE, FALSE, TRUE), clrBack).Size();
+    EXPECT_GT(sz14.cx, 0);
+    EXPECT_LT(sz14.cx, sz15.cx);
+    EXPECT_EQ(sz15, sz26);
+    EXPECT_LT(sz26.cx, sz27.cx);
+
+    // States, at 20 pixels: no background without a state; hot for either alone (the same picture); pressed
+    // for both; the inactive glyph; a hot button of an inactive frame still gets its background.
+    std::unique_ptr<wndtest::Dib> pNone = button(20, FALSE, FALSE, TRUE);
+    std::unique_ptr<wndtest::Dib> pSelected = button(20, TRUE, FALSE, TRUE);
+    std::unique_ptr<wndtest::Dib> pPressedOnly = button(20, FALSE, TRUE, TRUE);
+    std::unique_ptr<wndtest::Dib> pPressed = button(20, TRUE, TRUE, TRUE);
+    std::unique_ptr<wndtest::Dib> pInactive = button(20, FALSE, FALSE, FALSE);
+    std::unique_ptr<wndtest::Dib> pInactiveHot = button(20, TRUE, FALSE, FALSE);
+    EXPECT_LT(DrawnBox(*pNone, clrBack).Width(), 20 - 2);
+    EXPECT_GE(DrawnBox(*pSelected, clrBack).Width(), 20 - 2);
+    EXPECT_TRUE(same(*pSelected, *pPressedOnly));
+    EXPECT_FALSE(same(*pSelected, *pPressed));
+    auto brightness = [](const wndtest::Dib& dib) {
+        int n = 0;
+        for (int y = 4; y < 26; y++)
+            for (int x : {3, 4, 15, 16})
+                n += GetRValue(dib.Pixel(x, y)) + GetGValue(dib.Pixel(x, y)) + GetBValue(dib.Pixel(x, y));
+        return n;
+    };
+    EXPECT_LT(brightness(*pPressed), brightness(*pSelected)) << "the pressed background is the darker one";
+    EXPECT_FALSE(same(*pNone, *pInactive));
+    EXPECT_GE(DrawnBox(*pInactiveHot, clrBack).Width(), 20 - 2);
+    EXPECT_FALSE(same(*pInactiveHot, *pSelected)) << "the inactive glyph on the hot background";
 }
 
 TEST(FramePaintManager, CaptionFontIsNeverBelowElevenPixels)
