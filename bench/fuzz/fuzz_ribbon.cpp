@@ -1,10 +1,13 @@
 // Fuzzes the reader of the ribbon's saved state.
 //
 //   ribbon-archive   a customisable ribbon (bar keys, a system button, tabs with context colours, groups of
-//                    controls, quick access controls) read through an archive into a ribbon of its own
+//                    controls, quick access controls) read through an archive into a ribbon of its own;
+//                    also quick access controls with their default set, and in the earlier form that
+//                    holds the list alone
 #include "FuzzHarness.h"
 
 #include "commandbars/bars/QKVCommandBars.h"
+#include "commandbars/controls/QKVControlPopup.h"
 #include "ribbon/QKVRibbonBar.h"
 #include "ribbon/QKVRibbonControls.h"
 #include "ribbon/QKVRibbonGroup.h"
@@ -62,6 +65,49 @@ void RibbonSeeds(std::vector<CFuzzBytes>& rSeeds)
     pRibbon->GetQuickAccessControls()->Add(qkvControlTypeButton, 900);
     rSeeds.push_back(SaveRibbon(pRibbon));
     pRibbon->InternalRelease();
+
+    // A ribbon whose quick access toolbar keeps its default set, as a layout of customised bars holds it (a
+    // lone ribbon is saved without one), and one of the earlier form that ends with the list.
+    for (BOOL bDefaults : {TRUE, FALSE})
+    {
+        std::vector<CQKVControl*> arrKeep;
+        rSeeds.push_back(FuzzStored([&](CArchive& ar) {
+            CQKVPropExchangeArchive px(ar);
+            px.SetContextData(&Host());
+            BOOL bFalse = FALSE;
+            for (LPCTSTR lpszKey : {_T("ShowQuickAccessBelow"), _T("Minimized"), _T("Customizable")})
+                QKVExchangeBool(&px, lpszKey, bFalse, FALSE);
+            CQKVPropExchangeSection sec(px.GetSection(_T("QuickAccessControls")));
+            auto writeList = [&](CQKVPropExchange* pPX, std::initializer_list<int> ids) {
+                CQKVPropExchangeEnumeratorPtr pEnumerator(pPX->GetEnumerator(_T("Control")));
+                POSITION pos = pEnumerator->GetPosition((DWORD)ids.size());
+                for (int nId : ids)
+                {
+                    CQKVControl* pControl = new CQKVControlPopup();
+                    pControl->SetID(nId);
+                    arrKeep.push_back(pControl);
+                    CQKVPropExchangeSection secControl(pEnumerator->GetNext(pos));
+                    CObject* pObject = pControl;
+                    secControl->ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVControl));
+                    pControl->DoPropExchange(secControl);
+                }
+            };
+            writeList(sec, {900, 901});
+            if (!bDefaults)
+                return;
+            BOOL bTrue = TRUE;
+            QKVExchangeBool(sec, _T("OriginalControls"), bTrue, FALSE);
+            {
+                CQKVPropExchangeSection secOriginal(sec->GetSection(_T("OriginalControls")));
+                writeList(secOriginal, {900, 901, 902});
+                QKVExchangeBool(secOriginal, _T("OriginalControls"), bFalse, FALSE);
+                QKVExchangeBool(secOriginal, _T("CustomizedControls"), bFalse, FALSE);
+            }
+            QKVExchangeBool(sec, _T("CustomizedControls"), bFalse, FALSE);
+        }));
+        for (CQKVControl* pControl : arrKeep)
+            pControl->InternalRelease();
+    }
 }
 
 // A ribbon's system button is gone or one of its controls, whatever the input.

@@ -321,20 +321,10 @@ void CQKVPropExchangeArchive::ExchangeSchema()
         return;
     }
 
-    // Look at the next four bytes without consuming them: hand the read-ahead back to the file,
-    // peek there, and rewind.
-    m_ar.Flush();
-    CFile* pFile = m_ar.GetFile();
-    DWORD dwMarker = 0;
-    UINT nRead = 0;
-    if (pFile != NULL)
+    LONG nMarker = 0;
+    if (PeekLong(nMarker) && (DWORD)nMarker == dwSchemaMarker)
     {
-        const ULONGLONG nPosition = pFile->GetPosition();
-        nRead = pFile->Read(&dwMarker, sizeof(dwMarker));
-        pFile->Seek((LONGLONG)nPosition, CFile::begin);
-    }
-    if (nRead == sizeof(dwMarker) && dwMarker == dwSchemaMarker)
-    {
+        DWORD dwMarker = 0;
         LONG nSchema = 0;
         m_ar >> dwMarker >> nSchema;
         m_nSchema = (int)nSchema;
@@ -343,4 +333,21 @@ void CQKVPropExchangeArchive::ExchangeSchema()
     {
         m_nSchema = nSchemaWithoutMarker;
     }
+}
+
+BOOL CQKVPropExchangeArchive::PeekLong(LONG& nValue)
+{
+    // Hand the read-ahead back to the file, peek there, and rewind.
+    m_ar.Flush();
+    CFile* pFile = m_ar.GetFile();
+    if (pFile == NULL)
+        return FALSE;
+    const ULONGLONG nPosition = pFile->GetPosition();
+    LONG nRead = 0;
+    UINT nBytes = pFile->Read(&nRead, sizeof(nRead));
+    pFile->Seek((LONGLONG)nPosition, CFile::begin);
+    if (nBytes != sizeof(nRead))
+        return FALSE;
+    nValue = nRead;
+    return TRUE;
 }

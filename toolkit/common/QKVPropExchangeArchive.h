@@ -45,6 +45,9 @@ public:
     virtual void ExchangeSchema() override;
 
     CArchive& GetArchiveObject() const { return m_ar; }
+    // Loading: the next four bytes as a long, left in place for the next read; FALSE (and nothing
+    // consumed) when fewer are left.
+    BOOL PeekLong(LONG& nValue);
 
     // Reading a file makes and drops a few sections for every record.
     static void* operator new(size_t nSize) { return CRecycled::Allocate(nSize); }

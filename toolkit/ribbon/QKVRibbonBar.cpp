@@ -658,45 +658,6 @@ CQKVCommandBar* CQKVRibbonBar::Clone(BOOL bRecursive)
     return pClone;
 }
 
-namespace
-{
-// The controls of a collection saved as class and properties; only controls may be loaded.
-void ExchangeControlList(CQKVPropExchange* pPX, CQKVControls* pControls)
-{
-    CQKVPropExchangeEnumeratorPtr pEnumerator(pPX->GetEnumerator(_T("Control")));
-    if (pPX->IsStoring())
-    {
-        DWORD nCount = 0;
-        for (int i = 0; i < pControls->GetCount(); i++)
-            nCount += pControls->IsSavedControl(pControls->GetAt(i)) ? 1 : 0;
-        POSITION pos = pEnumerator->GetPosition(nCount);
-        for (int i = 0; i < pControls->GetCount() && pos; i++)
-        {
-            CQKVControl* pControl = pControls->GetAt(i);
-            if (!pControls->IsSavedControl(pControl))
-                continue;
-            CQKVPropExchangeSection sec(pEnumerator->GetNext(pos));
-            CObject* pObject = pControl;
-            sec->ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVControl));
-            pControl->DoPropExchange(sec);
-        }
-        return;
-    }
-    pControls->RemoveAll();
-    POSITION pos = pEnumerator->GetPosition(0);
-    while (pos)
-    {
-        CQKVPropExchangeSection sec(pEnumerator->GetNext(pos));
-        CObject* pObject = NULL;
-        if (!sec->ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVControl)) || !pObject)
-            AfxThrowArchiveException(CArchiveException::badClass);
-        CQKVControl* pControl = static_cast<CQKVControl*>(pObject);
-        pControl->DoPropExchange(sec);
-        pControls->InsertControlAt(pControl, -1);
-    }
-}
-} // namespace
-
 // Stores or loads the ribbon's state: placement of the quick access toolbar, minimised and customisable
 // flags (by schema), the customised tabs and groups when customisable, and the quick access controls.
 // A load lays the ribbon out again.
@@ -723,7 +684,8 @@ void CQKVRibbonBar::DoPropExchange(CQKVPropExchange* pPX)
             if (bSystemButton && pPX->IsStoring())
             {
                 CObject* pObject = m_pControlSystemButton;
-                sec->ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVControl));
+                if (!sec->ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVControl)))
+                    AfxThrowArchiveException(CArchiveException::badClass);
                 m_pControlSystemButton->DoPropExchange(sec);
             }
             else if (bSystemButton)
@@ -771,7 +733,7 @@ void CQKVRibbonBar::DoPropExchange(CQKVPropExchange* pPX)
         }
     }
     CQKVPropExchangeSection secQuickAccess(pPX->GetSection(_T("QuickAccessControls")));
-    ExchangeControlList(secQuickAccess, m_pQuickAccessControls);
+    m_pQuickAccessControls->DoPropExchange(secQuickAccess);
     if (pPX->IsLoading())
         OnRecalcLayout();
 }

@@ -230,7 +230,8 @@ void CQKVRibbonControlTab::DoPropExchange(CQKVPropExchange* pPX)
         {
             CQKVPropExchangeSection sec(pEnumerator->GetNext(pos));
             CObject* pObject = GetItem(i);
-            sec->ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVRibbonTab));
+            if (!sec->ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVRibbonTab)))
+                AfxThrowArchiveException(CArchiveException::badClass);
             if (CQKVRibbonTab* pTab = GetTab(i))
                 pTab->DoPropExchange(sec);
         }

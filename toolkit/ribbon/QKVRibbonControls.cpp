@@ -3,6 +3,7 @@
 #include <framework/Archive.h>
 
 #include "commandbars/bars/QKVCommandBars.h"
+#include "common/QKVPropExchangeArchive.h"
 #include "commandbars/themes/QKVPaintManager.h"
 #include "ribbon/QKVRibbonBar.h"
 #include "ribbon/QKVRibbonControlTab.h"
@@ -182,6 +183,20 @@ void CQKVRibbonQuickAccessControls::RefreshIndexes()
 {
     for (int i = 0; i < GetCount(); i++)
         m_arrControls[i]->SetParent(m_pParent);
+}
+
+void CQKVRibbonQuickAccessControls::DoPropExchange(CQKVPropExchange* pPX)
+{
+    ExchangeControlList(pPX);
+    // Binary layouts written before the default set was kept end with the list: what follows there is the
+    // next bar's class record or the end of the stream, never the flag 0 or 1 that opens the keys below.
+    if (CQKVPropExchangeArchive* pArchive = pPX->IsLoading() ? dynamic_cast<CQKVPropExchangeArchive*>(pPX) : NULL)
+    {
+        LONG nNext = 0;
+        if (!pArchive->PeekLong(nNext) || (nNext != FALSE && nNext != TRUE))
+            return;
+    }
+    ExchangeOriginalControls(pPX);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

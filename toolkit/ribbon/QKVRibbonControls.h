@@ -47,6 +47,8 @@ public:
     virtual void OnControlAdded(CQKVControl* pControl) override;
     virtual void OnControlRemoved(CQKVControl* pControl) override;
     virtual void RefreshIndexes() override;
+    // The collection's own exchange; a binary layout of the earlier form (the list alone) still loads.
+    virtual void DoPropExchange(CQKVPropExchange* pPX) override;
 };
 
 // The quick access toolbar's customise drop-down (9603); it builds its menu anew at every opening.

@@ -565,7 +565,9 @@ void CQKVRibbonGroup::DoPropExchange(CQKVPropExchange* pPX)
                     continue;
                 CQKVPropExchangeSection sec(pEnumerator->GetNext(pos));
                 CObject* pObject = pControl;
-                sec->ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVControl));
+                // A class the store cannot name (no archive record) would leave keys nobody can read back.
+                if (!sec->ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVControl)))
+                    AfxThrowArchiveException(CArchiveException::badClass);
                 pControl->DoPropExchange(sec);
             }
         }
@@ -586,7 +588,16 @@ void CQKVRibbonGroup::DoPropExchange(CQKVPropExchange* pPX)
                 if (!sec->ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVControl)) || !pObject)
                     AfxThrowArchiveException(CArchiveException::badClass);
                 CQKVControl* pControl = static_cast<CQKVControl*>(pObject);
-                pControl->DoPropExchange(sec);
+                // Nothing holds the control until it is linked below: one whose keys fail goes here.
+                try
+                {
+                    pControl->DoPropExchange(sec);
+                }
+                catch (...)
+                {
+                    pControl->InternalRelease();
+                    throw;
+                }
                 pControl->SetRibbonGroup(this);
                 pControl->InternalAddRef();
                 if (pControls)
@@ -714,7 +725,8 @@ void CQKVRibbonGroups::DoPropExchange(CQKVPropExchange* pPX)
         {
             CQKVPropExchangeSection sec(pEnumerator->GetNext(pos));
             CObject* pObject = m_arrGroups[i];
-            sec->ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVRibbonGroup));
+            if (!sec->ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVRibbonGroup)))
+                AfxThrowArchiveException(CArchiveException::badClass);
             m_arrGroups[i]->DoPropExchange(sec);
         }
         return;

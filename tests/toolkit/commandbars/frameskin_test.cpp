@@ -2,7 +2,8 @@
 // buttons and their hit codes, client geometry, border and caption colours, the button loop, system menu,
 // minimum size, activation of disabled and stay-active windows, the paint skipped after a size change,
 // resizing, the hover watch under a capture, composition through the dwm entry table, the WinEvent hook's
-// references, theme switches, the merged status bar, the caption text, and golden pictures of skinned captions.
+// references, theme switches, the merged status bar, the caption text, the caption buttons' images and markup
+// templates, and golden pictures of skinned captions.
 #include <gtest/gtest.h>
 
 #include <framework/Frame.h>
@@ -18,9 +19,14 @@
 #include "commandbars/themes/QKVOffice2007Theme.h"
 #include "commandbars/frame/QKVRibbonSystemFrameTheme.h"
 #include "commandbars/commandbars_test_support.h"
+#include "markup/QKVMarkup.h"
 #include "golden_image.h"
 
 #include <shellapi.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
 
 namespace
 {
@@ -732,6 +738,252 @@ TEST(FramePaintManager, SystemFrameThemeTakesTheCaptionColoursAndGlyphSizes)
     EXPECT_EQ(nullptr, CQKVRibbonSystemFrameTheme::GetGlyphMarkup(SC_CONTEXTHELP, 9));
 }
 
+namespace
+{
+// The markup engine's table for the test's length (whether or not another test left it in place).
+struct CMarkupEngineScope
+{
+    const QKV_MARKUP_SERVICES* pSaved = QKVGetMarkupServices();
+    CMarkupEngineScope() { QKVMarkupRegisterServices(); }
+    ~CMarkupEngineScope() { QKVSetMarkupServices(pSaved); }
+};
+
+// Other caption colours for the code of this program (the toolkit is linked in statically) while it lives:
+// its import of GetSysColor is pointed elsewhere. The prefix's gradient colours equal the plain ones, which
+// would hide any gradient, and setting the session's colours would reach the programs tested beside this one.
+class CSysColorsScope
+{
+public:
+    explicit CSysColorsScope(std::map<int, COLORREF> colors)
+    {
+        s_colors = std::move(colors);
+        m_ppSlot = FindImport("user32.dll", "GetSysColor");
+        if (!m_ppSlot)
+            return;
+        s_pfnReal = (PFNGETSYSCOLOR)*m_ppSlot;
+        Write((void*)&Replacement);
+    }
+    ~CSysColorsScope()
+    {
+        if (m_ppSlot)
+            Write((void*)s_pfnReal);
+    }
+    bool IsActive() const { return m_ppSlot != NULL; }
+
+private:
+    typedef DWORD(WINAPI* PFNGETSYSCOLOR)(int);
+    static DWORD WINAPI Replacement(int nIndex)
+    {
+        auto it = s_colors.find(nIndex);
+        return it != s_colors.end() ? it->second : s_pfnReal(nIndex);
+    }
+    static void** FindImport(const char* pszModule, const char* pszName)
+    {
+        BYTE* pBase = (BYTE*)::GetModuleHandle(NULL);
+        IMAGE_NT_HEADERS* pNt = (IMAGE_NT_HEADERS*)(pBase + ((IMAGE_DOS_HEADER*)pBase)->e_lfanew);
+        const IMAGE_DATA_DIRECTORY& dir = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        for (IMAGE_IMPORT_DESCRIPTOR* pDesc = (IMAGE_IMPORT_DESCRIPTOR*)(pBase + dir.VirtualAddress); pDesc->Name;
+             pDesc++)
+        {
+            if (_stricmp((const char*)(pBase + pDesc->Name), pszModule) != 0)
+                continue;
+            IMAGE_THUNK_DATA* pName = (IMAGE_THUNK_DATA*)(pBase + pDesc->OriginalFirstThunk);
+            IMAGE_THUNK_DATA* pAddress = (IMAGE_THUNK_DATA*)(pBase + pDesc->FirstThunk);
+            for (; pName->u1.AddressOfData; pName++, pAddress++)
+            {
+                if (IMAGE_SNAP_BY_ORDINAL(pName->u1.Ordinal))
+                    continue;
+                IMAGE_IMPORT_BY_NAME* pImport = (IMAGE_IMPORT_BY_NAME*)(pBase + pName->u1.AddressOfData);
+                if (strcmp((const char*)pImport->Name, pszName) == 0)
+                    return (void**)&pAddress->u1.Function;
+            }
+        }
+        return NULL;
+    }
+    void Write(void* pValue)
+    {
+        DWORD dwOld = 0;
+        ::VirtualProtect(m_ppSlot, sizeof(void*), PAGE_READWRITE, &dwOld);
+        *m_ppSlot = pValue;
+        ::VirtualProtect(m_ppSlot, sizeof(void*), dwOld, &dwOld);
+    }
+
+    void** m_ppSlot = NULL;
+    static std::map<int, COLORREF> s_colors;
+    static PFNGETSYSCOLOR s_pfnReal;
+};
+std::map<int, COLORREF> CSysColorsScope::s_colors;
+CSysColorsScope::PFNGETSYSCOLOR CSysColorsScope::s_pfnReal = NULL;
+
+// A command-bar theme for a test's length; theme 0 again after it.
+struct ThemeScopeForFrame
+{
+    explicit ThemeScopeForFrame(int nTheme) { CQKVPaintManager::SetTheme(nTheme); }
+    ~ThemeScopeForFrame() { CQKVPaintManager::SetTheme(0); }
+};
+
+// The box around the pixels that differ from the picture's fill; empty when none do.
+CRect DrawnBox(const wndtest::Dib& dib, COLORREF clrFill)
+{
+    CRect rc(dib.cx, dib.cy, 0, 0);
+    for (int y = 0; y < dib.cy; y++)
+        for (int x = 0; x < dib.cx; x++)
+            if (dib.Pixel(x, y) != clrFill)
+                rc = CRect(std::min<int>(rc.left, x), std::min<int>(rc.top, y), std::max<int>(rc.right, x + 1),
+                           std::max<int>(rc.bottom, y + 1));
+    return rc.IsRectEmpty() ? CRect() : rc;
+}
+} // namespace
+
+// The system frame theme's templates as the markup engine draws them: the glyph size by the button width,
+// the background by the button state (none, hot, pressed), no glyph for other commands, and the caption's
+// gradient in both activation states.
+TEST_F(FrameSkinFixture, SystemFrameThemeDrawsItsTemplatesThroughTheMarkupEngine)
+{
+    CMarkupEngineScope engine;
+    CQKVPaintManager::SetTheme(0);
+    CQKVRibbonSystemFrameTheme* pFrame =
+        dynamic_cast<CQKVRibbonSystemFrameTheme*>(CQKVPaintManager::GetGlobal()->CreateFramePaintManager());
+    ASSERT_NE(nullptr, pFrame);
+    const COLORREF clrBack = RGB(128, 128, 128);
+    const int nHeight = 22;
+    auto button = [&](int nWidth, int nId, BOOL bSelected, BOOL bPressed) {
+        std::unique_ptr<wndtest::Dib> pDib(new wndtest::Dib(nWidth, nHeight, clrBack));
+        pFrame->DrawFrameCaptionButton(&pDib->dc, CRect(0, 0, nWidth, nHeight), nId, bSelected, bPressed, TRUE);
+        ::GdiFlush();
+        return pDib;
+    };
+
+    // The glyph alone (no state draws no background), centred; its 2-pixel strokes reach a pixel past each end.
+    struct
+    {
+        int nWidth, nGlyph;
+    } sizes[] = {{20, 9}, {21, 11}};
+    for (const auto& c : sizes)
+    {
+        CRect rc = DrawnBox(*button(c.nWidth, SC_CLOSE, FALSE, FALSE), clrBack);
+        EXPECT_EQ(c.nGlyph + 2, rc.Width()) << c.nWidth;
+        EXPECT_NEAR(c.nWidth / 2, rc.CenterPoint().x, 1) << c.nWidth;
+        EXPECT_NEAR(nHeight / 2, rc.CenterPoint().y, 1) << c.nWidth;
+    }
+
+    // Backgrounds: an id without a glyph shows the background alone. The hot one fades out into what lies
+    // below at its far corner; the pressed one darkens there.
+    enum Kind { none, hot, pressed };
+    struct
+    {
+        BOOL bSelected, bPressed;
+        Kind kind;
+    } states[] = {{FALSE, FALSE, none}, {TRUE, FALSE, hot}, {FALSE, TRUE, hot}, {TRUE, TRUE, pressed}};
+    for (const auto& c : states)
+    {
+        std::unique_ptr<wndtest::Dib> pBack = button(20, SC_CONTEXTHELP, c.bSelected, c.bPressed);
+        CRect rc = DrawnBox(*pBack, clrBack);
+        Kind kind = rc.IsRectEmpty() ? none : pBack->Pixel(20 - 4, nHeight - 4) == clrBack ? hot : pressed;
+        EXPECT_EQ(c.kind, kind) << c.bSelected << c.bPressed;
+        if (c.kind != none)
+            EXPECT_GT(rc.Width() * rc.Height(), 17 * 19) << "the background covers the button";
+        // The close glyph adds to the same background.
+        std::unique_ptr<wndtest::Dib> pClose = button(20, SC_CLOSE, c.bSelected, c.bPressed);
+        EXPECT_NE(pBack->Pixel(10, 11), pClose->Pixel(10, 11)) << c.bSelected << c.bPressed;
+    }
+
+    // The caption: the template's gradient from the gradient colour at the top to the caption colour a fifth
+    // down and back, over the frame's own fill (taken when its metrics were refreshed), active and inactive.
+    Attach();
+    site.SetWindowText(_T(""));
+    const int C = skin.GetCaptionHeight();
+    const int x = site.WindowRect().Width() / 2;
+    struct
+    {
+        BOOL bActive;
+        COLORREF clrCaption, clrGradient;
+    } captions[] = {{TRUE, RGB(200, 0, 0), RGB(0, 0, 200)}, {FALSE, RGB(0, 200, 0), RGB(200, 200, 0)}};
+    CSysColorsScope colors({{COLOR_ACTIVECAPTION, captions[0].clrCaption},
+                            {COLOR_GRADIENTACTIVECAPTION, captions[0].clrGradient},
+                            {COLOR_INACTIVECAPTION, captions[1].clrCaption},
+                            {COLOR_GRADIENTINACTIVECAPTION, captions[1].clrGradient}});
+    ASSERT_TRUE(colors.IsActive());
+    auto distance = [](COLORREF a, COLORREF b) {
+        return abs(GetRValue(a) - GetRValue(b)) + abs(GetGValue(a) - GetGValue(b)) + abs(GetBValue(a) - GetBValue(b));
+    };
+    for (const auto& c : captions)
+    {
+        site.SendMessage(WM_NCACTIVATE, c.bActive, 0);
+        ASSERT_EQ(c.bActive, skin.IsActive());
+        FramePicture pic(site);
+        COLORREF clrFlat = c.bActive ? pFrame->m_clrFrameBorderActive[1] : pFrame->m_clrFrameBorderInactive[1];
+        int nFlat = 0;
+        for (int y = 1; y < C - 1; y++)
+            nFlat += pic.Pixel(x, y) == clrFlat ? 1 : 0;
+        EXPECT_EQ(0, nFlat) << c.bActive;
+        // Below the outline along the top: the row nearest the caption colour lies a fifth down, and towards the
+        // bottom the colour is on its way back to the gradient colour.
+        int yNearest = 2;
+        for (int y = 2; y < C - 1; y++)
+            if (distance(pic.Pixel(x, y), c.clrCaption) < distance(pic.Pixel(x, yNearest), c.clrCaption))
+                yNearest = y;
+        EXPECT_NEAR(C / 5, yNearest, 2) << c.bActive;
+        EXPECT_LT(distance(pic.Pixel(x, yNearest), c.clrCaption), 60) << c.bActive;
+        COLORREF clrLow = pic.Pixel(x, C - 2);
+        EXPECT_LT(distance(clrLow, c.clrGradient), distance(pic.Pixel(x, yNearest), c.clrGradient) - 100)
+            << c.bActive;
+    }
+}
+
+// The image-drawn caption buttons: the glyph image by the button width (13 up to 14 pixels, 17 up to 26,
+// 23 above), and background and glyph state by the button state and the frame's activation.
+TEST(FramePaintManager, CaptionButtonImagesFollowWidthAndState)
+{
+    ThemeScopeForFrame theme(5);
+    CQKVFramePaintManager* pFrame = CQKVPaintManager::GetGlobal()->CreateFramePaintManager();
+    ASSERT_NE(nullptr, pFrame);
+    const COLORREF clrBack = RGB(1, 2, 3);
+    auto button = [&](int nWidth, BOOL bSelected, BOOL bPressed, BOOL bActive) {
+        std::unique_ptr<wndtest::Dib> pDib(new wndtest::Dib(nWidth, 30, clrBack));
+        pFrame->DrawFrameCaptionButton(&pDib->dc, CRect(0, 0, nWidth, 30), SC_CLOSE, bSelected, bPressed, bActive);
+        ::GdiFlush();
+        return pDib;
+    };
+    auto same = [](const wndtest::Dib& a, const wndtest::Dib& b) {
+        return memcmp(a.pBits, b.pBits, sizeof(DWORD) * a.cx * a.cy) == 0;
+    };
+
+    // The glyph alone: one size from 15 to 26 pixels, a smaller one below and a larger one above.
+    CSize sz14 = DrawnBox(*button(14, FALSE, FALSE, TRUE), clrBack).Size();
+    CSize sz15 = DrawnBox(*button(15, FALSE, FALSE, TRUE), clrBack).Size();
+    CSize sz26 = DrawnBox(*button(26, FALSE, FALSE, TRUE), clrBack).Size();
+    CSize sz27 = DrawnBox(*button(27, FALSE, FALSE, TRUE), clrBack).Size();
+    EXPECT_GT(sz14.cx, 0);
+    EXPECT_LT(sz14.cx, sz15.cx);
+    EXPECT_EQ(sz15, sz26);
+    EXPECT_LT(sz26.cx, sz27.cx);
+
+    // States, at 20 pixels: no background without a state; hot for either alone (the same picture); pressed
+    // for both; the inactive glyph; a hot button of an inactive frame still gets its background.
+    std::unique_ptr<wndtest::Dib> pNone = button(20, FALSE, FALSE, TRUE);
+    std::unique_ptr<wndtest::Dib> pSelected = button(20, TRUE, FALSE, TRUE);
+    std::unique_ptr<wndtest::Dib> pPressedOnly = button(20, FALSE, TRUE, TRUE);
+    std::unique_ptr<wndtest::Dib> pPressed = button(20, TRUE, TRUE, TRUE);
+    std::unique_ptr<wndtest::Dib> pInactive = button(20, FALSE, FALSE, FALSE);
+    std::unique_ptr<wndtest::Dib> pInactiveHot = button(20, TRUE, FALSE, FALSE);
+    EXPECT_LT(DrawnBox(*pNone, clrBack).Width(), 20 - 2);
+    EXPECT_GE(DrawnBox(*pSelected, clrBack).Width(), 20 - 2);
+    EXPECT_TRUE(same(*pSelected, *pPressedOnly));
+    EXPECT_FALSE(same(*pSelected, *pPressed));
+    auto brightness = [](const wndtest::Dib& dib) {
+        int n = 0;
+        for (int y = 4; y < 26; y++)
+            for (int x : {3, 4, 15, 16})
+                n += GetRValue(dib.Pixel(x, y)) + GetGValue(dib.Pixel(x, y)) + GetBValue(dib.Pixel(x, y));
+        return n;
+    };
+    EXPECT_LT(brightness(*pPressed), brightness(*pSelected)) << "the pressed background is the darker one";
+    EXPECT_FALSE(same(*pNone, *pInactive));
+    EXPECT_GE(DrawnBox(*pInactiveHot, clrBack).Width(), 20 - 2);
+    EXPECT_FALSE(same(*pInactiveHot, *pSelected)) << "the inactive glyph on the hot background";
+}
+
 TEST(FramePaintManager, CaptionFontIsNeverBelowElevenPixels)
 {
     static LONG s_nCaptionHeight;
@@ -764,8 +1016,10 @@ TEST(FramePaintManager, CaptionFontIsNeverBelowElevenPixels)
 
 namespace
 {
-// The pictures are of the skin without the markup engine (its caption-button templates then draw
-// through GDI), whether or not this program links the engine.
+// The pictures are of the skin without the markup engine, whether or not this program links it. The
+// themes that draw their frame from markup templates (all but the Office 2007 ones) then draw none of
+// them: their caption is the plain fill beneath the template and their caption buttons show neither
+// background nor glyph. The templates as the engine draws them are tested above.
 class SkinGolden : public FrameSkinFixture, public ::testing::WithParamInterface<int>
 {
 protected:

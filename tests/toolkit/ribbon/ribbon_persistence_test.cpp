@@ -1,6 +1,7 @@
 // Saving and loading a ribbon through the archive, registry and XML stores: the same tabs, groups,
 // controls and quick access come back; older schemas leave newer state alone; damaged state and foreign
-// classes fail the load with an archive error.
+// classes fail the load with an archive error; the quick access list and its default set in every binary
+// form; an archive save refuses parts whose class it cannot name.
 #include "ribbon_test_support.h"
 
 #include <framework/Archive.h>
@@ -10,6 +11,8 @@
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVPropExchangeRegistry.h"
 #include "common/QKVPropExchangeXMLNode.h"
+#include "commandbars/bars/QKVToolBar.h"
+#include "commandbars/controls/QKVControlButton.h"
 #include "ribbon/QKVRibbonSystemButton.h"
 
 #include <functional>
@@ -418,4 +421,250 @@ TEST_F(RibbonPersistence, TheSystemButtonOutlivesCopiesAndFailedLoads)
         ASSERT_NE(nullptr, target.m_pRibbon->GetSystemButton()) << nCut;
     }
     UseSystemButton(target);
+}
+
+namespace
+{
+// Writes a controls list as a collection keeps it: the count, then each control's class and keys.
+void WriteControlList(CQKVPropExchange* pPX, std::initializer_list<int> ids, std::vector<CQKVControl*>& rKeep)
+{
+    CQKVPropExchangeEnumeratorPtr pEnumerator(pPX->GetEnumerator(_T("Control")));
+    POSITION pos = pEnumerator->GetPosition((DWORD)ids.size());
+    for (int nId : ids)
+    {
+        CQKVControl* pControl = new CQKVControlButton();
+        pControl->SetID(nId);
+        rKeep.push_back(pControl);
+        CQKVPropExchangeSection sec(pEnumerator->GetNext(pos));
+        CObject* pObject = pControl;
+        ASSERT_TRUE(sec->ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVControl)));
+        pControl->DoPropExchange(sec);
+    }
+}
+
+std::string Ids(CQKVControls* pControls)
+{
+    std::string str;
+    for (int i = 0; pControls && i < pControls->GetCount(); i++)
+        str += (str.empty() ? "" : " ") + std::to_string(pControls->GetAt(i)->GetID());
+    return str;
+}
+} // namespace
+
+// A binary layout holds the quick access list, then its default set and the keys after it; layouts of the
+// earlier form hold the list alone. Either way the list, the default set and whatever follows the ribbon in
+// the stream (the next bar, or the end) read back, and each loaded control stands in the ribbon once.
+TEST(RibbonQuickAccessState, ListAndDefaultSetLoadAndTheStreamReadsOn)
+{
+    ThemeScope theme(6);
+    enum Form { earlier, withoutDefaults, withDefaults };
+    struct Case
+    {
+        Form form;
+        bool bNextBar;
+        const char* pszDefaults;
+    } cases[] = {
+        {withDefaults, true, "900 901 902"}, {withDefaults, false, "900 901 902"},
+        {withoutDefaults, true, ""},         {earlier, true, ""},
+        {earlier, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "form " << c.form << (c.bNextBar ? ", next bar" : ", end"));
+        CRibbonSite site;
+        std::vector<CQKVControl*> keep;
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            CQKVPropExchangeArchive px(ar);
+            px.SetContextData(site.m_pCommandBars);
+            BOOL bFalse = FALSE;
+            for (LPCTSTR lpszKey : {_T("ShowQuickAccessBelow"), _T("Minimized"), _T("Customizable")})
+                QKVExchangeBool(&px, lpszKey, bFalse, FALSE);
+            {
+                CQKVPropExchangeSection sec(px.GetSection(_T("QuickAccessControls")));
+                WriteControlList(sec, {900, 901}, keep);
+                if (c.form != earlier)
+                {
+                    BOOL bOriginal = c.form == withDefaults;
+                    QKVExchangeBool(sec, _T("OriginalControls"), bOriginal, FALSE);
+                    if (bOriginal)
+                    {
+                        CQKVPropExchangeSection secOriginal(sec->GetSection(_T("OriginalControls")));
+                        WriteControlList(secOriginal, {900, 901, 902}, keep);
+                        QKVExchangeBool(secOriginal, _T("OriginalControls"), bFalse, FALSE);
+                        QKVExchangeBool(secOriginal, _T("CustomizedControls"), bFalse, FALSE);
+                    }
+                    QKVExchangeBool(sec, _T("CustomizedControls"), bFalse, FALSE);
+                }
+            }
+            // As in the stream of customised bars: the next bar's class, then its keys.
+            CQKVToolBar* pNext = new CQKVToolBar();
+            if (c.bNextBar)
+            {
+                CObject* pObject = pNext;
+                ASSERT_TRUE(px.ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVCommandBar)));
+                CString strTitle = _T("Next bar");
+                QKVExchangeString(&px, _T("Title"), strTitle, _T(""));
+            }
+            ar.Close();
+            pNext->InternalRelease();
+        }
+        for (CQKVControl* pControl : keep)
+            pControl->InternalRelease();
+
+        file.SeekToBegin();
+        CArchive ar(&file, CArchive::load);
+        CQKVPropExchangeArchive px(ar);
+        px.SetContextData(site.m_pCommandBars);
+        ASSERT_EQ(-1, LoadCause([&] { site.m_pRibbon->DoPropExchange(&px); }));
+        CQKVRibbonQuickAccessControls* pQuick = site.m_pRibbon->GetQuickAccessControls();
+        EXPECT_EQ("900 901", Ids(pQuick));
+        EXPECT_EQ(c.pszDefaults, Ids(pQuick->GetOriginalControls()));
+        for (int i = 0; i < pQuick->GetCount(); i++)
+        {
+            int nInRibbon = 0;
+            for (int j = 0; j < site.m_pRibbon->GetControlCount(); j++)
+                nInRibbon += site.m_pRibbon->GetControl(j) == pQuick->GetAt(i) ? 1 : 0;
+            EXPECT_EQ(1, nInRibbon) << "quick access control " << i;
+        }
+        if (c.bNextBar)
+        {
+            CObject* pObject = NULL;
+            ASSERT_EQ(-1, LoadCause([&] {
+                ASSERT_TRUE(px.ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVCommandBar)));
+            }));
+            ASSERT_NE(nullptr, dynamic_cast<CQKVToolBar*>(pObject));
+            CString strTitle;
+            QKVExchangeString(&px, _T("Title"), strTitle, _T(""));
+            EXPECT_STREQ(L"Next bar", strTitle);
+            static_cast<CQKVToolBar*>(pObject)->InternalRelease();
+        }
+        LONG nLeft = 0;
+        EXPECT_FALSE(px.PeekLong(nLeft)) << "the whole stream was read";
+        Layout(site);
+    }
+}
+
+namespace
+{
+// Parts an application may derive without an archive record of their class.
+class CUnrecordedButton : public CQKVControlButton
+{
+    DECLARE_DYNCREATE(CUnrecordedButton)
+};
+IMPLEMENT_DYNCREATE(CUnrecordedButton, CQKVControlButton)
+
+class CUnrecordedGroup : public CQKVRibbonGroup
+{
+    DECLARE_DYNCREATE(CUnrecordedGroup)
+};
+IMPLEMENT_DYNCREATE(CUnrecordedGroup, CQKVRibbonGroup)
+
+class CUnrecordedTab : public CQKVRibbonTab
+{
+    DECLARE_DYNCREATE(CUnrecordedTab)
+};
+IMPLEMENT_DYNCREATE(CUnrecordedTab, CQKVRibbonTab)
+} // namespace
+
+// An archive can only name classes that have a record. Saving a ribbon part of another class fails with the
+// archive's class error, where it used to write the part's keys without its class: a stream saved as
+// whole that no load can read.
+TEST_F(RibbonPersistence, AnArchiveSaveRefusesPartsWhoseClassItCannotName)
+{
+    ThemeScope theme(6);
+    struct Case
+    {
+        const char* pszPart;
+        std::function<void(CQKVRibbonBar*)> add;
+    } cases[] = {
+        {"group control",
+         [](CQKVRibbonBar* p) {
+             CUnrecordedButton button;
+             p->GetTab(0)->GetGroups()->GetAt(0)->InsertCopy(&button);
+         }},
+        {"group", [](CQKVRibbonBar* p) { p->GetTab(1)->GetGroups()->InsertAt(-1, new CUnrecordedGroup()); }},
+        {"tab", [](CQKVRibbonBar* p) { p->InsertTab(-1, new CUnrecordedTab()); }},
+        {"system button",
+         [](CQKVRibbonBar* p) {
+             CQKVControl* pButton = p->GetControls()->InsertControlAt(new CUnrecordedButton(), 0);
+             p->GetControls()->Remove(p->GetSystemButton());
+             p->SetSystemButton(pButton);
+         }},
+        {"quick access control",
+         [](CQKVRibbonBar* p) {
+             CUnrecordedButton button;
+             p->GetQuickAccessControls()->InsertCopy(&button);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        CRibbonSite site;
+        BuildSaved(site.m_pRibbon);
+        c.add(site.m_pRibbon);
+        CMemFile file;
+        int nCause = LoadCause([&] {
+            CArchive ar(&file, CArchive::store);
+            CQKVPropExchangeArchive px(ar);
+            site.m_pRibbon->DoPropExchange(&px);
+            ar.Close();
+        });
+        EXPECT_EQ(CArchiveException::badClass, nCause) << c.pszPart;
+    }
+}
+
+namespace
+{
+// A group control that counts its live instances.
+class CCountedButton : public CQKVControlButton
+{
+    DECLARE_SERIAL(CCountedButton)
+
+public:
+    CCountedButton() { s_nAlive++; }
+    virtual ~CCountedButton() { s_nAlive--; }
+    static int s_nAlive;
+};
+IMPLEMENT_SERIAL(CCountedButton, CQKVControlButton, 1)
+int CCountedButton::s_nAlive = 0;
+} // namespace
+
+// An archive cut inside a group control's keys fails the load, and the control read so far is released
+// with everything else (it used to be left behind, held by nothing).
+TEST_F(RibbonPersistence, AGroupControlCutShortIsReleased)
+{
+    ThemeScope theme(6);
+    CMemFile file;
+    {
+        CRibbonSite source;
+        BuildSaved(source.m_pRibbon);
+        CCountedButton button;
+        source.m_pRibbon->GetTab(0)->GetGroups()->GetAt(0)->InsertCopy(&button);
+        CArchive ar(&file, CArchive::store);
+        CQKVPropExchangeArchive px(ar);
+        source.m_pRibbon->DoPropExchange(&px);
+        ar.Close();
+    }
+    ASSERT_EQ(0, CCountedButton::s_nAlive);
+    ULONGLONG nLength = file.GetLength();
+    std::string strBytes(nLength, '\0');
+    file.SeekToBegin();
+    file.Read(&strBytes[0], (UINT)nLength);
+    size_t nClass = strBytes.find("CCountedButton");
+    ASSERT_NE(std::string::npos, nClass);
+    for (ULONGLONG nCut : {nClass + 20, nClass + 40})
+    {
+        file.SetLength(nCut);
+        {
+            CRibbonSite target;
+            file.SeekToBegin();
+            EXPECT_NE(-1, LoadCause([&] {
+                CArchive ar(&file, CArchive::load);
+                CQKVPropExchangeArchive px(ar);
+                target.m_pRibbon->DoPropExchange(&px);
+            })) << nCut;
+        }
+        EXPECT_EQ(0, CCountedButton::s_nAlive) << nCut;
+    }
 }

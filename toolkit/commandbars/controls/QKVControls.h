@@ -122,6 +122,9 @@ protected:
     CQKVControl* CreateControlOfType(int nType, int nId, LPCTSTR lpszCaption, CMenu* pSubMenu, BOOL bFromMenu);
     // The popup bar of a popup control: from the site (QKVWM_MAKEBAR) when it offers a popup bar, else a new one.
     CQKVCommandBar* CreatePopupBarFor(int nId, LPCTSTR lpszCaption);
+    // The two parts of DoPropExchange, in order: the "Control" list, then the original controls' keys.
+    void ExchangeControlList(CQKVPropExchange* pPX);
+    void ExchangeOriginalControls(CQKVPropExchange* pPX);
 
     CArray<CQKVControl*, CQKVControl*> m_arrControls;
     CQKVCommandBar* m_pParent;

@@ -274,11 +274,13 @@ void CQKVPopupBar::DoPropExchange(CQKVPropExchange* pPX)
 // no writer makes and which could nest deeper than the stack.
 void CQKVControls::DoPropExchange(CQKVPropExchange* pPX)
 {
-    CQKVCommandBars* pCommandBars = ExchangeCommandBars(pPX);
-    const QKVBarStateParams* pParams = pCommandBars ? pCommandBars->GetBarStateParams() : NULL;
-    BOOL bOriginal = FALSE;
-    CQKVPropExchangeEnumeratorPtr pEnumerator(pPX->GetEnumerator(_T("Control")));
+    ExchangeControlList(pPX);
+    ExchangeOriginalControls(pPX);
+}
 
+void CQKVControls::ExchangeControlList(CQKVPropExchange* pPX)
+{
+    CQKVPropExchangeEnumeratorPtr pEnumerator(pPX->GetEnumerator(_T("Control")));
     if (pPX->IsStoring())
     {
         CArray<CQKVControl*, CQKVControl*> arrSaved;
@@ -294,15 +296,6 @@ void CQKVControls::DoPropExchange(CQKVPropExchange* pPX)
                 AfxThrowArchiveException(CArchiveException::badClass);
             arrSaved[i]->DoPropExchange(sec);
         }
-        bOriginal = pParams && pParams->bSaveOriginalControls && m_pOriginalControls;
-        QKVExchangeBool(pPX, _T("OriginalControls"), bOriginal, FALSE);
-        if (bOriginal)
-        {
-            CQKVPropExchangeSection sec(pPX->GetSection(_T("OriginalControls")));
-            m_pOriginalControls->DoPropExchange(sec);
-        }
-        BOOL bCustomized = FALSE;
-        QKVExchangeBool(pPX, _T("CustomizedControls"), bCustomized, FALSE);
         return;
     }
 
@@ -315,45 +308,73 @@ void CQKVControls::DoPropExchange(CQKVPropExchange* pPX)
         if (!sec->ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVControl)))
             AfxThrowArchiveException(CArchiveException::badClass);
         CQKVControl* pControl = dynamic_cast<CQKVControl*>(pObject);
-        // Appended before its keys are read, so that a failure part-way releases it with the collection.
+        // Appended only once its keys are read, and announced once (by the insert): a collection that mirrors
+        // its controls elsewhere sees each loaded control whole, and a failure part-way leaves nothing behind.
+        try
+        {
+            pControl->DoPropExchange(sec);
+        }
+        catch (...)
+        {
+            pControl->InternalRelease();
+            throw;
+        }
         InsertControlAt(pControl, -1);
-        pControl->DoPropExchange(sec);
-        OnControlAdded(pControl);
     }
     RefreshIndexes();
-    if (pPX->GetSchema() > 2)
+}
+
+void CQKVControls::ExchangeOriginalControls(CQKVPropExchange* pPX)
+{
+    CQKVCommandBars* pCommandBars = ExchangeCommandBars(pPX);
+    const QKVBarStateParams* pParams = pCommandBars ? pCommandBars->GetBarStateParams() : NULL;
+    BOOL bOriginal = FALSE;
+    if (pPX->IsStoring())
     {
+        bOriginal = pParams && pParams->bSaveOriginalControls && m_pOriginalControls;
         QKVExchangeBool(pPX, _T("OriginalControls"), bOriginal, FALSE);
-        // Originals never have originals of their own: a stream nesting them is damaged (and could nest
-        // deeper than the stack).
-        if (bOriginal && m_bOriginalControls)
-            AfxThrowArchiveException(CArchiveException::badSchema);
         if (bOriginal)
         {
-            CQKVOriginalControls* pOriginal = new CQKVOriginalControls();
-            pOriginal->m_pCommandBars = pCommandBars;
-            SetOriginalControls(pOriginal);
             CQKVPropExchangeSection sec(pPX->GetSection(_T("OriginalControls")));
-            pOriginal->DoPropExchange(sec);
+            m_pOriginalControls->DoPropExchange(sec);
         }
         BOOL bCustomized = FALSE;
         QKVExchangeBool(pPX, _T("CustomizedControls"), bCustomized, FALSE);
-        if (bCustomized)
+        return;
+    }
+
+    if (pPX->GetSchema() <= 2)
+        return;
+    QKVExchangeBool(pPX, _T("OriginalControls"), bOriginal, FALSE);
+    // Originals never have originals of their own: a stream nesting them is damaged (and could nest
+    // deeper than the stack).
+    if (bOriginal && m_bOriginalControls)
+        AfxThrowArchiveException(CArchiveException::badSchema);
+    if (bOriginal)
+    {
+        CQKVOriginalControls* pOriginal = new CQKVOriginalControls();
+        pOriginal->m_pCommandBars = pCommandBars;
+        SetOriginalControls(pOriginal);
+        CQKVPropExchangeSection sec(pPX->GetSection(_T("OriginalControls")));
+        pOriginal->DoPropExchange(sec);
+    }
+    BOOL bCustomized = FALSE;
+    QKVExchangeBool(pPX, _T("CustomizedControls"), bCustomized, FALSE);
+    if (bCustomized)
+    {
+        CQKVControls* pDiscard = new CQKVControls();
+        pDiscard->m_pCommandBars = pCommandBars;
+        CQKVPropExchangeSection sec(pPX->GetSection(_T("CustomizedControls")));
+        try
         {
-            CQKVControls* pDiscard = new CQKVControls();
-            pDiscard->m_pCommandBars = pCommandBars;
-            CQKVPropExchangeSection sec(pPX->GetSection(_T("CustomizedControls")));
-            try
-            {
-                pDiscard->DoPropExchange(sec);
-            }
-            catch (...)
-            {
-                pDiscard->InternalRelease();
-                throw;
-            }
-            pDiscard->InternalRelease();
+            pDiscard->DoPropExchange(sec);
         }
+        catch (...)
+        {
+            pDiscard->InternalRelease();
+            throw;
+        }
+        pDiscard->InternalRelease();
     }
 }
 
