@@ -734,7 +734,8 @@ bool IsCount(const CString& str)
 } // namespace
 
 // Paper can neither open a day nor scroll: a printed day that holds more events than its cell shows says
-// how many it leaves out, in the corner where the screen has its expand sign, in every look. The screen
+// how many it leaves out, in the corner where the screen has its expand sign, in every look. The count takes
+// its own room: no entry's text runs under its box (the entry beside it is shortened instead). The screen
 // keeps its signs and shows no count.
 TEST_F(ControlViewPrint, APrintedDayThatHoldsMoreThanFitsSaysHowManyItLeavesOut)
 {
@@ -746,7 +747,7 @@ TEST_F(ControlViewPrint, APrintedDayThatHoldsMoreThanFitsSaysHowManyItLeavesOut)
     for (int i = 0; i < 9; i++)
     {
         CString strSubject;
-        strSubject.Format(_T("Item %d"), i + 1);
+        strSubject.Format(_T("Item %d of the early sitting on the budget"), i + 1);
         AddItem(pProvider, dtFull + COleDateTimeSpan(0, 9 + i / 2, (i % 2) * 30, 0), 30, strSubject,
                 dm_test::FIXED_SCHEDULE_ANNA);
     }
@@ -792,6 +793,15 @@ TEST_F(ControlViewPrint, APrintedDayThatHoldsMoreThanFitsSaysHowManyItLeavesOut)
         // In the day's bottom-right corner.
         CRect rcCorner(rcDay.CenterPoint(), rcDay.BottomRight());
         EXPECT_TRUE(rcCorner.PtInRect(arCounts[0].rc.CenterPoint()));
+        // The count is drawn in its box; the entries' texts end before it.
+        const CRect rcBox = arCounts[0].rc;
+        for (const CTextRecordingDC::SText& text : paper.m_arTexts)
+        {
+            CRect rcCommon;
+            if (!IsCount(text.strText) && rcCommon.IntersectRect(text.rc, rcBox))
+                ADD_FAILURE() << "\"" << (LPCTSTR)text.strText << "\" at " << text.rc.left << "," << text.rc.top
+                              << "-" << text.rc.right << "," << text.rc.bottom << " runs under the count";
+        }
 
         CTextRecordingDC screen(600, 360);
         Control().OnDraw(&screen);
