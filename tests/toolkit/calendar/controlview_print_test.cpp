@@ -982,3 +982,65 @@ TEST_F(ControlViewPrint, ABlackAndWhitePageIsTheColourPageInGreys)
         EXPECT_EQ(0, memcmp(colour.Bits(), grey.Bits(), 500 * 400 * 4));
     }
 }
+
+// An Office 2007 bar that runs on before and after the printed day carries an arrow at each end. On paper
+// each arrow is what the screen shows, a small black triangle on the bar's colour; a page that cannot key
+// out the picture's background would print a black square instead.
+TEST_F(ControlViewPrint, AnOffice2007BarsArrowsPrintAsTheScreenShowsThem)
+{
+    ASSERT_TRUE(dm_test::ShowFixedCalendar(&Control()));
+    CQKVCalendarData* pProvider = Control().GetDataProvider();
+    ASSERT_TRUE(pProvider != NULL);
+    AddItem(pProvider, DT(2024, 3, 5), 3 * 24 * 60, _T("Away"), dm_test::FIXED_SCHEDULE_ANNA);
+    Options()->m_bPrintDateHeader = FALSE;
+    Control().SetPaintTheme(3);
+    m_pView->DayView()->ShowDays(DT(2024, 3, 6), DT(2024, 3, 6));
+    Control().Populate();
+
+    // The two arrows' cells, 9 pixels square, as the bar lies in the current layout.
+    auto ArrowCells = [&]() {
+        std::vector<CRect> arCells;
+        CQKVCalendarDayViewDay* pDay = m_pView->DayView()->GetViewDay(0);
+        for (int g = 0; pDay && g < pDay->GetViewGroupsCount(); g++)
+        {
+            CQKVCalendarDayViewGroup* pGroup = pDay->GetViewGroup(g);
+            CQKVCalendarDayViewEvent* pBar = FindViewEvent(pGroup, _T("Away"));
+            if (!pBar)
+                continue;
+            CRect rcMax = pBar->GetEventMaxRect(), rcEvent = pBar->GetEventRect();
+            int nTop = rcEvent.top + rcEvent.Height() / 2 - 4;
+            arCells.push_back(CRect(rcMax.left + 5, nTop, rcMax.left + 14, nTop + 9));
+            arCells.push_back(CRect(rcMax.right - 14, nTop, rcMax.right - 5, nTop + 9));
+        }
+        return arCells;
+    };
+    CDib paper(600, 400);
+    paper.DC()->m_bPrinting = TRUE;
+    PrintInto(paper, false);
+    std::vector<CRect> arPaper = ArrowCells();
+    m_pView->OnEndPrinting(paper.DC(), &m_info);
+    paper.Save("print-2007-arrows");
+    CRect rcClient;
+    Control().GetClientRect(&rcClient);
+    CDib screen(rcClient.Width(), rcClient.Height());
+    Control().OnDraw(screen.DC());
+    std::vector<CRect> arScreen = ArrowCells();
+    ASSERT_EQ(arPaper.size(), 2u);
+    ASSERT_EQ(arScreen.size(), 2u);
+
+    for (size_t i = 0; i < 2; i++)
+    {
+        SCOPED_TRACE(i == 0 ? "left arrow" : "right arrow");
+        int nInk = 0, nDiffer = 0;
+        for (int y = 0; y < 9; y++)
+            for (int x = 0; x < 9; x++)
+            {
+                bool bInk = IsInk(paper.Pixel(arPaper[i].left + x, arPaper[i].top + y));
+                nInk += bInk;
+                nDiffer += bInk != IsInk(screen.Pixel(arScreen[i].left + x, arScreen[i].top + y));
+            }
+        EXPECT_GT(nInk, 3) << "the triangle";
+        EXPECT_LT(nInk, 9 * 9 / 2) << "a black square";
+        EXPECT_EQ(nDiffer, 0);
+    }
+}
