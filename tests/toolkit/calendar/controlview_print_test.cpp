@@ -1,7 +1,8 @@
 // Printing the calendar control view: the day view fitted to the print-from and print-to hours (the
 // scale coarsened, the first hour at the top, the frame under the last row) and put back afterwards,
 // the layout kept for repaints of the same page, the date band's texts and month calendars, black and
-// white pages, and a whole job to the file printer in 1/96 inch.
+// white pages, a whole job to the file printer in 1/96 inch, the counts of what paper leaves out, and
+// the Office 2007 bars' arrows as the screen shows them.
 #include "dayview_support.h"
 #include "dialog_support.h"
 

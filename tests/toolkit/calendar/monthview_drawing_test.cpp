@@ -1,7 +1,8 @@
 // Drawing the month view through the classic paint manager, as the real control window paints it into
 // a 32-bit DIB section: cells by month parity and selection, the grid lines, the week-day names, the
 // date lines with today and the selection, events with and without labels, bars of multi-day events,
-// the expand sign of a full day, and golden images of the fixed calendar's month.
+// the expand sign of a full day, and golden images of the fixed calendar's month; and, in every look, the
+// ellipsis that ends a bar's subject too long for a month or week cell.
 #include "dayview_support.h"
 
 #include "calendar/model/QKVCalendarEventLabel.h"
@@ -356,7 +357,7 @@ TEST_F(MonthViewDrawing, ATooLongAllDaySubjectEndsInAnEllipsisInMonthAndWeekCell
     ptrEvent->SetAllDayEvent(TRUE);
     ptrEvent->SetLocation(_T("Old Location"));
     ASSERT_TRUE(m_control.GetDataProvider()->ChangeEvent(ptrEvent));
-    for (int nPaintTheme : {3, 2, 1, 0})
+    for (int nPaintTheme : {0, 1, 2, 3})
         for (int nView : {qkvCalendarMonthView, qkvCalendarWeekView})
         {
             SCOPED_TRACE(testing::Message() << "paint theme " << nPaintTheme << ", view " << nView);
