@@ -354,6 +354,10 @@ public:
     static BOOL AFX_CDECL PrinterAlphaBlend(HDC hdcDest, const CRect& rcDest, HDC hdcSrc, const CRect& rcSrc);
     static BOOL AFX_CDECL TransparentBlt(HDC hdcDest, const CRect& rcDest, HDC hdcSrc, const CRect& rcSrc,
                                          UINT crTransparent);
+    // TransparentBlt onto a printer, which cannot key out a colour: the picture opaque, drawn where it is not
+    // of the key colour.
+    static BOOL AFX_CDECL PrinterTransparentBlt(HDC hdcDest, const CRect& rcDest, HDC hdcSrc, const CRect& rcSrc,
+                                                UINT crTransparent);
     static BOOL AFX_CDECL SoftwareTransparentBlt(HDC hdcDest, const CRect& rcDest, HDC hdcSrc, const CRect& rcSrc,
                                                  UINT crTransparent);
     static BOOL AFX_CDECL SplitBitmap(HBITMAP hbmSource, int nCount, HBITMAP* pDest);
@@ -363,6 +367,11 @@ public:
     static void AFX_CDECL DisableBitmap(HBITMAP hBitmap, COLORREF clrLight, COLORREF clrDark, int nContrast);
 
 protected:
+    // The two printer blits: the picture opaque, clipped to its covering pixels (alpha at least half, or with
+    // clrKey other than -1, every pixel not of that colour).
+    static BOOL AFX_CDECL PrinterCoverBlt(HDC hdcDest, const CRect& rcDest, HDC hdcSrc, const CRect& rcSrc,
+                                          COLORREF clrKey);
+
     BOOL m_bUseResources;
     COLORREF m_clrMask;
     CIconSetMap m_mapImages;

@@ -14,6 +14,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 namespace
 {
 const BYTE PNG_SIGNATURE[4] = {0x89, 'P', 'N', 'G'};
@@ -559,14 +561,41 @@ BOOL AFX_CDECL CQKVImageManager::SoftwareAlphaBlend(HDC hdcDest, const CRect& rc
 // partial cover come out hard, the way a printer's dots are anyway.
 BOOL AFX_CDECL CQKVImageManager::PrinterAlphaBlend(HDC hdcDest, const CRect& rcDest, HDC hdcSrc, const CRect& rcSrc)
 {
+    return PrinterCoverBlt(hdcDest, rcDest, hdcSrc, rcSrc, (COLORREF)-1);
+}
+
+// Nor can a printer's driver key out a colour: the masks of a transparent blit are raster operations it does
+// not carry out, and the keyed pixels come out black. The picture goes opaque, clipped to its other pixels.
+BOOL AFX_CDECL CQKVImageManager::PrinterTransparentBlt(HDC hdcDest, const CRect& rcDest, HDC hdcSrc,
+                                                       const CRect& rcSrc, UINT crTransparent)
+{
+    return PrinterCoverBlt(hdcDest, rcDest, hdcSrc, rcSrc, crTransparent & 0xFFFFFF);
+}
+
+// The picture as an opaque 24-bit picture clipped to the pixels that cover: those at least half opaque
+// (clrKey -1, premultiplied alpha), or those not of the key colour. Picture and cover are made at the
+// printer's own resolution and the picture goes one device pixel for one: a driver that crops a stretched
+// picture to the clip scales the part it keeps wrongly, and the cover would then miss the picture.
+BOOL AFX_CDECL CQKVImageManager::PrinterCoverBlt(HDC hdcDest, const CRect& rcDest, HDC hdcSrc, const CRect& rcSrc,
+                                                 COLORREF clrKey)
+{
+    const BOOL bKeyed = clrKey != (COLORREF)-1;
+    // The key as a pixel of the 32-bit picture (blue in the low byte).
+    const DWORD dwKey = bKeyed ? (DWORD)(GetBValue(clrKey) | (GetGValue(clrKey) << 8) | (GetRValue(clrKey) << 16)) : 0;
     const int cx = rcSrc.Width(), cy = rcSrc.Height();
     if (cx <= 0 || cy <= 0 || rcDest.Width() <= 0 || rcDest.Height() <= 0)
         return FALSE;
+    CRect rcDevice = rcDest;
+    ::LPtoDP(hdcDest, (LPPOINT)&rcDevice, 2);
+    rcDevice.NormalizeRect();
+    const int dx = rcDevice.Width(), dy = rcDevice.Height();
+    if (dx <= 0 || dy <= 0)
+        return TRUE;   // smaller than a dot: nothing to print
 
     LPBYTE pSrcBits = NULL;
     HBITMAP hbmSrc = Create32BitDIBSection(hdcSrc, cx, cy, &pSrcBits);
     LPBYTE pOpaqueBits = NULL;
-    HBITMAP hbmOpaque = CreateOpaqueDIBSection(hdcSrc, cx, cy, (void**)&pOpaqueBits);
+    HBITMAP hbmOpaque = CreateOpaqueDIBSection(hdcSrc, dx, dy, (void**)&pOpaqueBits);
     HDC hdcMem = ::CreateCompatibleDC(hdcSrc);
     HRGN hrgnCover = NULL;
     BOOL bResult = FALSE;
@@ -577,36 +606,51 @@ BOOL AFX_CDECL CQKVImageManager::PrinterAlphaBlend(HDC hdcDest, const CRect& rcD
         if (::BitBlt(hdcMem, 0, 0, cx, cy, hdcSrc, rcSrc.left, rcSrc.top, SRCCOPY))
         {
             ::GdiFlush();
-            // The covering pixels, in the printer's device units, row by row in runs.
-            CRect rcDevice = rcDest;
-            ::LPtoDP(hdcDest, (LPPOINT)&rcDevice, 2);
-            rcDevice.NormalizeRect();
-            const int nRowBytes = (cx * 3 + 3) & ~3;
-            for (int y = 0; y < cy; y++)
+            // Each source pixel's own colour (premultiplied ones divided by their cover) and whether it covers.
+            DWORD* pSrc = (DWORD*)pSrcBits;
+            std::vector<BYTE> arCovers((size_t)cx * cy);
+            for (size_t i = 0; i < arCovers.size(); i++)
             {
-                const DWORD* pSrc = (const DWORD*)pSrcBits + (size_t)y * cx;
+                DWORD dw = pSrc[i];
+                if (bKeyed)
+                {
+                    arCovers[i] = (dw & 0xFFFFFF) != dwKey;
+                    continue;
+                }
+                const UINT nAlpha = dw >> 24;
+                arCovers[i] = nAlpha >= 128;
+                DWORD dwOwn = 0;
+                for (int nShift = 0; nShift < 24; nShift += 8)
+                {
+                    UINT c = nAlpha ? ((dw >> nShift) & 0xFF) * 255 / nAlpha : 255;
+                    dwOwn |= (DWORD)(c > 255 ? 255 : c) << nShift;
+                }
+                pSrc[i] = dwOwn;
+            }
+            // Device pixel (x, y) shows source pixel (x * cx / dx, y * cy / dy); the covering ones in runs.
+            const int nRowBytes = (dx * 3 + 3) & ~3;
+            for (int y = 0; y < dy; y++)
+            {
+                const size_t nSrcRow = (size_t)(y * (LONGLONG)cy / dy) * cx;
                 LPBYTE pOut = pOpaqueBits + (size_t)y * nRowBytes;
                 int xRun = -1;
-                for (int x = 0; x <= cx; x++)
+                for (int x = 0; x <= dx; x++)
                 {
-                    const UINT nAlpha = x < cx ? pSrc[x] >> 24 : 0;
-                    if (x < cx)
+                    BOOL bCovers = FALSE;
+                    if (x < dx)
                     {
-                        for (int nShift = 0; nShift < 24; nShift += 8)
-                        {
-                            UINT c = nAlpha ? ((pSrc[x] >> nShift) & 0xFF) * 255 / nAlpha : 255;
-                            pOut[x * 3 + nShift / 8] = (BYTE)(c > 255 ? 255 : c);
-                        }
+                        const size_t nSrc = nSrcRow + (size_t)(x * (LONGLONG)cx / dx);
+                        bCovers = arCovers[nSrc];
+                        pOut[x * 3] = (BYTE)pSrc[nSrc];
+                        pOut[x * 3 + 1] = (BYTE)(pSrc[nSrc] >> 8);
+                        pOut[x * 3 + 2] = (BYTE)(pSrc[nSrc] >> 16);
                     }
-                    if (nAlpha >= 128 && xRun < 0)
+                    if (bCovers && xRun < 0)
                         xRun = x;
-                    else if (nAlpha < 128 && xRun >= 0)
+                    else if (!bCovers && xRun >= 0)
                     {
-                        CRect rcRun(rcDevice.left + ::MulDiv(xRun, rcDevice.Width(), cx),
-                                    rcDevice.top + ::MulDiv(y, rcDevice.Height(), cy),
-                                    rcDevice.left + ::MulDiv(x, rcDevice.Width(), cx),
-                                    rcDevice.top + ::MulDiv(y + 1, rcDevice.Height(), cy));
-                        HRGN hrgnRun = ::CreateRectRgnIndirect(&rcRun);
+                        HRGN hrgnRun = ::CreateRectRgn(rcDevice.left + xRun, rcDevice.top + y, rcDevice.left + x,
+                                                       rcDevice.top + y + 1);
                         if (!hrgnCover)
                             hrgnCover = hrgnRun;
                         else
@@ -629,7 +673,7 @@ BOOL AFX_CDECL CQKVImageManager::PrinterAlphaBlend(HDC hdcDest, const CRect& rcD
                 ::SelectObject(hdcMem, hbmOpaque);
                 int nOldMode = ::SetStretchBltMode(hdcDest, COLORONCOLOR);
                 bResult = ::StretchBlt(hdcDest, rcDest.left, rcDest.top, rcDest.Width(), rcDest.Height(), hdcMem, 0,
-                                       0, cx, cy, SRCCOPY);
+                                       0, dx, dy, SRCCOPY);
                 ::SetStretchBltMode(hdcDest, nOldMode);
                 ::SelectClipRgn(hdcDest, bHadClip ? hrgnSaved : NULL);
                 ::DeleteObject(hrgnSaved);
@@ -651,6 +695,8 @@ BOOL AFX_CDECL CQKVImageManager::PrinterAlphaBlend(HDC hdcDest, const CRect& rcD
 BOOL AFX_CDECL CQKVImageManager::TransparentBlt(HDC hdcDest, const CRect& rcDest, HDC hdcSrc, const CRect& rcSrc,
                                                 UINT crTransparent)
 {
+    if (IsPrinterDC(hdcDest))
+        return PrinterTransparentBlt(hdcDest, rcDest, hdcSrc, rcSrc, crTransparent);
     CQKVDrawHelpers::PFNTRANSPARENTBLT pfnTransparentBlt = QKVGetDrawHelpers()->m_pfnTransparentBlt;
     if (QKVGetOsVersionInfo()->IsWin2KOrGreater() && pfnTransparentBlt)
         return pfnTransparentBlt(hdcDest, rcDest.left, rcDest.top, rcDest.Width(), rcDest.Height(), hdcSrc,

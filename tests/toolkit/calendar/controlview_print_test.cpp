@@ -1,8 +1,9 @@
 // Printing the calendar control view: the day view fitted to the print-from and print-to hours (the
 // scale coarsened, the first hour at the top, the frame under the last row) and put back afterwards,
 // the layout kept for repaints of the same page, the date band's texts and month calendars, black and
-// white pages, a whole job to the file printer in 1/96 inch, and the timeline's shown days fitted to
-// the page without its screen-only signs.
+// white pages, a whole job to the file printer in 1/96 inch, the timeline's shown days fitted to the page
+// without its screen-only signs, the counts of what paper leaves out, and the Office 2007 bars' arrows as the
+// screen shows them.
 #include "dayview_support.h"
 #include "dialog_support.h"
 
@@ -772,7 +773,8 @@ bool IsCount(const CString& str)
 } // namespace
 
 // Paper can neither open a day nor scroll: a printed day that holds more events than its cell shows says
-// how many it leaves out, in the corner where the screen has its expand sign, in every look. The screen
+// how many it leaves out, in the corner where the screen has its expand sign, in every look. The count takes
+// its own room: no entry's text runs under its box (the entry beside it is shortened instead). The screen
 // keeps its signs and shows no count.
 TEST_F(ControlViewPrint, APrintedDayThatHoldsMoreThanFitsSaysHowManyItLeavesOut)
 {
@@ -784,7 +786,7 @@ TEST_F(ControlViewPrint, APrintedDayThatHoldsMoreThanFitsSaysHowManyItLeavesOut)
     for (int i = 0; i < 9; i++)
     {
         CString strSubject;
-        strSubject.Format(_T("Item %d"), i + 1);
+        strSubject.Format(_T("Item %d of the early sitting on the budget"), i + 1);
         AddItem(pProvider, dtFull + COleDateTimeSpan(0, 9 + i / 2, (i % 2) * 30, 0), 30, strSubject,
                 dm_test::FIXED_SCHEDULE_ANNA);
     }
@@ -830,6 +832,15 @@ TEST_F(ControlViewPrint, APrintedDayThatHoldsMoreThanFitsSaysHowManyItLeavesOut)
         // In the day's bottom-right corner.
         CRect rcCorner(rcDay.CenterPoint(), rcDay.BottomRight());
         EXPECT_TRUE(rcCorner.PtInRect(arCounts[0].rc.CenterPoint()));
+        // The count is drawn in its box; the entries' texts end before it.
+        const CRect rcBox = arCounts[0].rc;
+        for (const CTextRecordingDC::SText& text : paper.m_arTexts)
+        {
+            CRect rcCommon;
+            if (!IsCount(text.strText) && rcCommon.IntersectRect(text.rc, rcBox))
+                ADD_FAILURE() << "\"" << (LPCTSTR)text.strText << "\" at " << text.rc.left << "," << text.rc.top
+                              << "-" << text.rc.right << "," << text.rc.bottom << " runs under the count";
+        }
 
         CTextRecordingDC screen(600, 360);
         Control().OnDraw(&screen);
@@ -1218,4 +1229,66 @@ TEST_F(ControlViewPrint, APrintedTimelineLeavesOutItsDropDownSignsAndSelection)
     COLORREF clrSelected = ::GetSysColor(COLOR_HIGHLIGHT);
     EXPECT_GT(screen.Count(rcRows, clrSelected), 100);
     EXPECT_EQ(paper.Count(rcRows, clrSelected), 0);
+}
+
+// An Office 2007 bar that runs on before and after the printed day carries an arrow at each end. On paper
+// each arrow is what the screen shows, a small black triangle on the bar's colour; a page that cannot key
+// out the picture's background would print a black square instead.
+TEST_F(ControlViewPrint, AnOffice2007BarsArrowsPrintAsTheScreenShowsThem)
+{
+    ASSERT_TRUE(dm_test::ShowFixedCalendar(&Control()));
+    CQKVCalendarData* pProvider = Control().GetDataProvider();
+    ASSERT_TRUE(pProvider != NULL);
+    AddItem(pProvider, DT(2024, 3, 5), 3 * 24 * 60, _T("Away"), dm_test::FIXED_SCHEDULE_ANNA);
+    Options()->m_bPrintDateHeader = FALSE;
+    Control().SetPaintTheme(3);
+    m_pView->DayView()->ShowDays(DT(2024, 3, 6), DT(2024, 3, 6));
+    Control().Populate();
+
+    // The two arrows' cells, 9 pixels square, as the bar lies in the current layout.
+    auto ArrowCells = [&]() {
+        std::vector<CRect> arCells;
+        CQKVCalendarDayViewDay* pDay = m_pView->DayView()->GetViewDay(0);
+        for (int g = 0; pDay && g < pDay->GetViewGroupsCount(); g++)
+        {
+            CQKVCalendarDayViewGroup* pGroup = pDay->GetViewGroup(g);
+            CQKVCalendarDayViewEvent* pBar = FindViewEvent(pGroup, _T("Away"));
+            if (!pBar)
+                continue;
+            CRect rcMax = pBar->GetEventMaxRect(), rcEvent = pBar->GetEventRect();
+            int nTop = rcEvent.top + rcEvent.Height() / 2 - 4;
+            arCells.push_back(CRect(rcMax.left + 5, nTop, rcMax.left + 14, nTop + 9));
+            arCells.push_back(CRect(rcMax.right - 14, nTop, rcMax.right - 5, nTop + 9));
+        }
+        return arCells;
+    };
+    CDib paper(600, 400);
+    paper.DC()->m_bPrinting = TRUE;
+    PrintInto(paper, false);
+    std::vector<CRect> arPaper = ArrowCells();
+    m_pView->OnEndPrinting(paper.DC(), &m_info);
+    paper.Save("print-2007-arrows");
+    CRect rcClient;
+    Control().GetClientRect(&rcClient);
+    CDib screen(rcClient.Width(), rcClient.Height());
+    Control().OnDraw(screen.DC());
+    std::vector<CRect> arScreen = ArrowCells();
+    ASSERT_EQ(arPaper.size(), 2u);
+    ASSERT_EQ(arScreen.size(), 2u);
+
+    for (size_t i = 0; i < 2; i++)
+    {
+        SCOPED_TRACE(i == 0 ? "left arrow" : "right arrow");
+        int nInk = 0, nDiffer = 0;
+        for (int y = 0; y < 9; y++)
+            for (int x = 0; x < 9; x++)
+            {
+                bool bInk = IsInk(paper.Pixel(arPaper[i].left + x, arPaper[i].top + y));
+                nInk += bInk;
+                nDiffer += bInk != IsInk(screen.Pixel(arScreen[i].left + x, arScreen[i].top + y));
+            }
+        EXPECT_GT(nInk, 3) << "the triangle";
+        EXPECT_LT(nInk, 9 * 9 / 2) << "a black square";
+        EXPECT_EQ(nDiffer, 0);
+    }
 }

@@ -276,42 +276,10 @@ TEST_F(DayViewDrawing, ATooLongAllDaySubjectEndsInAnEllipsisInsideItsBar)
         CQKVCalendarDayViewGroup* pGroup = Group(0, 0);
         CQKVCalendarDayViewEvent* pBar = pGroup && pGroup->GetViewEventsCount() == 1 ? pGroup->GetViewEvent(0) : NULL;
         ASSERT_TRUE(pBar && pBar->IsMultidayEvent());
-        // Dark marks inside the bar, clear of its border; the lowest of them lies on the text's base line.
+        // The marks inside the bar, clear of its border, end in dots.
         CRect rcInside = pBar->GetEventRect();
         rcInside.DeflateRect(3, 3);
-        auto dark = [&](int x, int y) {
-            COLORREF clr = dib.Pixel(x, y);
-            return GetRValue(clr) + GetGValue(clr) + GetBValue(clr) < 240;
-        };
-        int xLast = -1, yBase = -1;
-        for (int x = rcInside.left; x < rcInside.right; x++)
-        {
-            for (int y = rcInside.top; y < rcInside.bottom; y++)
-            {
-                if (dark(x, y))
-                {
-                    xLast = x;
-                    yBase = std::max(yBase, y);
-                }
-            }
-        }
-        ASSERT_GT(xLast, rcInside.CenterPoint().x) << "the text fills the bar";
-        // The last marks are dots: in the last few marked columns nothing stands above the line they sit
-        // on, and blank columns part them. A letter cut at the bar's end would reach higher.
-        int nBlank = 0, nHigh = 0;
-        for (int x = xLast; x > xLast - 7; x--)
-        {
-            BOOL bMarked = FALSE, bHigh = FALSE;
-            for (int y = rcInside.top; y < rcInside.bottom; y++)
-            {
-                bMarked = bMarked || dark(x, y);
-                bHigh = bHigh || (dark(x, y) && y < yBase - 2);
-            }
-            nBlank += !bMarked;
-            nHigh += bHigh;
-        }
-        EXPECT_EQ(0, nHigh) << "columns reaching above the dots, before " << xLast;
-        EXPECT_GE(nBlank, 2) << "gaps between the dots";
+        EXPECT_TRUE(EndsInEllipsis(dib, rcInside));
         m_control.GetDataProvider()->DeleteEvent(ptrEvent);
     }
 }

@@ -379,4 +379,45 @@ void ExpectRepopulatedLikeNew(CQKVCalendarControl* pControl, std::function<TView
     EXPECT_STREQ(_T("Call"), ptrHeld->PeekEvent()->GetSubject());
 }
 
+// Whether a one-line text cut at the right of rcInside ends in an ellipsis: the text reaches past the
+// middle, and in its last few marked columns nothing stands above the line its lowest marks sit on, with
+// blank columns between them (dots). A letter cut at the edge would reach higher.
+inline ::testing::AssertionResult EndsInEllipsis(CDib& dib, const CRect& rcInside)
+{
+    auto dark = [&](int x, int y) {
+        COLORREF clr = dib.Pixel(x, y);
+        return GetRValue(clr) + GetGValue(clr) + GetBValue(clr) < 240;
+    };
+    int xLast = -1, yBase = -1;
+    for (int x = rcInside.left; x < rcInside.right; x++)
+    {
+        for (int y = rcInside.top; y < rcInside.bottom; y++)
+        {
+            if (dark(x, y))
+            {
+                xLast = x;
+                yBase = std::max(yBase, y);
+            }
+        }
+    }
+    if (xLast <= rcInside.CenterPoint().x)
+        return ::testing::AssertionFailure() << "the text does not fill the room: its last mark is at " << xLast;
+    int nBlank = 0, nHigh = 0;
+    for (int x = xLast; x > xLast - 7; x--)
+    {
+        bool bMarked = false, bHigh = false;
+        for (int y = rcInside.top; y < rcInside.bottom; y++)
+        {
+            bMarked = bMarked || dark(x, y);
+            bHigh = bHigh || (dark(x, y) && y < yBase - 2);
+        }
+        nBlank += !bMarked;
+        nHigh += bHigh;
+    }
+    if (nHigh != 0 || nBlank < 2)
+        return ::testing::AssertionFailure() << nHigh << " columns reach above the dots and " << nBlank
+                                             << " are blank, before " << xLast;
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace calendar_test

@@ -1,7 +1,8 @@
 // Drawing the month view through the classic paint manager, as the real control window paints it into
 // a 32-bit DIB section: cells by month parity and selection, the grid lines, the week-day names, the
 // date lines with today and the selection, events with and without labels, bars of multi-day events,
-// the expand sign of a full day, and golden images of the fixed calendar's month.
+// the expand sign of a full day, and golden images of the fixed calendar's month; and, in every look, the
+// ellipsis that ends a bar's subject too long for a month or week cell.
 #include "dayview_support.h"
 
 #include "calendar/model/QKVCalendarEventLabel.h"
@@ -345,3 +346,43 @@ TEST_P(MonthViewGolden, FixedCalendarMonth)
 }
 
 INSTANTIATE_TEST_SUITE_P(PaintThemes, MonthViewGolden, ::testing::Values(0, 2));
+
+// An all-day subject too long for its bar in a month or week cell ends in an ellipsis inside the bar, as it
+// does in the day view, in every look: the classic paint manager (Office 2000, XP, 2003) and Office 2007.
+TEST_F(MonthViewDrawing, ATooLongAllDaySubjectEndsInAnEllipsisInMonthAndWeekCells)
+{
+    Create(600, 400);
+    const CString strSubject(_T('W'), 2003);
+    CQKVCalendarEventPtr ptrEvent = AddEvent(&m_control, DT(2024, 3, 6), DT(2024, 3, 9), strSubject);
+    ptrEvent->SetAllDayEvent(TRUE);
+    ptrEvent->SetLocation(_T("Old Location"));
+    ASSERT_TRUE(m_control.GetDataProvider()->ChangeEvent(ptrEvent));
+    for (int nPaintTheme : {0, 1, 2, 3})
+        for (int nView : {qkvCalendarMonthView, qkvCalendarWeekView})
+        {
+            SCOPED_TRACE(testing::Message() << "paint theme " << nPaintTheme << ", view " << nView);
+            m_control.SetPaintTheme(nPaintTheme);
+            m_control.SwitchActiveView(nView);
+            m_control.GetActiveView()->ShowDay(DT(2024, 3, 6), FALSE);
+            Refresh();
+            CDib dib(600, 400);
+            Print(dib);
+            dib.Save(nView == qkvCalendarMonthView ? "long-allday-month" : "long-allday-week");
+            CQKVCalendarViewEvent* pBar = NULL;
+            CQKVCalendarView* pView = m_control.GetActiveView();
+            for (int d = 0; !pBar && d < pView->GetViewDayCount(); d++)
+            {
+                CQKVCalendarViewGroup* pGroup = pView->GetViewDay_(d)->GetViewGroup_(0);
+                for (int e = 0; !pBar && pGroup && e < pGroup->GetViewEventsCount(); e++)
+                {
+                    CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent_(e);
+                    if (pViewEvent->IsVisible() && pViewEvent->PeekEvent()->GetSubject() == strSubject)
+                        pBar = pViewEvent;
+                }
+            }
+            ASSERT_TRUE(pBar != NULL);
+            CRect rcInside = pBar->GetEventRect();
+            rcInside.DeflateRect(3, 3);
+            EXPECT_TRUE(EndsInEllipsis(dib, rcInside));
+        }
+}

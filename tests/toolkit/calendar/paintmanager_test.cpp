@@ -1037,7 +1037,8 @@ TEST_F(DayViewParts, MultiDayPieceWithClocks)
 }
 
 // A classic week-view bar (an all-day event) is framed one pixel thick, two when selected, and centres
-// its subject with the location in parentheses when they fit; a timed event's text is not centred.
+// its subject with the location in parentheses when they fit; a timed event's text is not centred. Either
+// ends in an ellipsis where it is cut.
 TEST_F(DayViewParts, ClassicWeekEventFramesAndSubjects)
 {
     PM::CWeekViewEventPart* pPart = m_pPM->m_pWeekViewEventPart;
@@ -1049,9 +1050,9 @@ TEST_F(DayViewParts, ClassicWeekEventFramesAndSubjects)
         COLORREF clrFrame, clrInside;
         UINT uFormat;
     } arCases[] = {
-        {TRUE, FALSE, 1, pPart->m_clrText, RGB(255, 255, 255), DT_SINGLELINE | DT_VCENTER | DT_CENTER},
-        {TRUE, TRUE, 2, pPart->m_clrSelectedText, clrHighlight, DT_SINGLELINE | DT_VCENTER | DT_CENTER},
-        {FALSE, FALSE, 0, 0, pPart->GetBackgroundColor(), DT_SINGLELINE | DT_VCENTER},
+        {TRUE, FALSE, 1, pPart->m_clrText, RGB(255, 255, 255), DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS},
+        {TRUE, TRUE, 2, pPart->m_clrSelectedText, clrHighlight, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS},
+        {FALSE, FALSE, 0, 0, pPart->GetBackgroundColor(), DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS},
     };
     for (const auto& c : arCases)
     {

@@ -11,6 +11,7 @@
 #include "calendar/themes/QKVCalendarTheme.h"
 #include "calendar/views/QKVCalendarDayView.h"
 #include "calendar/views/QKVCalendarView.h"
+#include "calendar/views/QKVCalendarViewDay.h"
 
 #include <framework/Controls.h>
 #include <framework/Gdi.h>
@@ -178,6 +179,15 @@ void CQKVCalendarControl::AdjustLayout(CDC* pDC, const CRect& rcView)
         m_pActiveView->AdjustLayout(pDC, rcView, TRUE);
     else
         m_pActiveView->AdjustLayout2(pDC, rcView, TRUE);
+    // Paper's counts of hidden events take their room from the entries beside them.
+    if (pDC && pDC->IsPrinting())
+    {
+        for (int i = 0; i < m_pActiveView->GetViewDayCount(); i++)
+        {
+            if (CQKVCalendarViewDay* pDay = m_pActiveView->GetViewDay_(i))
+                pDay->MakeRoomForHiddenEventsCount(pDC);
+        }
+    }
 }
 
 CQKVCalendarControl::LAYOUT_STATE CQKVCalendarControl::GetLayoutState()

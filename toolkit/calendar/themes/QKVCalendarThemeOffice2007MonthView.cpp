@@ -464,8 +464,7 @@ void CQKVCalendarThemeOffice2007::CTODay::Draw(CCmdTarget* pObject, CDC* pDC)
 
     BOOL bHot = FALSE;
     if (pDC->IsPrinting())
-        pDay->DrawHiddenEventsCount(pDC, pTheme->m_fntBaseFont.GetValue(),
-                                    CRect(rc.left, rc.top, rc.right - 2, rc.bottom - 2));
+        pDay->DrawHiddenEventsCount(pDC);
     else if (pDay->HasHiddenEvents())
     {
         CRect rcGlyph(rc.left, rc.top, rc.right - 5, rc.bottom - 5);

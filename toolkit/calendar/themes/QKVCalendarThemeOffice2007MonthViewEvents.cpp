@@ -430,8 +430,9 @@ void DrawMultiDay(CEventPart* pPart, CQKVCalendarThemeOffice2007* pTheme, CQKVCa
             rcEnd.SetRect(nLeft, T, rcMax.right - std::min<int>(rcMax.right - nLeft, 2), B);
             DrawSquaredEnd(pDC, rcEnd, grclrBk, clrBorder, b, FALSE, TRUE, FALSE, TRUE);
         }
+        // The text ends before the arrow, or before whatever the layout keeps it from (paper's count).
         if (bLast && pPart->DrawEventArrowRight(pViewEvent, pDC, rcEnd))
-            rcText.right = rcEnd.left;
+            rcText.right = std::min<int>(rcText.right, rcEnd.left);
     }
     if (bMonth && bBegins && bEnds && !U::IsZeroTime(pViewEvent->PeekEvent()->GetStartTime()) &&
         !U::IsZeroTime(pViewEvent->PeekEvent()->GetEndTime()))
@@ -475,7 +476,8 @@ void DrawMultiDay(CEventPart* pPart, CQKVCalendarThemeOffice2007* pTheme, CQKVCa
     }
     else
         rcText.right -= szIcons.cx + 2;
-    line.Draw(rcText, DT_VCENTER, DT_CENTER | DT_VCENTER);
+    // A line too long for the bar ends in an ellipsis, so that the cut shows.
+    line.Draw(rcText, DT_VCENTER | DT_END_ELLIPSIS, DT_CENTER | DT_VCENTER);
     pPart->DrawEventIcons(pViewEvent, pDC, rcIcons, FALSE);
 }
 

@@ -139,6 +139,23 @@ void CQKVCalendarMonthViewDay::OnMouseMove(UINT nFlags, CPoint point)
     CQKVCalendarViewDayT::OnMouseMove(nFlags, point);
 }
 
+// The Office 2007 look draws its count a little inside the cell's border, in its base font.
+BOOL CQKVCalendarMonthViewDay::GetHiddenEventsCountPlace(CFont*& pFont, CRect& rcArea)
+{
+    CQKVCalendarTheme* pTheme = m_pView ? m_pView->GetTheme() : NULL;
+    if (pTheme)
+    {
+        pFont = pTheme->m_fntBaseFont.GetValue();
+        rcArea.SetRect(m_rcDay.left, m_rcDay.top, m_rcDay.right - 2, m_rcDay.bottom - 2);
+    }
+    else
+    {
+        pFont = GetMonthEventFont(m_pView);
+        rcArea = m_rcDay;
+    }
+    return TRUE;
+}
+
 void CQKVCalendarMonthViewDay::Draw(CDC* pDC)
 {
     CQKVCalendarPaintManager* pPaintManager = m_pView ? m_pView->GetPaintManager() : NULL;
@@ -160,7 +177,7 @@ void CQKVCalendarMonthViewDay::Draw(CDC* pDC)
     if (!AdjustExpandSignRect())
         return;
     if (pDC->IsPrinting())
-        DrawHiddenEventsCount(pDC, GetMonthEventFont(m_pView), m_rcDay);
+        DrawHiddenEventsCount(pDC);
     else
         pPaintManager->DrawBitmap(QKV_IDB_CALENDAR_EXPANDSIGNDOWN, pDC, m_rcExpandSign);
 }

@@ -105,6 +105,8 @@ public:
 protected:
     // Below the header and above the room of an expand glyph.
     void SetEventsRect(int nTop, int nGlyphHeight);
+    // The cell's bottom-right corner, in the look's event font.
+    BOOL GetHiddenEventsCountPlace(CFont*& pFont, CRect& rcArea) override;
 
     int m_nWeekIndex;
     int m_nWeekDayIndex;

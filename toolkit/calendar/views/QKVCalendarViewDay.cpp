@@ -11,6 +11,8 @@
 
 #include <framework/Gdi.h>
 
+#include <algorithm>
+
 CQKVCalendarViewDay::CQKVCalendarViewDay() : m_dwLayoutState(0), m_pResources(NULL)
 {
     m_dtDate.SetStatus(COleDateTime::null);
@@ -108,25 +110,69 @@ int CQKVCalendarViewDay::GetHiddenEventsCount(int nAtMost)
     return nHidden;
 }
 
-CRect CQKVCalendarViewDay::DrawHiddenEventsCount(CDC* pDC, CFont* pFont, const CRect& rcArea)
+CRect CQKVCalendarViewDay::DrawHiddenEventsCount(CDC* pDC)
 {
+    CFont* pFont = NULL;
+    CRect rcArea;
+    if (!GetHiddenEventsCountPlace(pFont, rcArea))
+        return CRect(0, 0, 0, 0);
     return DrawMoreEventsBox(pDC, pFont, GetHiddenEventsCount(), rcArea & m_rcDay, FALSE);
 }
 
-CRect CQKVCalendarViewDay::DrawMoreEventsBox(CDC* pDC, CFont* pFont, int nCount, const CRect& rcArea, BOOL bTop)
+void CQKVCalendarViewDay::MakeRoomForHiddenEventsCount(CDC* pDC)
+{
+    CFont* pFont = NULL;
+    CRect rcArea;
+    if (!GetHiddenEventsCountPlace(pFont, rcArea))
+        return;
+    CRect rcBox = GetMoreEventsBoxRect(pDC, pFont, GetHiddenEventsCount(), rcArea & m_rcDay, FALSE);
+    if (rcBox.IsRectEmpty())
+        return;
+    for (int g = 0; g < GetViewGroupsCount(); g++)
+    {
+        CQKVCalendarViewGroup* pGroup = GetViewGroup_(g);
+        for (int e = 0; pGroup && e < pGroup->GetViewEventsCount(); e++)
+        {
+            // A spanning bar's piece in this day is drawn, text and all, by its first piece.
+            CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent_(e);
+            if (pViewEvent && (pViewEvent->GetMultiDayEventFlags() & qkvCalendarMultiDaySlave) &&
+                pViewEvent->GetMasterEvent())
+                pViewEvent = pViewEvent->GetMasterEvent();
+            if (!pViewEvent || !pViewEvent->IsVisible())
+                continue;
+            CRect rcEvent = pViewEvent->GetEventRect();
+            CRect& rcText = pViewEvent->GetTextRectRef();
+            if (rcEvent.bottom <= rcBox.top || rcEvent.top >= rcBox.bottom || rcText.right <= rcBox.left ||
+                rcText.left >= rcBox.right)
+                continue;
+            rcText.right = std::max<int>(rcText.left, rcBox.left - 1);
+        }
+    }
+}
+
+CRect CQKVCalendarViewDay::GetMoreEventsBoxRect(CDC* pDC, CFont* pFont, int nCount, const CRect& rcArea, BOOL bTop)
 {
     if (!pDC || nCount <= 0 || rcArea.IsRectEmpty())
         return CRect(0, 0, 0, 0);
     CString strCount;
     strCount.Format(_T("+%d"), nCount);
-    CQKVFontDC fontDC(pDC, pFont, RGB(0, 0, 0));
+    CQKVFontDC fontDC(pDC, pFont);
     CSize sz = pDC->GetTextExtent(strCount);
     CRect rcBox(rcArea.right - sz.cx - 6, 0, rcArea.right, 0);
     rcBox.top = bTop ? rcArea.top : rcArea.bottom - sz.cy - 2;
     rcBox.bottom = rcBox.top + sz.cy + 2;
     rcBox &= rcArea;
+    return rcBox;
+}
+
+CRect CQKVCalendarViewDay::DrawMoreEventsBox(CDC* pDC, CFont* pFont, int nCount, const CRect& rcArea, BOOL bTop)
+{
+    CRect rcBox = GetMoreEventsBoxRect(pDC, pFont, nCount, rcArea, bTop);
     if (rcBox.IsRectEmpty())
         return rcBox;
+    CString strCount;
+    strCount.Format(_T("+%d"), nCount);
+    CQKVFontDC fontDC(pDC, pFont, RGB(0, 0, 0));
     pDC->FillSolidRect(rcBox, RGB(255, 255, 255));
     CBrush brFrame(RGB(0, 0, 0));
     pDC->FrameRect(rcBox, &brFrame);

@@ -58,9 +58,15 @@ public:
     // counted up to nAtMost.
     int GetHiddenEventsCount(int nAtMost = INT_MAX);
     // Paper cannot open the day as the expand sign does: it says how many events were left out instead,
-    // in the bottom-right corner of rcArea (see DrawMoreEventsBox). Answers the box, empty when nothing
-    // is hidden.
-    CRect DrawHiddenEventsCount(CDC* pDC, CFont* pFont, const CRect& rcArea);
+    // in the bottom-right corner of the day's count place (see DrawMoreEventsBox). Answers the box, empty
+    // when nothing is hidden.
+    CRect DrawHiddenEventsCount(CDC* pDC);
+    // The count takes its own room on paper: a shown entry whose text would run under the count's box
+    // ends before it (its text is drawn with an ellipsis). Called once the paper's layout is done, since a
+    // bar's text may come from a day to the left.
+    void MakeRoomForHiddenEventsCount(CDC* pDC);
+    // The box DrawMoreEventsBox draws, without drawing it.
+    static CRect GetMoreEventsBoxRect(CDC* pDC, CFont* pFont, int nCount, const CRect& rcArea, BOOL bTop);
     // "+nCount" in a framed white box in the top-right (bTop) or bottom-right corner of rcArea, in pFont
     // (the DC's font when NULL); nothing for a count below 1. Black on white in every look, so that it
     // reads on any cell colour and in black and white. Answers the box.
@@ -89,6 +95,9 @@ public:
     void SetLayoutState(DWORD dwState) { m_dwLayoutState = dwState; }
 
 protected:
+    // Where the day's count of hidden events goes: its font (NULL for the DC's) and the area whose
+    // bottom-right corner holds it. FALSE for a day that shows no such count.
+    virtual BOOL GetHiddenEventsCountPlace(CFont*& /*pFont*/, CRect& /*rcArea*/) { return FALSE; }
     // The expand sign's rectangle from the paint manager's sign size (left alone under a theme);
     // FALSE, with the sign collapsed, when no event is hidden.
     BOOL AdjustExpandSignRectImpl();

@@ -97,6 +97,23 @@ CRect CQKVCalendarWeekViewDay::GetEventsRect()
     return rc;
 }
 
+// The Office 2007 look draws its count a little inside the cell's border, in its base font.
+BOOL CQKVCalendarWeekViewDay::GetHiddenEventsCountPlace(CFont*& pFont, CRect& rcArea)
+{
+    CQKVCalendarTheme* pTheme = m_pView ? m_pView->GetTheme() : NULL;
+    if (pTheme)
+    {
+        pFont = pTheme->m_fntBaseFont.GetValue();
+        rcArea.SetRect(m_rcDay.left, m_rcDay.top, m_rcDay.right - 2, m_rcDay.bottom - 2);
+    }
+    else
+    {
+        pFont = GetWeekEventFont(m_pView);
+        rcArea = m_rcDay;
+    }
+    return TRUE;
+}
+
 void CQKVCalendarWeekViewDay::Draw(CDC* pDC)
 {
     if (CQKVCalendarWeekViewGroup* pGroup = GetViewGroup(0))
@@ -105,7 +122,7 @@ void CQKVCalendarWeekViewDay::Draw(CDC* pDC)
     if (!AdjustExpandSignRect() || !pPaintManager)
         return;
     if (pDC->IsPrinting())
-        DrawHiddenEventsCount(pDC, GetWeekEventFont(m_pView), m_rcDay);
+        DrawHiddenEventsCount(pDC);
     else
         pPaintManager->DrawBitmap(QKV_IDB_CALENDAR_EXPANDSIGNDOWN, pDC, m_rcExpandSign);
 }

@@ -87,4 +87,8 @@ public:
     CString GetHeaderText();
     // Below the date line and above the room of a theme's expand glyph: what an event must fit in.
     CRect GetEventsRect();
+
+protected:
+    // The cell's bottom-right corner, in the look's event font.
+    BOOL GetHiddenEventsCountPlace(CFont*& pFont, CRect& rcArea) override;
 };
