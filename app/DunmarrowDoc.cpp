@@ -13,6 +13,7 @@
 #include "calendar/providers/QKVCalendarResourcesManager.h"
 #include "calendar/views/QKVCalendarView.h"
 
+#include <framework/RecentFileList.h>
 #include <framework/WaitCursor.h>
 
 #include <algorithm>
@@ -135,9 +136,15 @@ CDunmarrowDoc::CDunmarrowDoc()
 void CDunmarrowDoc::SetTitle(LPCTSTR /*lpszTitle*/)
 {
     CQKVCalendarData* pData = m_pCalendar ? m_pCalendar->GetDataProvider() : NULL;
+    CString strSource = pData ? pData->GetDataSource() : CString();
+    // The provider names its file in lower case; the title spells it as the file system does, as the
+    // recent-file list shows it.
+    TCHAR szFull[MAX_PATH];
+    if (!strSource.IsEmpty() && ::GetFileAttributes(strSource) != INVALID_FILE_ATTRIBUTES &&
+        AfxFullPath(szFull, strSource))
+        strSource = szFull;
     CString strTitle;
-    strTitle.Format(_T("%s [%s]"), (LPCTSTR)GetDataProviderName(GetDataProviderType(pData)),
-                    pData ? (LPCTSTR)pData->GetDataSource() : _T(""));
+    strTitle.Format(_T("%s [%s]"), (LPCTSTR)GetDataProviderName(GetDataProviderType(pData)), (LPCTSTR)strSource);
     CDocument::SetTitle(strTitle);
 }
 

@@ -628,7 +628,11 @@ void CDunmarrowView::OnReminders()
 {
     CreateRemindersDialog();
     if (g_pRemindersDialog && g_pRemindersDialog->GetSafeHwnd())
+    {
         g_pRemindersDialog->ShowWindow(SW_SHOWNORMAL);
+        // The window has no owner, so the frame may lie over it: showing alone would leave it there.
+        g_pRemindersDialog->SetForegroundWindow();
+    }
 }
 
 void CDunmarrowView::OnUpdateReminders(CCmdUI* pCmdUI)

@@ -96,10 +96,11 @@ inline std::wstring Lower(std::wstring str)
     return str;
 }
 
-// The title the document gives itself: the provider's kind and data source, then the program's name.
+// The title the document gives itself: the provider's kind and data source (a file as the file system spells
+// it), then the program's name.
 inline std::wstring ProviderTitle(const std::wstring& strKind, const std::wstring& strSource)
 {
-    return strKind + L" [" + Lower(strSource) + L"] - Quorvane Calendar Sample";
+    return strKind + L" [" + strSource + L"] - Quorvane Calendar Sample";
 }
 
 inline bool FileExists(const std::wstring& strPath)

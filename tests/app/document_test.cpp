@@ -260,6 +260,31 @@ TEST(AppDocument, CommandLineFileIsReadAsWhatItIs)
     ASSERT_TRUE(app.Close());
 }
 
+// The title names the file as the file system spells it, as the recent-file list does, whatever letters the
+// path was given in (a lower-case drive here) and though the provider reports it in lower case.
+TEST(AppDocument, TitleSpellsTheFileAsTheFileSystemDoes)
+{
+    std::wstring strFile;
+    {
+        AppRun app(L"spelling");
+        const std::wstring strMade = app.Path(L"plan.qkv_cal");
+        ASSERT_TRUE(app.StartWithSampleStore(L"Mem", strMade));
+        ASSERT_TRUE(app.Close());
+        // Named here, so its spelling on disk is known.
+        strFile = app.Path(L"Plan Of Year.qkv_cal");
+        ASSERT_TRUE(MoveFileW(strMade.c_str(), strFile.c_str()));
+    }
+    const std::wstring strGiven = Lower(strFile);
+    ASSERT_NE(strGiven[0], strFile[0]) << "the path starts with an upper-case drive";
+    AppRun app(L"spelling", true);
+    ASSERT_TRUE(app.Start(L"\"" + strGiven + L"\""));
+    const std::wstring strTitle = ProviderTitle(L"Memory Data Provider", strFile);
+    EXPECT_TRUE(WaitUntil([&] { return app.Title() == strTitle; })) << app.Title();
+    ASSERT_TRUE(app.AnswerStartQuestion(IDCANCEL));
+    ASSERT_TRUE(app.Close());
+    EXPECT_EQ(strFile, GetRegString(L"Recent File List", L"File1"));
+}
+
 // Opening a file fills the calendar for what the view's update shows (the work week it passes through, the
 // month view and the options bar's month settings), not once more before that; its reminders come afterwards.
 TEST(AppDocument, OpenFillsTheCalendarForTheViewsUpdateAndRemindsAfterwards)

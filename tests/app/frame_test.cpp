@@ -764,3 +764,51 @@ TEST(AppFrame, StoredShortcutsTakeEffectAtStart)
     EXPECT_TRUE(app.AnswerBox(L"Open file", IDCANCEL));
     ASSERT_TRUE(app.Close());
 }
+
+// The texts of a dialog's controls, in the order the system walks them.
+std::vector<std::wstring> ControlTexts(HWND hDlg)
+{
+    std::vector<std::wstring> texts;
+    for (HWND hChild = GetWindow(hDlg, GW_CHILD); hChild; hChild = GetWindow(hChild, GW_HWNDNEXT))
+        texts.push_back(WindowText(hChild));
+    return texts;
+}
+
+// A key that runs a menu item is used up by the menu: the dialog the item opens does not get it. The letter of
+// View > Change time zone (Alt+V, C) is not typed into its first box; Enter on the first item of the Calendar
+// menu (Alt+C, Enter: Add new event) does not also press the new dialog's OK.
+TEST(AppFrame, MenuLetterIsNotTypedIntoTheDialogItOpens)
+{
+    AppRun app(L"menuletter");
+    ASSERT_TRUE(app.StartEmpty());
+    app.Command(idDay);
+    const struct
+    {
+        WORD wMenu, wItem;
+        UINT nCommand;
+        const wchar_t* lpszCaption;
+    } items[] = {{'V', 'C', idTimeZone, L"Time Zone"}, {'C', VK_RETURN, idAddEvent, L"Appointment and Event Details"}};
+    for (const auto& item : items)
+    {
+        SCOPED_TRACE((char)item.wMenu);
+        // The dialog as the command alone opens it.
+        app.PostCommand(item.nCommand);
+        HWND hDlg = app.WaitForBox(item.lpszCaption);
+        ASSERT_TRUE(hDlg) << app.ListBoxes();
+        const std::vector<std::wstring> texts = ControlTexts(hDlg);
+        AppRun::Answer(hDlg, IDCANCEL);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg); }));
+
+        ASSERT_TRUE(Activate(app));
+        TypeKey({VK_MENU}, item.wMenu);
+        TypeKey({}, item.wItem);
+        hDlg = app.WaitForBox(item.lpszCaption, 10000);
+        ASSERT_TRUE(hDlg) << app.ListBoxes() << " events: " << app.Query(qEventCount);
+        // A key the dialog took would have reached it by now.
+        WaitUntil([&] { return false; }, 500);
+        EXPECT_EQ(texts, ControlTexts(hDlg));
+        AppRun::Answer(hDlg, IDCANCEL);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg); }));
+    }
+    ASSERT_TRUE(app.Close());
+}

@@ -12,7 +12,7 @@ enum
 {
     idDay = 32771, idWorkWeek = 32772, idWeek = 32773, idMonth = 32774, idTimeline = 32815, idScale15 = 32778,
     idTimeZone = 32782, idGoToDay = 32789, idDelete = 32790, idProperties = 32791, idCopy = 32792,
-    idAddEvent = 32798, idToolTips = 1025, idScale = 1016,
+    idAddEvent = 32798, idReminders = 32799, idToolTips = 1025, idScale = 1016,
     // the occurrence-or-series question
     idOccurrence = 101, idSeries = 102,
 };
@@ -800,4 +800,36 @@ TEST(AppView, TimelineOffReturnsToTheDaysShownBefore)
         EXPECT_EQ(strLeft, shownDays());
     }
     EXPECT_TRUE(app.Close());
+}
+
+
+// Calendar > Reminders brings back the reminders window once the user is back in the frame (an event selected,
+// Delete, No to the question): the window is shown in front of the frame, and active.
+TEST(AppView, RemindersCommandBringsTheWindowToTheFront)
+{
+    AppRun app(L"remindersfront");
+    // A calendar file has reminders on: the sample set's due reminders bring the window up by itself.
+    ASSERT_TRUE(app.StartWithSampleStore(L"Mem", app.Path(L"reminders.qkv_cal")));
+    HWND hReminders = app.WaitForBox(L"Reminders");
+    ASSERT_TRUE(hReminders) << app.ListBoxes();
+    ViewEvent now;
+    ASSERT_TRUE(WaitForEvent(app, L"Event &Now [Tentative]", &now));
+    PostToControl(app, WM_LBUTTONDOWN, MK_LBUTTON, now.pt);
+    PostToControl(app, WM_LBUTTONUP, 0, now.pt);
+    PostMessageW((HWND)app.Query(qCalendarWindow), WM_KEYDOWN, VK_DELETE, 0);
+    ASSERT_TRUE(app.AnswerBox(L"Would you like to delete event: \"Event &Now [Tentative]\" ?", IDNO));
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == app.Frame(); }));
+
+    app.Command(idReminders);
+    // The window lies above the frame among the top-level windows, and is the one the keys go to.
+    auto inFront = [&] {
+        for (HWND h = GetWindow(app.Frame(), GW_HWNDPREV); h; h = GetWindow(h, GW_HWNDPREV))
+            if (h == hReminders)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return inFront() && GetForegroundWindow() == hReminders; }, 5000))
+        << "foreground " << GetForegroundWindow() << ", the window " << hReminders;
+    EXPECT_TRUE(IsWindowVisible(hReminders));
+    ASSERT_TRUE(app.Close());
 }

@@ -30,6 +30,9 @@ BOOL AFXAPI AfxFullPath(LPTSTR lpszPathOut, LPCTSTR lpszFileIn)
         lstrcpyn(lpszPathOut, lpszFileIn, MAX_PATH);
         return FALSE;
     }
+    // A drive is spelled as the system names drives, by its upper-case letter, whatever letter was typed.
+    if (lpszPathOut[0] >= _T('a') && lpszPathOut[0] <= _T('z') && lpszPathOut[1] == _T(':'))
+        lpszPathOut[0] = (TCHAR)(lpszPathOut[0] - _T('a') + _T('A'));
     // An existing file keeps the spelling it has on disk (long names, the case of its own name).
     TCHAR szLong[MAX_PATH];
     DWORD dwLong = ::GetLongPathName(lpszPathOut, szLong, MAX_PATH);

@@ -151,7 +151,8 @@ TEST(RecentFileList, LongPathsAreShortenedForTheMenu)
 }
 
 // One entry per file, as the file system tells files apart: a name spelled in other letters (the drive's too),
-// or through "." and "..", is the same file, listed in its latest spelling; names that only a language's
+// or through "." and "..", is the same file, listed in its latest spelling (a drive always by its upper-case
+// letter); names that only a language's
 // collation takes as equal ("ss" and "\u00df", a soft hyphen, a composed and a decomposed accent) are files of
 // their own.
 TEST(RecentFileList, OneEntryPerFileAsTheFileSystemTellsThemApart)
@@ -206,6 +207,10 @@ TEST(RecentFileList, OneEntryPerFileAsTheFileSystemTellsThemApart)
             ::DeleteFile(strName);
     }
     ::RemoveDirectory(strDir);
+    // The drive is spelled by its upper-case letter, as the system names drives.
+    TCHAR szFull[MAX_PATH];
+    ASSERT_TRUE(AfxFullPath(szFull, strLowerDrive));
+    EXPECT_EQ(std::wstring((LPCTSTR)strUpperDrive), std::wstring(szFull));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -496,3 +496,25 @@ TEST_F(ControlInput, DeleteKeyDeletesTheSelectedEventsAndVanishedOnesQuietly)
     EXPECT_EQ(1, EventsOn(DT(2024, 3, 6)));
     EXPECT_FALSE(m_control.DeleteEvent(NULL));
 }
+
+// The work-day start asked for while the view shows so many rows that the day's last row pulls the top row up
+// is the row the view opens at once the rows fit again: the hour shown first does not depend on the size the
+// view had when it was asked.
+TEST_F(ControlInput, WorkDayStartAskedOnATallViewComesBackWhenItFits)
+{
+    const int nStart = View()->GetCellNumber(m_control.GetCalendarOptions()->m_dtWorkDayStartTime, FALSE);
+    // The view starts at the day's first row, as a new one does.
+    View()->SetTopRow(0);
+    Refresh();
+    m_control.SetWindowPos(NULL, 0, 0, 600, 1400, SWP_NOZORDER | SWP_NOMOVE);
+    Refresh();
+    ASSERT_GT(nStart + View()->GetVisibleRowCount(), View()->GetRowCount()) << "the tall view pulls the row up";
+    View()->ScrollToWorkDayStart();
+    Refresh();
+    EXPECT_EQ(View()->GetRowCount() - View()->GetVisibleRowCount(), View()->GetTopRow());
+
+    m_control.SetWindowPos(NULL, 0, 0, 600, 500, SWP_NOZORDER | SWP_NOMOVE);
+    Refresh();
+    ASSERT_LE(nStart + View()->GetVisibleRowCount(), View()->GetRowCount());
+    EXPECT_EQ(nStart, View()->GetTopRow());
+}

@@ -703,10 +703,13 @@ int CQKVCalendarDayView::GetBottomEdge()
 
 void CQKVCalendarDayView::SetTopRow(int nRow)
 {
-    // Before the first layout has counted the rows, the row is kept for that layout to clamp.
+    // The row asked for is what the layouts clamp from, not the row this layout clamps it to: asked while the
+    // view shows more rows (a taller window, fewer all-day rows), the work-day start would otherwise stay
+    // pulled up for good. Before the first layout has counted the rows, the row is kept as it is.
+    m_nTopRowWanted = nRow;
     if (m_LayoutX.m_nRowCount > 0 && nRow + m_LayoutX.m_nVisibleRowCount >= m_LayoutX.m_nRowCount)
         nRow = m_LayoutX.m_nRowCount - m_LayoutX.m_nVisibleRowCount;
-    m_LayoutX.m_nTopRow = nRow;
+    m_LayoutX.m_nTopRow = m_nTopRowClamped = nRow;
 }
 
 int CQKVCalendarDayView::ClampTopRow(int nRows, int nVisible)

@@ -359,7 +359,8 @@ void CALLBACK CQKVMouseManager::MouseLeaveTimerProc(HWND hWnd, UINT uMsg, UINT_P
 // ---------------------------------------------------------------------------------------------------------------
 // CQKVKeyboardManager
 
-CQKVKeyboardManager::CQKVKeyboardManager() : m_hHookKeyboard(NULL), m_hHookCallWndProc(NULL), m_lstHooks(10)
+CQKVKeyboardManager::CQKVKeyboardManager()
+    : m_hHookKeyboard(NULL), m_hHookCallWndProc(NULL), m_lstHooks(10), m_nKeyHookDepth(0)
 {
 }
 
@@ -446,7 +447,10 @@ LRESULT CALLBACK CQKVKeyboardManager::KeyboardProc(int nCode, WPARAM wParam, LPA
             return ::CallNextHookEx(hHook, nCode, wParam, lParam);
         }
     }
-    if (pManager->ProcessKeyboardHooks(WM_KEYDOWN, wParam, lParam))
+    pManager->m_nKeyHookDepth++;
+    const BOOL bUsed = pManager->ProcessKeyboardHooks(WM_KEYDOWN, wParam, lParam);
+    pManager->m_nKeyHookDepth--;
+    if (bUsed)
         return 1;
     return ::CallNextHookEx(hHook, nCode, wParam, lParam);
 }

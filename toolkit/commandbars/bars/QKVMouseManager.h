@@ -94,6 +94,9 @@ public:
     int GetHookCount() const { return (int)m_lstHooks.GetCount(); }
     // The hooked objects from the newest to the oldest; TRUE consumes the message.
     BOOL ProcessKeyboardHooks(UINT nMessage, WPARAM wParam, LPARAM lParam = 0);
+    // TRUE while the hook hands a key of the thread's queue to the hooked objects: that key is not yet spent,
+    // and a modal loop started now would receive it again.
+    BOOL IsInKeyHook() const { return m_nKeyHookDepth > 0; }
 
 protected:
     static LRESULT CALLBACK KeyboardProc(int nCode, WPARAM wParam, LPARAM lParam);
@@ -103,6 +106,7 @@ protected:
     HHOOK m_hHookKeyboard;
     HHOOK m_hHookCallWndProc;
     CList<CQKVHookManagerHookAble*, CQKVHookManagerHookAble*> m_lstHooks;
+    int m_nKeyHookDepth;
 };
 
 // The calling thread's managers, made on first use (a resource exception when that fails).

@@ -712,7 +712,15 @@ void CQKVControl::OnExecute()
     {
         CWnd* pWndOwner = CWnd::FromHandle(hWndOwner);
         if (NotifySiteWindow(pWndOwner, QKV_CBN_EXECUTE, NULL) == 0 && ::IsWindow(hWndOwner))
-            ::SendMessage(hWndOwner, WM_COMMAND, (WPARAM)(UINT)m_nId, 0);
+        {
+            // A key that chose the control is still on its way while the keyboard hook runs: a command that
+            // opened a dialog now would get that key too (its letter typed into a box, Enter pressing OK).
+            // The command then runs once the key is spent.
+            if (QKVGetThreadKeyboardManager()->IsInKeyHook())
+                ::PostMessage(hWndOwner, WM_COMMAND, (WPARAM)(UINT)m_nId, 0);
+            else
+                ::SendMessage(hWndOwner, WM_COMMAND, (WPARAM)(UINT)m_nId, 0);
+        }
     }
     if (!m_bCloseSubMenuOnClick || m_bPressed)
     {

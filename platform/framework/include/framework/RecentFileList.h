@@ -11,7 +11,8 @@ class CCmdUI;
 // The display title of a file (the system's, e.g. without the extension when the user hides them); 0 on
 // success, else the buffer size needed (or -1 for a bad name).
 UINT AFXAPI AfxGetFileTitle(LPCTSTR lpszPathName, LPTSTR lpszTitle, UINT nMax);
-// The full, normalised form of a path (drive, folders resolved); FALSE when the name cannot be one.
+// The full, normalised form of a path (drive, folders resolved, spelled as the file system spells them); FALSE when
+// the name cannot be one.
 BOOL AFXAPI AfxFullPath(LPTSTR lpszPathOut, LPCTSTR lpszFileIn);
 // TRUE when two paths name the same file: their full forms equal character by character, case aside, as the file
 // system compares names.
