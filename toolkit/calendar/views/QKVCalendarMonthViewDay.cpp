@@ -139,21 +139,9 @@ void CQKVCalendarMonthViewDay::OnMouseMove(UINT nFlags, CPoint point)
     CQKVCalendarViewDayT::OnMouseMove(nFlags, point);
 }
 
-// The Office 2007 look draws its count a little inside the cell's border, in its base font.
 BOOL CQKVCalendarMonthViewDay::GetHiddenEventsCountPlace(CFont*& pFont, CRect& rcArea)
 {
-    CQKVCalendarTheme* pTheme = m_pView ? m_pView->GetTheme() : NULL;
-    if (pTheme)
-    {
-        pFont = pTheme->m_fntBaseFont.GetValue();
-        rcArea.SetRect(m_rcDay.left, m_rcDay.top, m_rcDay.right - 2, m_rcDay.bottom - 2);
-    }
-    else
-    {
-        pFont = GetMonthEventFont(m_pView);
-        rcArea = m_rcDay;
-    }
-    return TRUE;
+    return GetCellHiddenEventsCountPlace(GetMonthEventFont(m_pView), pFont, rcArea);
 }
 
 void CQKVCalendarMonthViewDay::Draw(CDC* pDC)

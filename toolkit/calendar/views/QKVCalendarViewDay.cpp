@@ -4,6 +4,7 @@
 #include "calendar/model/QKVCalendarResources.h"
 #include "calendar/model/QKVCalendarUtils.h"
 #include "calendar/paint/QKVCalendarPaintManager.h"
+#include "calendar/themes/QKVCalendarTheme.h"
 #include "calendar/views/QKVCalendarView.h"
 #include "calendar/views/QKVCalendarViewEvent.h"
 #include "calendar/views/QKVCalendarViewGroup.h"
@@ -117,6 +118,23 @@ CRect CQKVCalendarViewDay::DrawHiddenEventsCount(CDC* pDC)
     if (!GetHiddenEventsCountPlace(pFont, rcArea))
         return CRect(0, 0, 0, 0);
     return DrawMoreEventsBox(pDC, pFont, GetHiddenEventsCount(), rcArea & m_rcDay, FALSE);
+}
+
+BOOL CQKVCalendarViewDay::GetCellHiddenEventsCountPlace(CFont* pClassicFont, CFont*& pFont, CRect& rcArea)
+{
+    CQKVCalendarView* pView = GetView_();
+    CQKVCalendarTheme* pTheme = pView ? pView->GetTheme() : NULL;
+    if (pTheme)
+    {
+        pFont = pTheme->m_fntBaseFont.GetValue();
+        rcArea.SetRect(m_rcDay.left, m_rcDay.top, m_rcDay.right - 2, m_rcDay.bottom - 2);
+    }
+    else
+    {
+        pFont = pClassicFont;
+        rcArea = m_rcDay;
+    }
+    return TRUE;
 }
 
 void CQKVCalendarViewDay::MakeRoomForHiddenEventsCount(CDC* pDC)

@@ -98,6 +98,9 @@ protected:
     // Where the day's count of hidden events goes: its font (NULL for the DC's) and the area whose
     // bottom-right corner holds it. FALSE for a day that shows no such count.
     virtual BOOL GetHiddenEventsCountPlace(CFont*& /*pFont*/, CRect& /*rcArea*/) { return FALSE; }
+    // The count's place in a month or week cell: under a theme a little inside the cell's border, in the
+    // theme's base font; else the whole cell, in pClassicFont.
+    BOOL GetCellHiddenEventsCountPlace(CFont* pClassicFont, CFont*& pFont, CRect& rcArea);
     // The expand sign's rectangle from the paint manager's sign size (left alone under a theme);
     // FALSE, with the sign collapsed, when no event is hidden.
     BOOL AdjustExpandSignRectImpl();

@@ -97,21 +97,9 @@ CRect CQKVCalendarWeekViewDay::GetEventsRect()
     return rc;
 }
 
-// The Office 2007 look draws its count a little inside the cell's border, in its base font.
 BOOL CQKVCalendarWeekViewDay::GetHiddenEventsCountPlace(CFont*& pFont, CRect& rcArea)
 {
-    CQKVCalendarTheme* pTheme = m_pView ? m_pView->GetTheme() : NULL;
-    if (pTheme)
-    {
-        pFont = pTheme->m_fntBaseFont.GetValue();
-        rcArea.SetRect(m_rcDay.left, m_rcDay.top, m_rcDay.right - 2, m_rcDay.bottom - 2);
-    }
-    else
-    {
-        pFont = GetWeekEventFont(m_pView);
-        rcArea = m_rcDay;
-    }
-    return TRUE;
+    return GetCellHiddenEventsCountPlace(GetWeekEventFont(m_pView), pFont, rcArea);
 }
 
 void CQKVCalendarWeekViewDay::Draw(CDC* pDC)
