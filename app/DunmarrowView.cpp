@@ -630,7 +630,8 @@ void CDunmarrowView::OnReminders()
     if (g_pRemindersDialog && g_pRemindersDialog->GetSafeHwnd())
     {
         g_pRemindersDialog->ShowWindow(SW_SHOWNORMAL);
-        // The window has no owner, so the frame may lie over it: showing alone would leave it there.
+        // Showing it does not raise it: the frame may lie over it (a window manager is not asked to keep a
+        // window with its own task-bar button above its owner), and the command is to bring it back.
         g_pRemindersDialog->SetForegroundWindow();
     }
 }
