@@ -122,13 +122,17 @@ protected:
     CQKVCalendarControl& Control() { return m_pView->GetCalendarCtrl(); }
 
     // One job of one page into the picture, as the framework's print loop runs it.
-    void PrintInto(CDib& dib, bool bEnd = true)
+    void PrintInto(CDib& dib, bool bEnd = true) { PrintOnto(dib.DC(), dib.m_cx, dib.m_cy, bEnd); }
+    // The same onto a DC of the page's size; without bEnd the job stays open for the caller to look at the
+    // printed layout before it ends it.
+    void PrintOnto(CDC* pDC, int cx, int cy, bool bEnd = true)
     {
-        m_info.m_rectDraw.SetRect(0, 0, dib.m_cx, dib.m_cy);
-        m_pView->OnBeginPrinting(dib.DC(), &m_info);
-        PrintPage(dib);
+        m_info.m_rectDraw.SetRect(0, 0, cx, cy);
+        m_pView->OnBeginPrinting(pDC, &m_info);
+        m_pView->OnPrepareDC(pDC, &m_info);
+        m_pView->OnPrint(pDC, &m_info);
         if (bEnd)
-            m_pView->OnEndPrinting(dib.DC(), &m_info);
+            m_pView->OnEndPrinting(pDC, &m_info);
     }
     void PrintPage(CDib& dib)
     {
@@ -806,10 +810,7 @@ TEST_F(ControlViewPrint, APrintedDayThatHoldsMoreThanFitsSaysHowManyItLeavesOut)
         CRect rcDay;
         CTextRecordingDC paper(600, 360);
         paper.m_bPrinting = TRUE;
-        m_info.m_rectDraw.SetRect(0, 0, 600, 360);
-        m_pView->OnBeginPrinting(&paper, &m_info);
-        m_pView->OnPrepareDC(&paper, &m_info);
-        m_pView->OnPrint(&paper, &m_info);
+        PrintOnto(&paper, 600, 360, false);
         if (CQKVCalendarViewDay* pDay = FindViewDay(Control().GetActiveView(), dtFull))
             rcDay = pDay->GetDayRect();
         m_pView->OnEndPrinting(&paper, &m_info);
@@ -1080,10 +1081,7 @@ TEST_F(ControlViewPrint, APrintedTimelineShowsTheWindowsWholeDaysUnderTheirMonth
         const COleDateTime dtKept = (DATE)c.dtSelect ? c.dtSelect : dtToday;
         CTextRecordingDC paper(c.cx, 500);
         paper.m_bPrinting = TRUE;
-        m_info.m_rectDraw.SetRect(0, 0, c.cx, 500);
-        m_pView->OnBeginPrinting(&paper, &m_info);
-        m_pView->OnPrepareDC(&paper, &m_info);
-        m_pView->OnPrint(&paper, &m_info);
+        PrintOnto(&paper, c.cx, 500, false);
         CRect rcCalendar = m_pView->GetPrintCalendarRect(), rcBand = m_pView->GetPrintDateHeaderRect();
         COleDateTime dtFirst = pTimeLine->GetStartViewDate();
         COleDateTime dtEnd = dtFirst + COleDateTimeSpan((double)pParams->GetTimePerPixel() * rcCalendar.Width());
@@ -1146,11 +1144,7 @@ TEST_F(ControlViewPrint, APrintedTimelineShowsTheWindowsWholeDaysUnderTheirMonth
     Control().Populate();
     CTextRecordingDC paper(600, 500);
     paper.m_bPrinting = TRUE;
-    m_info.m_rectDraw.SetRect(0, 0, 600, 500);
-    m_pView->OnBeginPrinting(&paper, &m_info);
-    m_pView->OnPrepareDC(&paper, &m_info);
-    m_pView->OnPrint(&paper, &m_info);
-    m_pView->OnEndPrinting(&paper, &m_info);
+    PrintOnto(&paper, 600, 500);
     CRect rcCalendar = m_pView->m_rcLastCalendar;
     ASSERT_EQ(rcCalendar.left, 96 + 2);
     auto it = std::find_if(paper.m_arTexts.begin(), paper.m_arTexts.end(),
@@ -1176,11 +1170,7 @@ TEST_F(ControlViewPrint, APrintedTimelineAcrossThreeMonthsShowsTheirCalendars)
 
     CTextRecordingDC paper(1000, 600);
     paper.m_bPrinting = TRUE;
-    m_info.m_rectDraw.SetRect(0, 0, 1000, 600);
-    m_pView->OnBeginPrinting(&paper, &m_info);
-    m_pView->OnPrepareDC(&paper, &m_info);
-    m_pView->OnPrint(&paper, &m_info);
-    m_pView->OnEndPrinting(&paper, &m_info);
+    PrintOnto(&paper, 1000, 600);
     CRect rcBand = m_pView->m_rcLastDateHeader;
     std::vector<CString> arTexts, arTitles;
     for (const CTextRecordingDC::SText& text : paper.m_arTexts)
