@@ -815,6 +815,19 @@ public:
     virtual BOOL IsCustomizeResizeAllow() const override { return CQKVControlGallery::IsCustomizeResizeAllow() ? 2 : FALSE; }
 };
 
+// The resize gallery's items of these command bars: twelve of 30 x 20, added the first time; NULL without them.
+CQKVControlGalleryItems* ResizeGalleryItems(CQKVCommandBars* pCommandBars)
+{
+    CQKVControlGalleryItems* pItems = CQKVControlGalleryItems::CreateItems(pCommandBars, ID_RESIZE_GALLERY);
+    if (!pItems)
+        return NULL;
+    pItems->SetItemSize(CSize(30, 20));
+    if (pItems->GetItemCount() == 0)
+        for (int i = 0; i < 12; i++)
+            pItems->AddItem(i + 1, _T("Item"));
+    return pItems;
+}
+
 // A scripted drag in a capture loop: each tick moves the cursor by the next offset from where the drag began
 // and records the gallery's size; after the moves comes the ending message.
 struct ResizeDrag
@@ -875,12 +888,8 @@ TEST_F(PopupFixture, TheGalleryResizeGripperShowsItsCursorAndResizesWithinTheMin
     {
         SCOPED_TRACE(c.name);
         CQKVPopupBar* pPopup = MakePopup(1);
-        CQKVControlGalleryItems* pItems = CQKVControlGalleryItems::CreateItems(pCommandBars, ID_RESIZE_GALLERY);
+        CQKVControlGalleryItems* pItems = ResizeGalleryItems(pCommandBars);
         ASSERT_NE(nullptr, pItems);
-        pItems->SetItemSize(CSize(30, 20));
-        if (pItems->GetItemCount() == 0)
-            for (int i = 0; i < 12; i++)
-                pItems->AddItem(i + 1, _T("Item"));
         CQKVControlGallery* pGallery = c.bHeightOnly ? new CHeightOnlyGallery() : new CQKVControlGallery();
         pPopup->GetControls()->AddControl(pGallery, ID_RESIZE_GALLERY, NULL, 0);
         pGallery->SetResizable(TRUE);
@@ -966,12 +975,8 @@ TEST_F(PopupFixture, AScrolledMenuKeepsItsExpandButtonAndResizeGripperAtItsFoot)
         CQKVPopupBar* pPopup = MakePopup(80);
         if (bGallery)
         {
-            CQKVControlGalleryItems* pItems = CQKVControlGalleryItems::CreateItems(pCommandBars, ID_RESIZE_GALLERY);
+            CQKVControlGalleryItems* pItems = ResizeGalleryItems(pCommandBars);
             ASSERT_NE(nullptr, pItems);
-            pItems->SetItemSize(CSize(30, 20));
-            if (pItems->GetItemCount() == 0)
-                for (int i = 0; i < 12; i++)
-                    pItems->AddItem(i + 1, _T("Item"));
             CQKVControlGallery* pGallery = new CQKVControlGallery();
             pPopup->GetControls()->AddControl(pGallery, ID_RESIZE_GALLERY, NULL, 0);
             pGallery->SetResizable(TRUE);
