@@ -63,6 +63,16 @@ void BuildSaved(CQKVRibbonBar* pRibbon)
     pRibbon->SetCurSel(1);
 }
 
+// Where a text (a class name) stands in a stored stream; npos when it is not there.
+size_t FindInStream(CMemFile& file, const char* pszText)
+{
+    ULONGLONG nLength = file.GetLength();
+    std::string strBytes(nLength, '\0');
+    file.SeekToBegin();
+    file.Read(&strBytes[0], (UINT)nLength);
+    return strBytes.find(pszText);
+}
+
 // Runs a load, answering the archive exception's cause (-1 when none was thrown).
 int LoadCause(const std::function<void()>& load)
 {
@@ -400,11 +410,7 @@ TEST_F(RibbonPersistence, TheSystemButtonOutlivesCopiesAndFailedLoads)
         CQKVPropExchangeArchive px(ar);
         source.m_pRibbon->DoPropExchange(&px);
     }
-    ULONGLONG nLength = file.GetLength();
-    std::string strBytes(nLength, '\0');
-    file.SeekToBegin();
-    file.Read(&strBytes[0], (UINT)nLength);
-    size_t nClass = strBytes.find("CQKVRibbonControlSystemButton");
+    size_t nClass = FindInStream(file, "CQKVRibbonControlSystemButton");
     ASSERT_NE(std::string::npos, nClass);
     CRibbonSite target;
     BuildSaved(target.m_pRibbon);
@@ -647,11 +653,7 @@ TEST_F(RibbonPersistence, AGroupControlCutShortIsReleased)
         ar.Close();
     }
     ASSERT_EQ(0, CCountedButton::s_nAlive);
-    ULONGLONG nLength = file.GetLength();
-    std::string strBytes(nLength, '\0');
-    file.SeekToBegin();
-    file.Read(&strBytes[0], (UINT)nLength);
-    size_t nClass = strBytes.find("CCountedButton");
+    size_t nClass = FindInStream(file, "CCountedButton");
     ASSERT_NE(std::string::npos, nClass);
     for (ULONGLONG nCut : {nClass + 20, nClass + 40})
     {
