@@ -10,6 +10,25 @@ BOOL Flush(LPCTSTR pszFile)
     return s_pfnFlush ? s_pfnFlush(pszFile) : QKVFlushSavedFile(pszFile);
 }
 
+// Moves pszFrom over pszTo. A reader that holds the file for a moment (a virus scanner, an indexer, a backup,
+// another program reading it) makes the replace fail with a sharing error until it lets go: the move is tried
+// again for about a second before the save gives up.
+BOOL ReplaceWaitingForReaders(LPCTSTR pszFrom, LPCTSTR pszTo)
+{
+    for (int nTry = 0;; nTry++)
+    {
+        if (MoveFileEx(pszFrom, pszTo, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return TRUE;
+        const DWORD dwError = GetLastError();
+        const BOOL bHeld =
+            dwError == ERROR_ACCESS_DENIED || dwError == ERROR_SHARING_VIOLATION || dwError == ERROR_LOCK_VIOLATION;
+        if (!bHeld || nTry >= 20)
+            return FALSE;
+        Sleep(50);
+        SetLastError(dwError);
+    }
+}
+
 // Deletes a file that a failed step leaves, keeping that step's error for the caller.
 void DeleteKeepingError(LPCTSTR pszFile)
 {
@@ -64,7 +83,7 @@ BOOL AFXAPI QKVPutSavingFileInPlace(LPCTSTR pszSaving, LPCTSTR pszFile, LPCTSTR 
         }
     }
 
-    if (!MoveFileEx(pszSaving, pszFile, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!ReplaceWaitingForReaders(pszSaving, pszFile))
     {
         if (!strBackupSaving.IsEmpty())
             DeleteKeepingError(strBackupSaving);

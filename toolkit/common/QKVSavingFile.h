@@ -12,8 +12,9 @@ CString AFXAPI QKVGetSavingFileName(LPCTSTR pszFile);
 // Puts the complete saving file in place of pszFile, once its contents are flushed to the disk. With a
 // backup name, an existing pszFile is first copied beside the backup (its saving file) and flushed; that
 // copy replaces the earlier backup only once the new file is in place, so a save that fails leaves the
-// file and its backup as they were. FALSE, with the last error set, when the new file is not in place;
-// the saving file is then left for the caller to delete.
+// file and its backup as they were. A file that another program holds open is waited for, about a second.
+// FALSE, with the last error set, when the new file is not in place; the saving file is then left for the
+// caller to delete.
 BOOL AFXAPI QKVPutSavingFileInPlace(LPCTSTR pszSaving, LPCTSTR pszFile, LPCTSTR pszBackup = NULL);
 
 // For tests: called with the saving file's name once it is complete, right before it is put in place.

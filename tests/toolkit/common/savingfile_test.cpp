@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -158,4 +159,22 @@ TEST_F(SavingFile, AFailedReplaceLeavesTheFileAndItsBackup)
             CloseHandle(hHeld);
         EXPECT_EQ(before, Folder()) << c.pszHow;
     }
+}
+
+// A reader that holds the file for a moment, as a virus scanner or another program reading it does, only
+// delays the save: the new file takes its place once the reader lets go.
+TEST_F(SavingFile, AFileReadForAMomentIsReplacedOnceTheReaderLetsGo)
+{
+    HANDLE hHeld = CreateFileW(File().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                               0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
+    std::thread reader([hHeld] {
+        Sleep(200);
+        CloseHandle(hHeld);
+    });
+    const BOOL bPut = QKVPutSavingFileInPlace(Saving().c_str(), File().c_str(), Backup().c_str());
+    const DWORD dwError = GetLastError();
+    reader.join();
+    EXPECT_TRUE(bPut) << dwError;
+    EXPECT_EQ((std::vector<std::string>{"cal=new", "cal.bak=old"}), Folder());
 }
