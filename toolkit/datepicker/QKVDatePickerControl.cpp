@@ -55,7 +55,7 @@ BEGIN_MESSAGE_MAP(CQKVDatePickerControl, CWnd)
 END_MESSAGE_MAP()
 
 CQKVDatePickerControl::CQKVDatePickerControl()
-    : m_bMultiSelectionMode(FALSE), m_bYearsTriangle(TRUE), m_nMouseMode(mouseNothing), m_nLockUpdateCount(0),
+    : m_nMouseMode(mouseNothing), m_nLockUpdateCount(0),
       m_nTimerID(0), m_rcControl(0, 0, 0, 0), m_pPaintManager(NULL), m_bAutoSize(TRUE), m_bModal(FALSE),
       m_bChanged(TRUE), m_nRows(1), m_nColumns(1), m_nRequestedRows(1), m_nRequestedColumns(1),
       m_pConnection(NULL), m_dtMinRange(0.0), m_dtMaxRange(0.0), m_dtToday(0.0), m_dtFirstMonth(0.0),
@@ -64,8 +64,8 @@ CQKVDatePickerControl::CQKVDatePickerControl()
       m_nBorderStyle(1), m_nMaxSelectionDays(-1), m_nMonthDelta(0), m_dtFirstClicked(0.0),
       m_dtLastClicked(0.0), m_bSelectWeek(FALSE), m_dtFocused(0.0), m_dtFPrevSelected(0.0),
       m_pListControl(NULL), m_arMonthNames(NULL), m_arDayOfWeekNames(NULL), m_rcGrid(0, 0, 0, 0),
-      m_bAllowNoncontinuousSelection(TRUE), m_pButtonCaptured(NULL), m_bRightToLeft(FALSE), m_lcidActiveLocale(0),
-      m_bRestrictMode(FALSE)
+      m_bAllowNoncontinuousSelection(TRUE), m_bMultiSelectionMode(FALSE), m_pButtonCaptured(NULL),
+      m_bRightToLeft(FALSE), m_lcidActiveLocale(0), m_bYearsTriangle(TRUE), m_bRestrictMode(FALSE)
 {
     m_pConnection = new CQKVNotifyConnection();
     RegisterWindowClass(NULL);
