@@ -396,6 +396,26 @@ CQKVCalendarDayViewTimeScale* CQKVCalendarDayView::GetTimeScale(int nIndex)
     return nIndex <= 1 ? m_pTimeScaleHeader : m_pTimeScaleHeader2;
 }
 
+namespace
+{
+// The second zone's lead over the current one, in minutes, at a local time of the current zone.
+BOOL Scale2OffsetAt(const TIME_ZONE_INFORMATION& tziCurrent, const TIME_ZONE_INFORMATION& tziScale2,
+                    const COleDateTime& dtLocal, int& nOffset)
+{
+    SYSTEMTIME stLocal, stUtc, stCurrent, stScale2;
+    if (!dtLocal.GetAsSystemTime(stLocal) ||
+        !::TzSpecificLocalTimeToSystemTime(const_cast<TIME_ZONE_INFORMATION*>(&tziCurrent), &stLocal, &stUtc) ||
+        !U::SystemTimeToTzLocalTime(&tziCurrent, &stUtc, &stCurrent) ||
+        !U::SystemTimeToTzLocalTime(&tziScale2, &stUtc, &stScale2))
+        return FALSE;
+    nOffset = U::GetSpanTotalMinutes(COleDateTime(stScale2) - COleDateTime(stCurrent));
+    return TRUE;
+}
+} // namespace
+
+// The offset of the first day shown, at its start and, when either zone changes its clock during that day, from
+// the minute of the change on: today's offset at midnight would shift every label of a day on the other side of
+// a daylight-saving change, and the change day's rows after it.
 int CQKVCalendarDayView::UpdateScale2Offset()
 {
     TIME_ZONE_INFORMATION tziCurrent;
@@ -403,16 +423,28 @@ int CQKVCalendarDayView::UpdateScale2Offset()
         return -1;
     TIME_ZONE_INFORMATION tziScale2 = *GetScale2TimeZone();
 
-    // Today's midnight through both zones; the difference is the second scale's shift.
-    SYSTEMTIME stToday;
-    AfxGetCurrentLocalTime(&stToday);
-    stToday.wHour = stToday.wMinute = stToday.wSecond = stToday.wMilliseconds = 0;
-    SYSTEMTIME stCurrent, stScale2;
-    if (!U::SystemTimeToTzLocalTime(&tziCurrent, &stToday, &stCurrent) ||
-        !U::SystemTimeToTzLocalTime(&tziScale2, &stToday, &stScale2))
+    COleDateTime dtDay = U::ResetTime(GetViewDayCount() > 0 ? GetViewDayDate(0) : U::GetCurrentDateTime());
+    auto offsetAt = [&](int nMinute, int& nOffset) {
+        return Scale2OffsetAt(tziCurrent, tziScale2, dtDay + U::MinutesToSpan(nMinute), nOffset);
+    };
+    int nOffset = 0, nLast = 0;
+    if (!offsetAt(0, nOffset) || !offsetAt(24 * 60 - 1, nLast))
         return 0;
-    int nOffset = U::GetSpanTotalMinutes(COleDateTime(stScale2) - COleDateTime(stCurrent));
     m_pTimeScaleHeader2->SetTimeOffset(nOffset);
+    if (nLast != nOffset)
+    {
+        // The first minute with the later offset.
+        int nBefore = 0, nAfter = 24 * 60 - 1;
+        while (nAfter - nBefore > 1)
+        {
+            int nMiddle = (nBefore + nAfter) / 2, nAt = 0;
+            if (offsetAt(nMiddle, nAt) && nAt == nOffset)
+                nBefore = nMiddle;
+            else
+                nAfter = nMiddle;
+        }
+        m_pTimeScaleHeader2->SetTimeOffsetChange(nAfter, nLast);
+    }
     return nOffset;
 }
 
