@@ -739,6 +739,7 @@ void CQKVCalendarDayView::SetTopRow(int nRow)
     // view shows more rows (a taller window, fewer all-day rows), the work-day start would otherwise stay
     // pulled up for good. Before the first layout has counted the rows, the row is kept as it is.
     m_nTopRowWanted = nRow;
+    m_bTopAtWorkDayStart = FALSE;
     if (m_LayoutX.m_nRowCount > 0 && nRow + m_LayoutX.m_nVisibleRowCount >= m_LayoutX.m_nRowCount)
         nRow = m_LayoutX.m_nRowCount - m_LayoutX.m_nVisibleRowCount;
     m_LayoutX.m_nTopRow = m_nTopRowClamped = nRow;
@@ -748,7 +749,15 @@ int CQKVCalendarDayView::ClampTopRow(int nRows, int nVisible)
 {
     // Anything but a layout that moved the top row (scrolling, a call) asked for that row.
     if (m_LayoutX.m_nTopRow != m_nTopRowClamped)
+    {
         m_nTopRowWanted = m_LayoutX.m_nTopRow;
+        m_bTopAtWorkDayStart = FALSE;
+    }
+    // The work-day start stays the row asked for in rows of another length: a calendar put in place by New or
+    // Open asks for it before it takes the scale the program shows.
+    CQKVCalendarOptions* pOptions = m_pControl ? m_pControl->GetCalendarOptions() : NULL;
+    if (m_bTopAtWorkDayStart && pOptions)
+        m_nTopRowWanted = GetCellNumber(pOptions->m_dtWorkDayStartTime, FALSE);
     int nTop = m_nTopRowWanted;
     if (nTop + nVisible >= nRows)
         nTop = nRows - nVisible;
@@ -976,6 +985,7 @@ void CQKVCalendarDayView::ScrollToWorkDayStart()
     COleDateTime dtBegin = U::UpdateTimePart(GetViewDayDate(0), pOptions->m_dtWorkDayStartTime);
     CQKVCalendarView::SetSelection(dtBegin, dtBegin + GetTimeScaleInterval(), FALSE, 0);
     SetTopRow(GetCellNumber(pOptions->m_dtWorkDayStartTime, FALSE));
+    m_bTopAtWorkDayStart = TRUE;
 }
 
 // ------------------------------------------------------------------------------------------------
