@@ -606,13 +606,18 @@ CSize CQKVDatePickerControl::CalcGridSize(CRect rcGrid)
     }
     int nToMax = MonthsBetween(m_dtMaxRange, m_dtFirstMonth) + 1;
     if (nToMax < m_nRows * m_nColumns)
-        CQKVCalendarUtils::ShiftDateMonths(m_dtFirstMonth, nToMax - m_nRows * m_nColumns);
+        ShiftMonthStart(nToMax - m_nRows * m_nColumns);
     if (!IsNullDate(m_dtMinRange) && MonthsBetween(m_dtFirstMonth, m_dtMinRange) < 0)
     {
         m_dtFirstMonth.SetDate(m_dtMinRange.GetYear(), m_dtMinRange.GetMonth(), 1);
         ShrinkGrid(MonthsBetween(m_dtMaxRange, m_dtFirstMonth) + 1);
     }
     return szMonth;
+}
+
+void CQKVDatePickerControl::ShiftMonthStart(int nMonths)
+{
+    CQKVCalendarUtils::ShiftDateMonths(m_dtFirstMonth, nMonths);
 }
 
 CSize CQKVDatePickerControl::CalcButtonSize() const

@@ -219,6 +219,8 @@ public:
 protected:
     // The grid shrinks while it holds more cells than nCells, the longer side first, never below 1 x 1.
     void ShrinkGrid(int nCells);
+    // Moves the first shown month by a signed number of months, to the first day of that month.
+    void ShiftMonthStart(int nMonths);
     // Keyboard: the focus and anchor from the selection when there is no focus yet.
     void PrepareFocus();
     enum { moveDay, moveWeek, moveMonth, moveYear, moveWeekStart, moveWeekEnd, moveMonthStart, moveMonthEnd };
