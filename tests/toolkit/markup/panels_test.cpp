@@ -46,7 +46,7 @@ TEST(MarkupContainers, PageAndBorderTakeOneUIElement)
     // A panel takes UI elements only.
     EXPECT_EQ(NULL, f.Parse("<StackPanel><SolidColorBrush/></StackPanel>"));
     EXPECT_NE(std::wstring::npos, f.Error().find(L"'CQKVMarkupSolidColorBrush' object cannot be added to "
-                                                 L"'CQKVMarkupUIElementCollection'"));
+                                                 L"'CQKVMarkupCollection'"));
 
     CQKVMarkupPage* pPage = f.ParseAs<CQKVMarkupPage>("<Page><Border Width='100' Height='50' Background='Red'/></Page>");
     ASSERT_TRUE(pPage != NULL);

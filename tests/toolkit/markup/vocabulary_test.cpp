@@ -134,7 +134,6 @@ TEST(MarkupVocabulary, EveryTagAndTypeWithItsBase)
         {NULL, L"SetterColection", L"Collection"},
         {NULL, L"TriggerCollection", L"Collection"},
         {NULL, L"InlineCollection", L"Collection"},
-        {NULL, L"UIElementCollection", L"Collection"},
         {NULL, L"DefinitionCollection", L"Collection"},
         {NULL, L"RowDefinitionCollection", L"DefinitionCollection"},
         {NULL, L"ColumnDefinitionCollection", L"DefinitionCollection"},
@@ -168,7 +167,7 @@ TEST(MarkupVocabulary, EveryTagAndTypeWithItsBase)
         nTypes++;
         nTags += pType->GetTag() != NULL;
     }
-    EXPECT_EQ(81, nTypes);
+    EXPECT_EQ(80, nTypes);
     EXPECT_EQ(45, nTags);
     EXPECT_EQ(NULL, CQKVMarkupType::LookupTag(L""));
     EXPECT_EQ(NULL, CQKVMarkupType::LookupTag(L"textblock"));   // tags are case-sensitive
