@@ -778,18 +778,10 @@ QKVGpBrush* CQKVMarkupGdiPlusDeviceContext::CreateGdiPlusBrush(CQKVMarkupBrush* 
     int nStops = pStops ? pStops->GetCount() : 0;
     if (nStops == 0)
         return NULL;
-    struct CStop
-    {
-        DWORD clr;
-        double dOffset;
-        int nIndex;
-    };
-    std::vector<CStop> stops((size_t)nStops);
+    std::vector<CGradientEntry> stops((size_t)nStops);
     for (int i = 0; i < nStops; i++)
-        stops[i] = {ToArgb(pStops->GetItem(i)->GetColor()), pStops->GetItem(i)->GetOffset(), i};
-    std::sort(stops.begin(), stops.end(), [](const CStop& a, const CStop& b) {
-        return a.dOffset != b.dOffset ? a.dOffset < b.dOffset : a.nIndex < b.nIndex;
-    });
+        stops[i] = {ToArgb(pStops->GetItem(i)->GetColor()), pStops->GetItem(i)->GetOffset(), i, 0};
+    std::sort(stops.begin(), stops.end(), CompareGradientStops);
     CQKVMarkupPoint* pStart = pGradient->GetStartPoint();
     CQKVMarkupPoint* pEnd = pGradient->GetEndPoint();
     float w = (float)rc.right - (float)rc.left, h = (float)rc.bottom - (float)rc.top;
@@ -797,7 +789,7 @@ QKVGpBrush* CQKVMarkupGdiPlusDeviceContext::CreateGdiPlusBrush(CQKVMarkupBrush* 
                          (float)rc.top + h * (float)(pStart ? pStart->y : 0.0)};
     QKV_GP_POINTF pt2 = {(float)rc.left + w * (float)(pEnd ? pEnd->x : 1.0),
                          (float)rc.top + h * (float)(pEnd ? pEnd->y : 1.0)};
-    if (m_pLoader->CreateLineBrush(&pt1, &pt2, stops.front().clr, stops.back().clr, c_nWrapTileFlipXY, &pResult) != 0)
+    if (m_pLoader->CreateLineBrush(&pt1, &pt2, stops.front().dwColor, stops.back().dwColor, c_nWrapTileFlipXY, &pResult) != 0)
         return NULL;
     // Two stops at the ends are the brush's own two colours: the same pixels, filled faster without a blend.
     if (nStops == 2 && stops.front().dOffset == 0 && stops.back().dOffset == 1)
@@ -805,14 +797,14 @@ QKVGpBrush* CQKVMarkupGdiPlusDeviceContext::CreateGdiPlusBrush(CQKVMarkupBrush* 
     // Flat in the first colour before the first stop and in the last after the last.
     std::vector<DWORD> colors;
     std::vector<float> positions;
-    colors.push_back(stops.front().clr);
+    colors.push_back(stops.front().dwColor);
     positions.push_back(0.0f);
-    for (const CStop& stop : stops)
+    for (const CGradientEntry& stop : stops)
     {
-        colors.push_back(stop.clr);
+        colors.push_back(stop.dwColor);
         positions.push_back((float)stop.dOffset);
     }
-    colors.push_back(stops.back().clr);
+    colors.push_back(stops.back().dwColor);
     positions.push_back(1.0f);
     m_pLoader->SetLinePresetBlend(pResult, colors.data(), positions.data(), (int)colors.size());
     return pResult;
