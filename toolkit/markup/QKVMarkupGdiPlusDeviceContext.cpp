@@ -288,7 +288,7 @@ CQKVMarkupGdiPlusDeviceContext::CQKVMarkupGdiPlusDeviceContext(HDC hdcOutput, HD
       m_bOnDC(FALSE), m_layer{}, m_ptLayerOrg{0, 0}, m_ptOrigin{0, 0}, m_bOriginKnown(FALSE), m_rcClip{0, 0, 0, 0},
       m_bClipKnown(FALSE), m_bClipRectsKnown(FALSE), m_hSection(NULL), m_bSectionTopDown(FALSE), m_rcPending{0, 0, 0, 0}, m_nPendingRects(0), m_rcTouched{0, 0, 0, 0}, m_ptMoved{0, 0}, m_ptApplied{0, 0},
       m_nSmoothing(-1), m_nPixelOffset(-1), m_pScratchGraphics(NULL), m_ptScratchApplied{INT_MIN, INT_MIN},
-      m_nScratchSmoothing(-1), m_nScratchPixelOffset(-1)
+      m_nScratchSmoothing(-1), m_nScratchPixelOffset(-1), m_nDCsOut(0)
 {
 }
 
@@ -339,7 +339,15 @@ HDC CQKVMarkupGdiPlusDeviceContext::GetDC()
     m_hSection = NULL;
     if (!IsLayered())
         DropGraphics();
+    m_nDCsOut++;
     return CQKVMarkupDeviceContext::GetDC();
+}
+
+void CQKVMarkupGdiPlusDeviceContext::ReleaseDC(HDC hDC)
+{
+    if (m_nDCsOut > 0)
+        m_nDCsOut--;
+    CQKVMarkupDeviceContext::ReleaseDC(hDC);
 }
 
 void CQKVMarkupGdiPlusDeviceContext::DrawString(LPCWSTR lpszText, int nCount, LPCRECT lpRect, const int* pnDx)
@@ -487,7 +495,14 @@ BOOL CQKVMarkupGdiPlusDeviceContext::BeginShape(const RECT& rcBounds, QKVGpGraph
 
 void CQKVMarkupGdiPlusDeviceContext::EndShape()
 {
-    // Shapes in the layer wait for the next blend.
+    // Shapes in the layer wait for the next blend, unless the DC is out: its holder may draw over the
+    // shape next (a button's edges over its background), and may move the DC's origin or clip it.
+    if (m_nDCsOut > 0 && IsLayered())
+    {
+        Flush();
+        m_bOriginKnown = m_bClipKnown = m_bClipRectsKnown = FALSE;
+        m_hSection = NULL;
+    }
 }
 
 void CQKVMarkupGdiPlusDeviceContext::SetModes(int nSmoothing, int nPixelOffset)
