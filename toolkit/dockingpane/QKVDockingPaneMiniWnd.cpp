@@ -184,7 +184,7 @@ void CQKVDockingPaneMiniWnd::Copy(CQKVDockingPaneBase* pClone, CQKVDockingPaneBa
     m_nExpandedHeight = pSource->m_nExpandedHeight;
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();
     if (m_bCollapsed && pSource->m_hWnd && pManager)
-        m_rcWindow.bottom = m_rcWindow.top + pManager->GetPaintManager()->GetCaptionHeight() + 8;
+        m_rcWindow.bottom = m_rcWindow.top + GetPaintManager()->GetCaptionHeight() + 8;
     if (!m_pLayout->IsUserLayout())
     {
         CreateContainer();
@@ -264,7 +264,7 @@ void CQKVDockingPaneMiniWnd::UpdateFrameStyle()
     {
         CRect rc;
         CWnd::GetWindowRect(&rc);
-        SetWindowPos(NULL, 0, 0, rc.Width(), GetDockingPaneManager()->GetPaintManager()->GetCaptionHeight() + 8,
+        SetWindowPos(NULL, 0, 0, rc.Width(), GetPaintManager()->GetCaptionHeight() + 8,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
@@ -662,7 +662,7 @@ void CQKVDockingPaneMiniWnd::SetRollHeight(BOOL bExpanding)
 {
     if (m_hWnd == NULL)
         return;
-    int nCaption = GetDockingPaneManager()->GetPaintManager()->GetCaptionHeight();
+    int nCaption = GetPaintManager()->GetCaptionHeight();
     int h = std::max(nCaption + 8, m_nStepsCount * m_nExpandedHeight / std::max(1, m_nSteps));
     CRect rc;
     CWnd::GetWindowRect(&rc);
@@ -747,7 +747,7 @@ LRESULT CQKVDockingPaneMiniWnd::OnNcHitTestFrame(CPoint pt)
     ClientToScreen(&rcClient);
     if (rcClient.PtInRect(pt))
         return HTCLIENT;
-    int nCaption = GetDockingPaneManager()->GetPaintManager()->GetCaptionHeight();
+    int nCaption = GetPaintManager()->GetCaptionHeight();
     return pt.y < rc.top + nCaption + 4 ? HTCAPTION : HTNOWHERE;
 }
 
@@ -817,7 +817,7 @@ LRESULT CQKVDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
         if (bThemed)
         {
             LPRECT prc = (LPRECT)lParam;   // the first rectangle of both forms
-            int nCaption = pManager->GetPaintManager()->GetCaptionHeight();
+            int nCaption = GetPaintManager()->GetCaptionHeight();
             ::InflateRect(prc, -kBorder, -kBorder);
             prc->top += nCaption + 2;
             if (prc->bottom < prc->top)
@@ -836,7 +836,7 @@ LRESULT CQKVDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
             rcClient.OffsetRect(-rcWindow.TopLeft());
             dc.ExcludeClipRect(rcClient);
             rcWindow.OffsetRect(-rcWindow.TopLeft());
-            pManager->GetPaintManager()->DrawFloatingFrame(&dc, this, rcWindow);
+            GetPaintManager()->DrawFloatingFrame(&dc, this, rcWindow);
             return 0;
         }
         break;
@@ -890,7 +890,7 @@ LRESULT CQKVDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
             ::GetCursorPos(&pt);
             CRect rc;
             CWnd::GetWindowRect(&rc);
-            rc.bottom = rc.top + pManager->GetPaintManager()->GetCaptionHeight() + 4;
+            rc.bottom = rc.top + GetPaintManager()->GetCaptionHeight() + 4;
             if (!rc.PtInRect(pt))
             {
                 OnCaptionButtonsMouseMove(CPoint(-1, -1));

@@ -1318,34 +1318,36 @@ void CQKVDockingPaneWord2007Theme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase
     DrawCaptionText(pDC, strTitle, rc, bVertical, FALSE);
 }
 
-CQKVDockingPanePaintManager* CreateTheme(int nTheme)
+CQKVDockingPanePaintManager* CreateTheme(QKVDockingPaneTheme nTheme)
 {
     switch (nTheme)
     {
-    case 1:
+    case qkvPaneThemeOffice:
         return new CQKVDockingPaneOfficeTheme();
-    case 2:
+    case qkvPaneThemeOffice2003:
         return new CQKVDockingPaneOffice2003Theme();
-    case 7:
-        return new CQKVDockingPaneShortcutBar2003Theme();
-    case 10:
-        return new CQKVDockingPaneOffice2007Theme();
-    case 11:
-        return new CQKVDockingPaneWord2007Theme();
-    case 12:
-        return new CQKVDockingPaneOutlook2007Theme();
-    case 3:
+    case qkvPaneThemeNativeXP:
         return new CQKVDockingPaneNativeXPTheme();
-    case 4:
+    case qkvPaneThemeGrippered:
         return new CQKVDockingPaneGripperedTheme();
-    case 5:
+    case qkvPaneThemeVisio:
         return new CQKVDockingPaneVisioTheme();
-    case 6:
+    case qkvPaneThemeWhidbey:
         return new CQKVDockingPaneWhidbeyTheme();
-    case 8:
+    case qkvPaneThemeShortcutBar2003:
+        return new CQKVDockingPaneShortcutBar2003Theme();
+    case qkvPaneThemeExplorer:
         return new CQKVDockingPaneExplorerTheme();
-    case 9:
+    case qkvPaneThemeVisualStudio2005:
         return new CQKVDockingPaneVisualStudio2005Theme();
+    case qkvPaneThemeOffice2007:
+        return new CQKVDockingPaneOffice2007Theme();
+    case qkvPaneThemeWord2007:
+        return new CQKVDockingPaneWord2007Theme();
+    case qkvPaneThemeOutlook2007:
+        return new CQKVDockingPaneOutlook2007Theme();
+    case qkvPaneThemeDefault:
+        break;
     }
     return new CQKVDockingPaneDefaultTheme();
 }

@@ -210,5 +210,5 @@ public:
 };
 
 // The paint manager of a theme number (the default theme for numbers without a look of their own).
-CQKVDockingPanePaintManager* CreateTheme(int nTheme);
+CQKVDockingPanePaintManager* CreateTheme(QKVDockingPaneTheme nTheme);
 }

@@ -763,7 +763,7 @@ TEST_F(ContextTest, StickerSizesFollowTheStyle)
     }
     // The Visual Studio 2005 theme number selects the square style.
     M().SetStickerStyle(0);
-    M().SetTheme(9);
+    M().SetTheme(qkvPaneThemeVisualStudio2005);
     EXPECT_EQ(M().GetStickerStyle(), 1);
 }
 

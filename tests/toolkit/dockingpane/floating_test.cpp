@@ -616,7 +616,7 @@ TEST_F(FloatingTest, ThemedFramesFollowTheCaptionHeightOfANewTheme)
     std::set<int> heights;
     for (int nTheme : {0, 3, 10, 0})
     {
-        M().SetTheme(nTheme);
+        M().SetTheme((QKVDockingPaneTheme)nTheme);
         Pump();
         int nCaption = M().GetPaintManager()->GetCaptionHeight();
         heights.insert(nCaption);

@@ -273,9 +273,9 @@ TEST_F(ManagerTest, NextWindowSkipsPanesWhoseTabIsDisabled)
 
 TEST_F(ManagerTest, ThemesAndDelayedLayouts)
 {
-    M().SetTheme(9);
+    M().SetTheme(qkvPaneThemeVisualStudio2005);
     EXPECT_EQ(M().GetStickerStyle(), 1);
-    M().SetTheme(42);
+    M().SetTheme((QKVDockingPaneTheme)42);
     ASSERT_NE(M().GetPaintManager(), (CQKVDockingPanePaintManager*)NULL);
     EXPECT_EQ(M().GetPaintManager()->GetSplitterSize(), 4);
 

@@ -55,7 +55,7 @@ protected:
     // The theme applied (with a Luna scheme when asked) and the group drawn into a DIB of its size.
     void Draw(int nTheme, CDib& dib, int nScheme = -1)
     {
-        M().SetTheme(nTheme);
+        M().SetTheme((QKVDockingPaneTheme)nTheme);
         if (nScheme >= 0)
         {
             PM()->m_systemTheme = nScheme;
@@ -102,13 +102,13 @@ TEST_F(ThemesTest, EachNumberMakesItsTheme)
     };
     for (const Case& c : cases)
     {
-        M().SetTheme(c.nTheme);
+        M().SetTheme((QKVDockingPaneTheme)c.nTheme);
         EXPECT_EQ(typeid(*PM()), c.type) << c.nTheme;
         EXPECT_EQ(PM()->GetCurrentTheme(), c.nTheme);
     }
     EXPECT_EQ(M().GetStickerStyle(), 1) << "theme 9 switches the stickers";
     // Constructors run from the base down: the Visual Studio 2005 theme's sets replace its ancestors'.
-    M().SetTheme(9);
+    M().SetTheme(qkvPaneThemeVisualStudio2005);
     EXPECT_TRUE(PM()->GetTabPaintManager()->m_rcClientInset.top == 1);
     EXPECT_EQ(PM()->m_dwSplitterStyle, (DWORD)qkvPaneSplitterGradient);
     EXPECT_FALSE(PM()->m_bBoldCaptionFont);
@@ -267,7 +267,7 @@ TEST_F(ThemesTest, GripsAndOutlines)
     // Visio: the line across the top runs to both ends; with the caption shown the top corner dots sit one
     // pixel below it.
     {
-        M().SetTheme(5);
+        M().SetTheme(qkvPaneThemeVisio);
         m_frame.RecalcLayout();
         PumpMessages();
         ASSERT_TRUE(Group()->IsCaptionVisible());
@@ -328,7 +328,7 @@ TEST_F(ThemesTest, Office2003TablesFollowTheScheme)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.nScheme);
-        M().SetTheme(2);
+        M().SetTheme(qkvPaneThemeOffice2003);
         COLORREF clrGripBefore = PM()->GetColor(38);
         PM()->m_systemTheme = c.nScheme;
         PM()->RefreshMetrics();
@@ -341,7 +341,7 @@ TEST_F(ThemesTest, Office2003TablesFollowTheScheme)
         (void)clrGripBefore;
     }
     // Outside the schemes the classic colours stay, without Luna buttons.
-    M().SetTheme(2);
+    M().SetTheme(qkvPaneThemeOffice2003);
     PM()->m_systemTheme = 0;
     PM()->RefreshMetrics();
     EXPECT_FALSE(PM()->m_bLunaCaptionButtons);
@@ -368,7 +368,7 @@ TEST_F(ThemesTest, Office2007ColoursComeFromTheStyleOrItsBlueFallback)
     // the gripper and the popup border differ from the style's.
     if (QKVGetOffice2007Images()->IsValid())
     {
-        M().SetTheme(10);
+        M().SetTheme(qkvPaneThemeOffice2007);
         EXPECT_EQ(PM()->GetColor(38), RGB(111, 157, 217));
         EXPECT_EQ(PM()->GetColor(43), RGB(101, 147, 207));
         EXPECT_EQ(PM()->GetColor(54), QKVGetOffice2007Images()->GetImageColor(_T("Window"), _T("WindowFrame")));
@@ -377,7 +377,7 @@ TEST_F(ThemesTest, Office2007ColoursComeFromTheStyleOrItsBlueFallback)
     }
     {
         CNoStyleScope noStyle;
-        M().SetTheme(10);
+        M().SetTheme(qkvPaneThemeOffice2007);
         EXPECT_EQ(PM()->GetColor(38), RGB(39, 65, 118));
         EXPECT_EQ(PM()->GetColor(43), RGB(0, 45, 150));
         EXPECT_EQ(PM()->GetColor(54), RGB(101, 147, 207));
@@ -385,12 +385,12 @@ TEST_F(ThemesTest, Office2007ColoursComeFromTheStyleOrItsBlueFallback)
         EXPECT_EQ(PM()->m_clrActiveCaptionText.GetColor(), RGB(8, 55, 114));
         EXPECT_TRUE(PM()->m_bLunaCaptionButtons);
         // Word 2007, whose lookups would all answer no colour, takes the same built-in blue values.
-        M().SetTheme(11);
+        M().SetTheme(qkvPaneThemeWord2007);
         EXPECT_EQ(PM()->GetColor(54), RGB(101, 147, 207));
         EXPECT_EQ(PM()->GetColor(38), RGB(39, 65, 118));
         EXPECT_EQ(PM()->m_clrNormalCaption.clrLight.GetColor(), RGB(227, 239, 255));
         EXPECT_EQ(PM()->m_clrActiveCaptionText.GetColor(), RGB(8, 55, 114));
-        M().SetTheme(0);
+        M().SetTheme(qkvPaneThemeDefault);
     }
 }
 
@@ -415,7 +415,7 @@ TEST_F(ThemesTest, ShortcutBarAndOutlookCaptionFontsAreBuiltOnce)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.nTheme);
-        M().SetTheme(c.nTheme);
+        M().SetTheme((QKVDockingPaneTheme)c.nTheme);
         if (c.lpszMissingCaptionFace)
         {
             PM()->m_strCaptionFontFace = c.lpszMissingCaptionFace;
@@ -430,7 +430,7 @@ TEST_F(ThemesTest, ShortcutBarAndOutlookCaptionFontsAreBuiltOnce)
         PM()->RefreshMetrics();
         EXPECT_EQ(Face(lf), CString(c.lpszFace));
     }
-    M().SetTheme(0);
+    M().SetTheme(qkvPaneThemeDefault);
 }
 
 namespace
@@ -526,7 +526,7 @@ TEST_F(ThemesTest, WhidbeyTabColoursFollowTheColourManagersScheme)
         SCOPED_TRACE(c.name);
         QKVGetColorManager()->SetCurrentSystemTheme(c.nScheme);
         QKVGetColorManager()->SetLunaColorsDisabled(c.bLunaDisabled);
-        M().SetTheme(c.nTheme);
+        M().SetTheme((QKVDockingPaneTheme)c.nTheme);
         CQKVTabPaintManager::CColorSet* pSet = PM()->GetTabPaintManager()->GetColorSet();
         COLORREF clrFace = ::GetSysColor(COLOR_BTNFACE);
         EXPECT_EQ(pSet->m_clrHeaderFill.clrLight.GetColor(), c.clrHeaderLight == CLR_NONE ? clrFace : c.clrHeaderLight);
@@ -537,5 +537,5 @@ TEST_F(ThemesTest, WhidbeyTabColoursFollowTheColourManagersScheme)
     }
     QKVGetColorManager()->SetCurrentSystemTheme(qkvWinThemeDetected);
     QKVGetColorManager()->SetLunaColorsDisabled(FALSE);
-    M().SetTheme(0);
+    M().SetTheme(qkvPaneThemeDefault);
 }
