@@ -201,16 +201,12 @@ BOOL CQKVDockingPaneMiniWnd::CreateFrameWindow(CRect rc)
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();
     if (pManager == NULL)
         return FALSE;
-    // At least 10 pixels of the frame stay inside the work area of the monitor it is placed on.
+    // At least 10 pixels of the frame stay inside the work area of the monitor it is placed on, and its
+    // caption is not above it: the blocked system menu could not bring it back.
     CRect rcWork = QKVGetMonitorHelper()->GetWorkAreaFromRect(rc);
-    if (rc.right < rcWork.left + 10)
-        rc.OffsetRect(rcWork.left + 10 - rc.right, 0);
-    if (rc.left > rcWork.right - 10)
-        rc.OffsetRect(rcWork.right - 10 - rc.left, 0);
+    CQKVDockingPaneContext::KeepRectOnScreen(rc, rcWork);
     if (rc.top < rcWork.top)
         rc.OffsetRect(0, rcWork.top - rc.top);
-    if (rc.top > rcWork.bottom - 10)
-        rc.OffsetRect(0, rcWork.bottom - 10 - rc.top);
 
     CWnd* pSite = pManager->GetSite();
     CWnd* pOwner = pSite;
