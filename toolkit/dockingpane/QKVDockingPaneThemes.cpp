@@ -59,13 +59,13 @@ void CQKVDockingPaneDefaultTheme::DrawFloatingFrame(CDC* pDC, CQKVDockingPaneMin
     rc.DeflateRect(1, 1);
     pDC->Draw3dRect(rc, clrFace, clrFace);
     CRect rcCaption(rc.left, rc.top, rc.right, rc.top + m_nCaptionHeight + 3);
-    pDC->FillSolidRect(rcCaption, clrFace);
+    CQKVBufferDC dcStrip(pDC->GetSafeHdc(), rcCaption);
+    dcStrip.FillSolidRect(rcCaption, clrFace);
     rcCaption.DeflateRect(1, 2, 1, 2);
     CString strTitle;
     pFrame->GetWindowText(strTitle);
-    int nOldMode = pDC->SetBkMode(TRANSPARENT);
-    DrawCaptionPart(pDC, pFrame, rcCaption, strTitle, pFrame->IsActive(), FALSE);
-    pDC->SetBkMode(nOldMode);
+    dcStrip.SetBkMode(TRANSPARENT);
+    DrawCaptionPart(&dcStrip, pFrame, rcCaption, strTitle, m_bHighlightActiveCaption && pFrame->IsActive(), FALSE);
 }
 
 void CQKVDockingPaneDefaultTheme::DrawSidePanel(CDC* pDC, CQKVDockingPaneSidePanel* pPanel, CRect rc)
@@ -413,7 +413,8 @@ void CQKVDockingPaneVisioTheme::AdjustCaptionRect(const CQKVDockingPaneTabbedCon
 
 void CQKVDockingPaneVisioTheme::DrawPane(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc)
 {
-    pDC->FillSolidRect(rc, GetColor(pPane->IsActive() ? 31 : 30));
+    BOOL bActive = m_bHighlightActiveCaption && pPane->IsActive();
+    pDC->FillSolidRect(rc, GetColor(bActive ? 31 : 30));
     pDC->SetBkMode(TRANSPARENT);
     // Below a caption the top corner dots leave the line across the top whole.
     int nTopCorner = rc.top;
@@ -477,12 +478,14 @@ void CQKVDockingPaneVisioTheme::DrawCaption(CDC* pDC, CQKVDockingPaneTabbedConta
         int w = DrawCaptionText(pDC, strTitle, rcCaption, bVertical, TRUE);
         nStart = (bVertical ? rcCaption.top : rcCaption.left) + w + 10;
     }
-    DrawGrip(pDC, rcCaption, nStart, GetColor(pPane->IsActive() ? COLOR_BTNTEXT : 38), bVertical);
+    BOOL bActive = m_bHighlightActiveCaption && pPane->IsActive();
+    DrawGrip(pDC, rcCaption, nStart, GetColor(bActive ? COLOR_BTNTEXT : 38), bVertical);
 }
 
 void CQKVDockingPaneVisioTheme::DrawFloatingFrame(CDC* pDC, CQKVDockingPaneMiniWnd* pFrame, CRect rc)
 {
-    COLORREF b = GetColor(pFrame->IsActive() ? 31 : 30);
+    BOOL bActive = m_bHighlightActiveCaption && pFrame->IsActive();
+    COLORREF b = GetColor(bActive ? 31 : 30);
     pDC->Draw3dRect(rc, b, RGB(0, 0, 0));
     rc.DeflateRect(1, 1);
     pDC->Draw3dRect(rc, GetColor(COLOR_BTNHIGHLIGHT), GetColor(COLOR_BTNSHADOW));
@@ -506,7 +509,7 @@ void CQKVDockingPaneVisioTheme::DrawFloatingFrame(CDC* pDC, CQKVDockingPaneMiniW
     }
     CRect rcGrip(rcCaption);
     rcGrip.right -= 4;
-    DrawGrip(pDC, rcGrip, nStart, GetColor(pFrame->IsActive() ? COLOR_BTNTEXT : 38), FALSE);
+    DrawGrip(pDC, rcGrip, nStart, GetColor(bActive ? COLOR_BTNTEXT : 38), FALSE);
 }
 
 // Native XP.
@@ -555,19 +558,20 @@ void CQKVDockingPaneNativeXPTheme::DrawFloatingFrame(CDC* pDC, CQKVDockingPaneMi
         CQKVDockingPaneDefaultTheme::DrawFloatingFrame(pDC, pFrame, rc);
         return;
     }
-    int nState = pFrame->IsActive() ? 1 : 2;
+    BOOL bActive = m_bHighlightActiveCaption && pFrame->IsActive();
+    int nState = bActive ? 1 : 2;
     HDC hDC = pDC->GetSafeHdc();
     m_themeWindow.DrawThemeBackground(hDC, 10, nState, CRect(rc.left, rc.top, rc.left + 3, rc.bottom), NULL);
     m_themeWindow.DrawThemeBackground(hDC, 11, nState, CRect(rc.right - 3, rc.top, rc.right, rc.bottom), NULL);
     m_themeWindow.DrawThemeBackground(hDC, 12, nState, CRect(rc.left, rc.bottom - 3, rc.right, rc.bottom), NULL);
     CRect rcCaption(rc.left, rc.top, rc.right, rc.top + m_nCaptionHeight + 5);
-    m_themeWindow.DrawThemeBackground(hDC, 2, nState, rcCaption, NULL);
+    CQKVBufferDC dcStrip(hDC, rcCaption);
+    m_themeWindow.DrawThemeBackground(dcStrip.GetSafeHdc(), 2, nState, rcCaption, NULL);
     rcCaption.DeflateRect(3, 0);
     CString strTitle;
     pFrame->GetWindowText(strTitle);
-    int nOldMode = pDC->SetBkMode(TRANSPARENT);
-    DrawCaptionPart(pDC, pFrame, rcCaption, strTitle, pFrame->IsActive(), FALSE);
-    pDC->SetBkMode(nOldMode);
+    dcStrip.SetBkMode(TRANSPARENT);
+    DrawCaptionPart(&dcStrip, pFrame, rcCaption, strTitle, bActive, FALSE);
 }
 
 void CQKVDockingPaneNativeXPTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc,
@@ -1028,16 +1032,18 @@ void CQKVDockingPaneOffice2003Theme::DrawFloatingFrame(CDC* pDC, CQKVDockingPane
     pDC->RestoreDC(nSaved);
 
     CRect rcCaption(rc.left, rc.top, rc.right, rc.top + m_nCaptionHeight + 3);
-    const CQKVPaintManagerColorGradient& grc = pFrame->IsActive() ? m_clrActiveCaption : m_clrNormalCaption;
-    QKVGetDrawHelpers()->GradientFill(pDC, rcCaption, grc.clrLight.GetColor(), grc.clrDark.GetColor(), FALSE);
+    // The two corner pixels lie on the row below the strip.
     pDC->SetPixel(rcCaption.left, rcCaption.bottom, clrDark);
     pDC->SetPixel(rcCaption.right - 1, rcCaption.bottom, clrDark);
+    BOOL bActive = m_bHighlightActiveCaption && pFrame->IsActive();
+    const CQKVPaintManagerColorGradient& grc = bActive ? m_clrActiveCaption : m_clrNormalCaption;
+    CQKVBufferDC dcStrip(pDC->GetSafeHdc(), rcCaption);
+    QKVGetDrawHelpers()->GradientFill(&dcStrip, rcCaption, grc.clrLight.GetColor(), grc.clrDark.GetColor(), FALSE);
     rcCaption.DeflateRect(1, 0);
     CString strTitle;
     pFrame->GetWindowText(strTitle);
-    int nOldMode = pDC->SetBkMode(TRANSPARENT);
-    DrawCaptionPart(pDC, pFrame, rcCaption, strTitle, pFrame->IsActive(), FALSE);
-    pDC->SetBkMode(nOldMode);
+    dcStrip.SetBkMode(TRANSPARENT);
+    DrawCaptionPart(&dcStrip, pFrame, rcCaption, strTitle, bActive, FALSE);
 }
 
 // The inside of an Office 2003 caption, from the far end in: the buttons, then at the near end the dotted

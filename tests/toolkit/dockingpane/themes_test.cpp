@@ -504,6 +504,154 @@ TEST_F(ThemesTest, AFloatingFramesCloseButtonShowsTheFramesActiveState)
     }
 }
 
+namespace
+{
+// A node's picture: a floating frame's window drawn by the paint manager, or a docked group printed.
+std::vector<DWORD> FramePicture(CQKVDockingPanePaintManager* pPM, CQKVDockingPaneMiniWnd* pFrame)
+{
+    CRect rc;
+    pFrame->GetWindowRect(&rc);
+    rc.OffsetRect(-rc.TopLeft());
+    CDib dib(rc.Width(), rc.Height());
+    pPM->DrawFloatingFrame(dib.DC(), pFrame, rc);
+    ::GdiFlush();
+    return std::vector<DWORD>(dib.Bits(), dib.Bits() + rc.Width() * rc.Height());
+}
+std::vector<DWORD> GroupPicture(CQKVDockingPaneTabbedContainer* pGroup)
+{
+    CRect rc;
+    pGroup->GetClientRect(&rc);
+    CDib dib(rc.Width(), rc.Height());
+    pGroup->SendMessage(WM_PRINTCLIENT, (WPARAM)dib.GetSafeHdc(), PRF_CLIENT);
+    ::GdiFlush();
+    return std::vector<DWORD>(dib.Bits(), dib.Bits() + rc.Width() * rc.Height());
+}
+} // namespace
+
+// With active captions not highlighted, the focus changes no caption: a floating frame's (and a Visio group's)
+// looks the same focused or not.
+TEST_F(ThemesTest, WithoutActiveCaptionHighlightingTheFocusChangesNoCaption)
+{
+    CQKVDockingPane* pDocked = M().CreatePane(2, CRect(0, 0, 200, 100), qkvDockRightOf);
+    pDocked->SetTitle(_T("Output"));
+    M().SetThemedFloatingFrames(TRUE);
+    CQKVDockingPaneMiniWnd* pFrame = CQKVDockingPaneMiniWnd::FromNode(M().FloatPane(pPane, CRect(100, 100, 400, 300)));
+    ASSERT_TRUE(pFrame);
+    m_frame.RecalcLayout();
+    PumpMessages();
+    CQKVDockingPaneTabbedContainer* pGroup = CQKVDockingPaneTabbedContainer::FromNode(pDocked->GetContainer());
+    ASSERT_TRUE(pGroup);
+    auto Focus = [&](CWnd* pWnd) {
+        pWnd->SetFocus();
+        pFrame->OnFocusChanged();
+        pGroup->OnFocusChanged();
+    };
+    for (QKVDockingPaneTheme nTheme : {qkvPaneThemeDefault, qkvPaneThemeNativeXP, qkvPaneThemeVisio,
+                                       qkvPaneThemeOffice2003, qkvPaneThemeShortcutBar2003, qkvPaneThemeOffice2007,
+                                       qkvPaneThemeWord2007, qkvPaneThemeOutlook2007})
+    {
+        SCOPED_TRACE(nTheme);
+        M().SetTheme(nTheme);
+        m_frame.RecalcLayout();
+        PumpMessages();
+        for (BOOL bHighlight : {TRUE, FALSE})
+        {
+            PM()->m_bHighlightActiveCaption = bHighlight;
+            Focus(&m_frame.m_wndView);
+            ASSERT_FALSE(pFrame->IsActive());
+            std::vector<DWORD> frameIdle = FramePicture(PM(), pFrame), groupIdle = GroupPicture(pGroup);
+            Focus(pFrame);
+            ASSERT_TRUE(pFrame->IsActive());
+            // Highlighting on, the focused frame's caption differs: the case would tell nothing otherwise.
+            EXPECT_EQ(!bHighlight, FramePicture(PM(), pFrame) == frameIdle) << "highlight " << bHighlight;
+            if (nTheme == qkvPaneThemeVisio)
+            {
+                Focus(pGroup);
+                ASSERT_TRUE(pGroup->IsActive());
+                EXPECT_EQ(!bHighlight, GroupPicture(pGroup) == groupIdle) << "highlight " << bHighlight;
+            }
+        }
+    }
+}
+
+namespace
+{
+// The records an enhanced metafile holds, with the place each draws, by type.
+struct MetafileRecords
+{
+    std::vector<std::pair<DWORD, CRect>> records;
+
+    static int CALLBACK OnRecord(HDC, HANDLETABLE*, const ENHMETARECORD* pRecord, int, LPARAM lParam)
+    {
+        MetafileRecords* pThis = (MetafileRecords*)lParam;
+        CRect rc(0, 0, 0, 0);
+        switch (pRecord->iType)
+        {
+        case EMR_BITBLT:
+        {
+            const EMRBITBLT* p = (const EMRBITBLT*)pRecord;
+            rc = CRect(CPoint(p->xDest, p->yDest), CSize(p->cxDest, p->cyDest));
+            break;
+        }
+        default:
+            // Text, fills and lines report their bounds in the record's first rectangle.
+            if (pRecord->nSize >= sizeof(EMR) + sizeof(RECTL))
+            {
+                const RECTL* p = (const RECTL*)(pRecord->dParm);
+                rc = CRect(p->left, p->top, p->right, p->bottom);
+            }
+            break;
+        }
+        pThis->records.emplace_back(pRecord->iType, rc);
+        return 1;
+    }
+    int Count(DWORD dwType, const CRect& rcInside) const
+    {
+        int n = 0;
+        for (const auto& r : records)
+        {
+            CRect rcCommon;
+            if (r.first == dwType && rcCommon.IntersectRect(r.second, rcInside))
+                n++;
+        }
+        return n;
+    }
+};
+} // namespace
+
+// A floating frame's caption strip is drawn off screen and copied once, so that a non-client paint does not
+// flicker through the fill, the buttons and the title.
+TEST_F(ThemesTest, FloatingCaptionStripsAreCopiedOnceFromABuffer)
+{
+    M().SetThemedFloatingFrames(TRUE);
+    CQKVDockingPaneMiniWnd* pFrame = CQKVDockingPaneMiniWnd::FromNode(M().FloatPane(pPane, CRect(100, 100, 400, 300)));
+    ASSERT_TRUE(pFrame);
+    PumpMessages();
+    for (QKVDockingPaneTheme nTheme : {qkvPaneThemeDefault, qkvPaneThemeNativeXP, qkvPaneThemeOffice2003})
+    {
+        SCOPED_TRACE(nTheme);
+        M().SetTheme(nTheme);
+        PumpMessages();
+        CRect rc(0, 0, 300, 200);
+        HDC hScreen = ::GetDC(NULL);
+        HDC hMeta = ::CreateEnhMetaFileW(hScreen, NULL, NULL, NULL);
+        ::ReleaseDC(NULL, hScreen);
+        ASSERT_TRUE(hMeta);
+        PM()->DrawFloatingFrame(CDC::FromHandle(hMeta), pFrame, rc);
+        HENHMETAFILE hEmf = ::CloseEnhMetaFile(hMeta);
+        ASSERT_TRUE(hEmf);
+        MetafileRecords rec;
+        ::EnumEnhMetaFile(NULL, hEmf, &MetafileRecords::OnRecord, &rec, NULL);
+        ::DeleteEnhMetaFile(hEmf);
+        // The strip's inside, clear of the frame lines around it.
+        CRect rcStrip(rc.left + 4, rc.top + 4, rc.right - 4, rc.top + 2 + PM()->GetCaptionHeight() + 3);
+        EXPECT_EQ(rec.Count(EMR_BITBLT, rcStrip), 1);
+        for (DWORD dwType : {(DWORD)EMR_EXTTEXTOUTW, (DWORD)EMR_POLYPOLYLINE16, (DWORD)EMR_POLYLINE16,
+                             (DWORD)EMR_GRADIENTFILL, (DWORD)EMR_FILLRGN})
+            EXPECT_EQ(rec.Count(dwType, rcStrip), 0) << "record " << dwType;
+    }
+}
+
 TEST_F(ThemesTest, WhidbeyTabColoursFollowTheColourManagersScheme)
 {
     // The tab colour sets of the Whidbey family read the colour manager's scheme, although the themes turn
