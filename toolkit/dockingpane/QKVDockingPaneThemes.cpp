@@ -87,6 +87,11 @@ void CQKVDockingPaneDefaultTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase*
                        bVertical);
 }
 
+COLORREF CQKVDockingPaneDefaultTheme::GetCaptionGlyphColor(BOOL bActive) const
+{
+    return bActive ? m_clrActiveCaptionText.GetColor() : m_clrNormalCaptionText.GetColor();
+}
+
 COLORREF CQKVDockingPaneDefaultTheme::GetCaptionTextColor(CQKVDockingPaneBase* pPane, BOOL bActive) const
 {
     return !IsCaptionEnabled(pPane) ? m_clrDisabledCaptionText.GetColor()
@@ -219,7 +224,7 @@ void CQKVDockingPaneGripperedTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBas
 {
     COLORREF clrText = GetCaptionTextColor(pPane, bActive);
     Trim(rc, 2, bVertical);
-    DrawCaptionButtons(pDC, pPane->GetCaptionButtons(), rc, clrText, 14, 2, bVertical);
+    DrawCaptionButtons(pDC, pPane->GetCaptionButtons(), rc, GetCaptionGlyphColor(bActive), 14, 2, bVertical);
     if (bVertical)
         rc.DeflateRect(1, 4, 0, 2);
     else
@@ -308,8 +313,8 @@ void CQKVDockingPaneExplorerTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase
         }
         m_themeRebar.DrawThemeBackground(pDC->GetSafeHdc(), 0, 0, rcBand, rc);
     }
-    COLORREF clrText = GetCaptionTextColor(pPane, bActive);
-    DrawCaptionContent(pDC, pPane, rc, strTitle, clrText, clrText, 16, 2, bVertical);
+    DrawCaptionContent(pDC, pPane, rc, strTitle, GetCaptionGlyphColor(bActive), GetCaptionTextColor(pPane, bActive), 16,
+                       2, bVertical);
 }
 
 // Office.
@@ -353,12 +358,12 @@ COLORREF CQKVDockingPaneOfficeTheme::FillCaptionPart(CDC* pDC, CQKVDockingPaneBa
     if (m_bGradientCaption)
     {
         QKVGetDrawHelpers()->GradientFill(pDC, rc, grc.clrLight.GetColor(), grc.clrDark.GetColor(), !bVertical);
-        return GetCaptionTextColor(pPane, bActive);
+        return GetCaptionGlyphColor(bActive);
     }
     if (bActive)
     {
         pDC->FillSolidRect(rc, grc.clrLight.GetColor());
-        return GetCaptionTextColor(pPane, TRUE);
+        return GetCaptionGlyphColor(TRUE);
     }
     if (pPane->GetType() != qkvPaneTypeSidePanel)
     {
@@ -369,14 +374,14 @@ COLORREF CQKVDockingPaneOfficeTheme::FillCaptionPart(CDC* pDC, CQKVDockingPaneBa
         pDC->FillSolidRect(rc.left + 1, rc.bottom - 1, rc.Width() - 2, 1, clr);
         pDC->FillSolidRect(rc.right - 1, rc.top + 1, 1, rc.Height() - 2, clr);
     }
-    return GetCaptionTextColor(pPane, FALSE);
+    return GetCaptionGlyphColor(FALSE);
 }
 
 void CQKVDockingPaneOfficeTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc,
                                                  const CString& strTitle, BOOL bActive, BOOL bVertical)
 {
-    COLORREF clrText = FillCaptionPart(pDC, pPane, rc, bActive, bVertical);
-    DrawCaptionContent(pDC, pPane, rc, strTitle, clrText, clrText, 14, 2, bVertical);
+    COLORREF clrGlyph = FillCaptionPart(pDC, pPane, rc, bActive, bVertical);
+    DrawCaptionContent(pDC, pPane, rc, strTitle, clrGlyph, GetCaptionTextColor(pPane, bActive), 14, 2, bVertical);
 }
 
 // Visio.
@@ -583,7 +588,7 @@ void CQKVDockingPaneNativeXPTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase
         return;
     }
     COLORREF clrGlyph = pPane->GetType() == qkvPaneTypeSidePanel ? FillCaptionPart(pDC, pPane, rc, bActive, bVertical)
-                                                                 : GetCaptionTextColor(pPane, bActive);
+                                                                 : GetCaptionGlyphColor(bActive);
     DrawCaptionContent(pDC, pPane, rc, strTitle, clrGlyph, GetCaptionTextColor(pPane, bActive), 16, 3, bVertical);
 }
 
@@ -793,7 +798,7 @@ COLORREF CQKVDockingPaneVisualStudio2005SecondTheme::FillCaptionPart(CDC* pDC, C
             pDC->LineTo(rc.right - 1, rc.bottom - 1);
         }
     }
-    return GetCaptionTextColor(pPane, bActive);
+    return GetCaptionGlyphColor(bActive);
 }
 
 CQKVDockingPaneVisualStudio2005Theme::CQKVDockingPaneVisualStudio2005Theme()
@@ -1054,7 +1059,7 @@ void CQKVDockingPaneOffice2003Theme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBa
 {
     COLORREF clrText = GetCaptionTextColor(pPane, bActive);
     Trim(rc, 4, bVertical);
-    DrawCaptionButtons(pDC, pPane->GetCaptionButtons(), rc, clrText, 16, 0, bVertical);
+    DrawCaptionButtons(pDC, pPane->GetCaptionButtons(), rc, GetCaptionGlyphColor(bActive), 16, 0, bVertical);
     if (m_bDrawGripper)
     {
         // A column of dots at the start of the caption.
@@ -1313,9 +1318,8 @@ void CQKVDockingPaneWord2007Theme::DrawCaption(CDC* pDC, CQKVDockingPaneTabbedCo
 void CQKVDockingPaneWord2007Theme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc,
                                                    const CString& strTitle, BOOL bActive, BOOL bVertical)
 {
-    COLORREF clrText = GetCaptionTextColor(pPane, bActive);
-    DrawCaptionButtons(pDC, pPane->GetCaptionButtons(), rc, clrText, 16, 0, bVertical);
-    pDC->SetTextColor(clrText);
+    DrawCaptionButtons(pDC, pPane->GetCaptionButtons(), rc, GetCaptionGlyphColor(bActive), 16, 0, bVertical);
+    pDC->SetTextColor(GetCaptionTextColor(pPane, bActive));
     if (bVertical)
         rc.DeflateRect(1, 2, 0, 2);
     else

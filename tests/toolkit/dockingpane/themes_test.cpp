@@ -504,6 +504,54 @@ TEST_F(ThemesTest, AFloatingFramesCloseButtonShowsTheFramesActiveState)
     }
 }
 
+// A pane whose client is disabled greys its caption's title, not its buttons' glyphs, which still work; only a
+// pane whose actions are disabled greys the glyphs.
+TEST_F(ThemesTest, ADisabledClientGreysTheTitleButNotTheButtonGlyphs)
+{
+    CRect rc = GroupRect();
+    auto Count = [](CDib& dib, const CRect& rcArea, COLORREF clr) {
+        int n = 0;
+        for (int y = rcArea.top; y < rcArea.bottom; y++)
+            for (int x = rcArea.left; x < rcArea.right; x++)
+                n += dib.Pixel(x, y) == clr;
+        return n;
+    };
+    for (QKVDockingPaneTheme nTheme : {qkvPaneThemeGrippered, qkvPaneThemeExplorer, qkvPaneThemeOffice,
+                                       qkvPaneThemeNativeXP, qkvPaneThemeWhidbey, qkvPaneThemeVisualStudio2005,
+                                       qkvPaneThemeOffice2003, qkvPaneThemeWord2007})
+    {
+        SCOPED_TRACE(nTheme);
+        struct Case
+        {
+            DWORD dwEnabled;
+            bool bGreyGlyph;
+            int nGreyInTitle;
+        } cases[] = {{qkvPaneEnableActions, false, 0}, {qkvPaneEnableClient, true, 0}};
+        for (Case& c : cases)
+        {
+            pPane->SetEnabled(c.dwEnabled);
+            CDib dib(rc.Width(), rc.Height());
+            Draw(nTheme, dib);
+            const COLORREF clrGrey = PM()->m_clrDisabledCaptionText.GetColor();
+            const COLORREF clrGlyph = PM()->m_clrNormalCaptionText.GetColor();
+            ASSERT_NE(clrGrey, clrGlyph);
+            CQKVDockingPaneCaptionButton* pClose = Group()->FindCaptionButton(QKV_IDS_DOCKINGPANE_CLOSE);
+            ASSERT_TRUE(pClose);
+            CRect rcButton = pClose->GetRect();
+            ASSERT_FALSE(rcButton.IsRectEmpty());
+            EXPECT_EQ(Count(dib, rcButton, clrGrey) > 0, c.bGreyGlyph) << "enabled " << c.dwEnabled;
+            if (!c.bGreyGlyph)
+            {
+                EXPECT_GT(Count(dib, rcButton, clrGlyph), 0) << "enabled " << c.dwEnabled;
+            }
+            // The title, left of the buttons (where grips or lines may take the grey too).
+            c.nGreyInTitle = Count(dib, CRect(0, rcButton.top, rcButton.left - 2, rcButton.bottom), clrGrey);
+        }
+        EXPECT_GT(cases[0].nGreyInTitle, cases[1].nGreyInTitle) << "the title is grey while the client is disabled";
+    }
+    pPane->SetEnabled(qkvPaneEnableClient | qkvPaneEnableActions);
+}
+
 namespace
 {
 // A node's picture: a floating frame's window drawn by the paint manager, or a docked group printed.
