@@ -737,12 +737,13 @@ void CQKVDockingPaneSidePanel::OnLButtonDown(CPoint point)
         UpdateWindow();
     }
     pContainer->FocusSelectedPane();
+    // An enabled button takes the press; a disabled one's place is caption like the rest and starts a drag.
     for (INT_PTR i = 0; i < m_pCaptionButtons->GetSize(); i++)
     {
         CQKVDockingPaneCaptionButton* pButton = m_pCaptionButtons->GetAt(i);
-        if (pButton->PtInRect(point))
+        if (pButton->PtInRect(point) && pButton->IsEnabled())
         {
-            if (pButton->IsEnabled() && pButton->Click(this, point))
+            if (pButton->Click(this, point))
                 OnCaptionButtonClick(pButton);
             return;
         }

@@ -381,6 +381,46 @@ TEST_F(SidePanelTest, CaptionButtonsCloseAndPin)
     EXPECT_TRUE(pPanel->GetSafeHwnd() != NULL);
 }
 
+// A disabled caption button is caption like the rest: a press there with the button held asks to drag and
+// starts the drag.
+TEST_F(SidePanelTest, APressOnADisabledCaptionButtonStartsADrag)
+{
+    CQKVDockingPaneSidePanel* pPanel = Side(p[0], qkvDockRightOf, CRect(0, 0, 150, 200));
+    ASSERT_TRUE(pPanel);
+    p[0]->SetEnabled(qkvPaneEnableClient);
+    CRect rcClient;
+    pPanel->GetClientRect(&rcClient);
+    CDib dib(rcClient.Width(), rcClient.Height());
+    pPanel->SendMessage(WM_PRINTCLIENT, (WPARAM)dib.GetSafeHdc(), PRF_CLIENT);
+    CQKVDockingPaneCaptionButton* pClose = pPanel->FindCaptionButton(QKV_IDS_DOCKINGPANE_CLOSE);
+    ASSERT_TRUE(pClose && pClose->IsVisible());
+    ASSERT_FALSE(pClose->IsEnabled());
+    CPoint pt = pClose->GetRect().CenterPoint();
+
+    // The owner lets the drag through (a pane without actions has it cancelled by default); Esc ends the loop.
+    m_frame.m_owner.log.clear();
+    m_frame.m_owner.Answer = [](WPARAM nCode, LPARAM lParam) -> LRESULT {
+        if (nCode == QKV_DPN_ACTION && ((QKV_DOCKINGPANE_ACTION*)lParam)->action == qkvDockActionDragging)
+            ((QKV_DOCKINGPANE_ACTION*)lParam)->bCancel = FALSE;
+        return 0;
+    };
+    BYTE keys[256];
+    ::GetKeyboardState(keys);
+    BYTE nOld = keys[VK_LBUTTON];
+    keys[VK_LBUTTON] |= 0x80;
+    ::SetKeyboardState(keys);
+    pPanel->PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    pPanel->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    keys[VK_LBUTTON] = nOld;
+    ::SetKeyboardState(keys);
+    m_frame.m_owner.Answer = nullptr;
+    EXPECT_EQ(m_frame.m_owner.Count(qkvDockActionDragging), 1);
+    EXPECT_EQ(m_frame.m_owner.Count(qkvDockActionFloating), 1) << "the docking context began the drag";
+    EXPECT_FALSE(p[0]->IsClosed());
+    EXPECT_EQ(::GetCapture(), (HWND)NULL);
+    p[0]->SetEnabled(qkvPaneEnableClient | qkvPaneEnableActions);
+}
+
 TEST_F(SidePanelTest, ADropNearTheClientEdgeMakesOrMovesASidePanel)
 {
     M().SetSidePanelDocking(TRUE);
