@@ -693,6 +693,32 @@ TEST_F(ContextTest, EscapeRestoresEverythingAndUnlocksTheDesktop)
             << nAction;
 }
 
+// A quit message that arrives while a drag runs ends the drag, drops nothing and is posted again with its exit
+// code, whether the loop's own wait or its dispatch of pending paints finds it.
+TEST_F(ContextTest, AQuitDuringADragEndsItAndIsPostedAgain)
+{
+    for (bool bPaintPending : {false, true})
+    {
+        SCOPED_TRACE(bPaintPending ? "with a paint pending" : "nothing pending");
+        Pump();
+        m_frame.m_owner.log.clear();
+        if (bPaintPending)
+            m_frame.m_wndView.Invalidate();
+        ::PostQuitMessage(7);
+        CRect rc = R(G(p2));
+        C().BeginDrag(G(p2), CPoint(rc.left + 20, rc.top + 5), rc);
+        EXPECT_EQ(::GetCapture(), (HWND)NULL);
+        EXPECT_FALSE(C().IsDesktopLocked());
+        EXPECT_FALSE(p2->IsFloating());
+        for (int nAction : m_frame.m_owner.Actions())
+            EXPECT_NE(nAction, qkvDockActionFloated);
+        MSG msg;
+        ASSERT_TRUE(::PeekMessage(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
+        EXPECT_EQ(msg.wParam, (WPARAM)7);
+        EXPECT_FALSE(::PeekMessage(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE)) << "posted once";
+    }
+}
+
 namespace
 {
 // Mouse input from a thread timer, so that it arrives while the docking context's own loop runs.
