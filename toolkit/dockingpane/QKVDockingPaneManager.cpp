@@ -520,8 +520,10 @@ void CQKVDockingPaneManager::DockPane(CQKVDockingPaneBase* pNode, int direction,
         {
             CQKVDockingPaneSplitterContainer* pSplitter =
                 CQKVDockingPaneSplitterContainer::FromNode(OnCreatePane(qkvPaneTypeSplitterContainer, m_pLayout));
-            pParent->ReplaceChild(pNeighbour, pSplitter);
+            // The new splitter holds the neighbour before it takes its place: an empty one there would leave a
+            // floating frame holding nothing for a moment, and the frame would go with its windows.
             pSplitter->Init(pNeighbour, bHoriz, pParent->GetDockingSite());
+            pParent->ReplaceChild(pNeighbour, pSplitter);
             pSplitter->InsertChild(pNode, pNeighbour, bAfter);
         }
     }
