@@ -255,8 +255,8 @@ BOOL CMainFrame::MovePaneFocus(HWND hFocus, BOOL bF6, BOOL bBack)
     CDunmarrowView* pView = DYNAMIC_DOWNCAST(CDunmarrowView, GetActiveView());
     HWND hCalendar = pView ? pView->GetCalendarCtrl().GetSafeHwnd() : NULL;
     HWND hOptions = m_wndOptionsBar.GetSafeHwnd();
-    HWND arPanes[] = {m_wndDatePickerBar.m_wndDatePicker.GetSafeHwnd(), m_wndYearDatePickerBar.m_wndDatePicker.GetSafeHwnd(),
-                      hCalendar, hOptions};
+    HWND arPanes[] = {m_wndDatePickerBar.m_wndDatePicker.GetSafeHwnd(),
+                      m_wndYearDatePickerBar.m_wndDatePicker.GetSafeHwnd(), hCalendar, hOptions};
     const int nPanes = _countof(arPanes);
     int nCurrent = -1;
     for (int i = 0; i < nPanes && hFocus; i++)
