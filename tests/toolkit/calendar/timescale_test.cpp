@@ -195,28 +195,15 @@ TEST_F(TimeScale, ASecondZoneNinetyMinutesAheadDrawsItsHoursHalfAnHourLower)
         << "the caption is no row";
 }
 
-// A second zone an hour ahead of this one that moves its clock on an hour at 2:00 of its own on the last Sunday
-// of March (28 March 2027), 1:00 here: each label shows the offset in force at its row's time of the day shown,
-// whatever day today is.
+// A second zone an hour ahead of this one that moves its clock on an hour on 28 March 2027, at 1:00 here: each
+// label shows the offset in force at its row's time of the day shown, whatever day today is.
 TEST_F(TimeScale, ASecondZoneChangingItsClockLabelsEachRowWithTheOffsetThen)
 {
-    TIME_ZONE_INFORMATION tziHere = {};
-    ASSERT_NE(TIME_ZONE_ID_INVALID, ::GetTimeZoneInformation(&tziHere));
-    if (tziHere.DaylightDate.wMonth != 0 && tziHere.DaylightBias != 0)
+    CQKVCalendarOptions* pOptions = m_control.GetCalendarOptions();
+    if (!ZoneAnHourAheadWithSummerTime(pOptions->m_tziDayView_Scale2TimeZone))
         GTEST_SKIP() << "the test's own zone must keep one time all year (the test programs run in UTC)";
     CClockScope today(2026, 12, 25, 10, 0);
-    CQKVCalendarOptions* pOptions = m_control.GetCalendarOptions();
     pOptions->m_bDayView_Scale2Visible = TRUE;
-    TIME_ZONE_INFORMATION& tzi = pOptions->m_tziDayView_Scale2TimeZone;
-    ZeroMemory(&tzi, sizeof(tzi));
-    tzi.Bias = tziHere.Bias + tziHere.StandardBias - 60;
-    tzi.DaylightBias = -60;
-    tzi.DaylightDate.wMonth = 3;
-    tzi.DaylightDate.wDay = 5;   // the last Sunday
-    tzi.DaylightDate.wHour = 2;
-    tzi.StandardDate.wMonth = 10;
-    tzi.StandardDate.wDay = 5;
-    tzi.StandardDate.wHour = 3;
 
     const struct
     {
