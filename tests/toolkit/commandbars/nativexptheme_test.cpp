@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "common/QKVWinThemeWrapper.h"
 #include "commandbars/controls/QKVControlEdit.h"
@@ -58,9 +59,39 @@ TEST(NativeXPTheme, WithoutVisualStylesEveryDrawingIsTheDefaultLook)
     CQKVWinThemeWrapper::SetSharedDataOverride(pOld);
 }
 
+// The style's classes are opened for the main window: refreshed without one the look is the default one, even
+// with visual styles on, and a refresh after the main window has gone closes them again.
+TEST(NativeXPTheme, StyleClassesBelongToTheMainWindow)
+{
+    CQKVNativeXPTheme* pNative = new CQKVNativeXPTheme();
+    CQKVDefaultTheme* pDefault = new CQKVDefaultTheme();
+    pDefault->RefreshMetrics();
+    const struct
+    {
+        bool bMainWnd;
+        BOOL bThemed;
+    } cases[] = {{false, FALSE}, {true, TRUE}, {false, FALSE}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bMainWnd ? "with a main window" : "without a main window");
+        std::unique_ptr<cbtest::CScopedMainWnd> pMain(c.bMainWnd ? new cbtest::CScopedMainWnd() : nullptr);
+        pNative->RefreshMetrics();
+        EXPECT_EQ(c.bThemed, pNative->IsThemed());
+        // A hot tool-bar button.
+        wndtest::Dib native(24, 24, kBack), classic(24, 24, kBack);
+        pNative->DrawRectangle(&native.dc, CRect(0, 0, 24, 24), 1, 0, 1, 0, 0, qkvBarTypeNormal, qkvBarTop);
+        pDefault->DrawRectangle(&classic.dc, CRect(0, 0, 24, 24), 1, 0, 1, 0, 0, qkvBarTypeNormal, qkvBarTop);
+        ::GdiFlush();
+        EXPECT_EQ(!c.bThemed, SamePicture(native, classic));
+    }
+    pDefault->InternalRelease();
+    pNative->InternalRelease();
+}
+
 TEST(NativeXPTheme, ToolBarButtonStatesOfTheVisualStyle)
 {
     // The prefix's visual style is active, with a tool-bar and a rebar class.
+    cbtest::CScopedMainWnd main;
     CQKVNativeXPTheme* pTheme = new CQKVNativeXPTheme();
     pTheme->RefreshMetrics();
     ASSERT_TRUE(pTheme->IsThemed());
@@ -108,6 +139,7 @@ TEST(NativeXPTheme, ToolBarButtonStatesOfTheVisualStyle)
 
 TEST(NativeXPTheme, SpinEditAndComboPartsComeFromTheirStyleClasses)
 {
+    cbtest::CScopedMainWnd main;
     CQKVNativeXPTheme* pTheme = new CQKVNativeXPTheme();
     pTheme->RefreshMetrics();
     ASSERT_TRUE(pTheme->IsThemed());
