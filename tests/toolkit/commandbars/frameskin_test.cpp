@@ -721,6 +721,41 @@ TEST(FramePaintManager, CaptionTextPutsTheApplicationTitleInItsOwnColour)
     CQKVPaintManager::SetTheme(0);
 }
 
+// A frame with neither a small icon nor a class icon shows its drag icon, asked anew at every call: a changed
+// drag icon shows, and two such frames each show their own.
+TEST(FramePaintManager, SmallIconOfAFrameWithoutOneIsItsCurrentDragIcon)
+{
+    class CDragIconSite : public CSkinSite
+    {
+    public:
+        HICON m_hDragIcon = NULL;
+        virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+        {
+            if (message == WM_QUERYDRAGICON)
+            {
+                *pResult = (LRESULT)m_hDragIcon;
+                return TRUE;
+            }
+            return CSkinSite::OnWndMsg(message, wParam, lParam, pResult);
+        }
+    };
+    CDragIconSite first, second;
+    ASSERT_TRUE(first.Create());
+    ASSERT_TRUE(second.Create());
+    ASSERT_EQ(NULL, (HICON)::GetClassLongPtr(first.m_hWnd, GCLP_HICONSM));
+    const HICON hA = ::LoadIcon(NULL, IDI_QUESTION), hB = ::LoadIcon(NULL, IDI_WARNING),
+                hC = ::LoadIcon(NULL, IDI_ERROR);
+    first.m_hDragIcon = hA;
+    second.m_hDragIcon = hC;
+    EXPECT_EQ(hA, CQKVFramePaintManager::GetFrameSmallIcon(&first));
+    first.m_hDragIcon = hB;
+    EXPECT_EQ(hB, CQKVFramePaintManager::GetFrameSmallIcon(&first)) << "the drag icon changed";
+    EXPECT_EQ(hC, CQKVFramePaintManager::GetFrameSmallIcon(&second));
+    EXPECT_EQ(hB, CQKVFramePaintManager::GetFrameSmallIcon(&first));
+    first.m_hDragIcon = NULL;
+    EXPECT_EQ(::LoadIcon(NULL, IDI_WINLOGO), CQKVFramePaintManager::GetFrameSmallIcon(&first)) << "no drag icon";
+}
+
 TEST(FramePaintManager, SystemFrameThemeTakesTheCaptionColoursAndGlyphSizes)
 {
     CQKVPaintManager::SetTheme(0);
