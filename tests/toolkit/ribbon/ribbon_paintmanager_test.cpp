@@ -423,7 +423,7 @@ TEST(RibbonPaintManager, QuickAccessTextColours)
     ASSERT_NE(RGB(0, 0, 0), clrRibbonText);
 
     // An idle quick access control in a composited caption: white on a maximised frame, black otherwise.
-    CQKVPaintManager::SetControlOnGlassTest([](CQKVControl* pControl) -> BOOL { return pControl == g_pOnGlass; });
+    CQKVPaintManager::SetControlOnGlassTest([](const CQKVControl* pControl) -> BOOL { return pControl == g_pOnGlass; });
     struct GlassCase
     {
         bool bGlass, bMaximized;
@@ -595,7 +595,7 @@ TEST(RibbonPaintManager, SystemButtonIconOnGlassKeepsItsAlpha)
     BuildRibbon(site.m_pRibbon);
     CQKVControl* pButton = site.m_pRibbon->AddSystemButton(500);
     Layout(site);
-    CQKVPaintManager::SetControlOnGlassTest([](CQKVControl* pControl) -> BOOL { return pControl == g_pOnGlass; });
+    CQKVPaintManager::SetControlOnGlassTest([](const CQKVControl* pControl) -> BOOL { return pControl == g_pOnGlass; });
     for (int nSize : {32, 40})
     {
         QKVGetImageManager()->RemoveAll();

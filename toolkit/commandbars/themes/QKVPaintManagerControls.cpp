@@ -129,7 +129,7 @@ void CQKVPaintManager::DrawControlCaptionLine(CDC* pDC, CQKVControl* pControl, c
         pDC->DrawText(strStripped, rcEmboss, nFlags | DT_NOPREFIX);
         pDC->SetTextColor(clrOld);
     }
-    BOOL bGlass = IsControlOnGlass(pControl);
+    BOOL bGlass = pControl->IsInRibbonCaption();
     if (bCues)
         DrawTextOnGlass(pDC, strText, rcText, nFlags, bGlass);
     else
@@ -363,7 +363,7 @@ void CQKVPaintManager::DrawToolbarImage(CDC* pDC, const CToolbarControlDraw& c, 
 {
     // On glass the icon is blended, so that its own alpha shows over the caption.
     BOOL bComposited = c.pImage->m_bDrawComposited;
-    c.pImage->m_bDrawComposited = IsControlOnGlass(c.pControl);
+    c.pImage->m_bDrawComposited = c.pControl->IsInRibbonCaption();
     DrawImage(pDC, pt, c.szImage, c.pImage, c.bSelected, c.bPressed, c.bEnabled, c.bChecked, c.bPopuped, TRUE);
     c.pImage->m_bDrawComposited = bComposited;
 }
