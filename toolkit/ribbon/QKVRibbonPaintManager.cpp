@@ -156,8 +156,8 @@ CQKVRibbonPaintManager::~CQKVRibbonPaintManager()
 void CQKVRibbonPaintManager::Register()
 {
     CQKVPaintManager::SetRibbonPaintManagerCreator(&CQKVRibbonPaintManager::Create);
-    CQKVPaintManager::SetControlOnGlassTest(
-        [](const CQKVControl* pControl) { return IsControlInRibbonCaption(pControl); });
+    CQKVPaintManager::SetControlOnGlassTest([](const CQKVControl* pControl)
+                                            { return IsControlInRibbonCaption(pControl); });
 }
 
 CQKVRibbonPaintManagerBase* CQKVRibbonPaintManager::Create(CQKVPaintManager* pOwner, int nKind)

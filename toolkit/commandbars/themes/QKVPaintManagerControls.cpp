@@ -639,8 +639,8 @@ CSize CQKVPaintManager::DrawControlPopupParent(CDC* pDC, CQKVControl* pControl, 
         if (bShortcut)
             DrawControlText(pDC, strShortcut, &rcShortcut, DT_RIGHT, FALSE, bSelected, bEnabled);
         CSize szDescription = pDC->GetTextExtent(strDescription);
-        int nOrdinary = m_nPopupBarTextPadding + rcCaption.Width() + (bShortcut ? rcShortcut.Width() : 0) +
-                        nIconColumn + 32;
+        int nOrdinary =
+            m_nPopupBarTextPadding + rcCaption.Width() + (bShortcut ? rcShortcut.Width() : 0) + nIconColumn + 32;
         CSize sz(QKVMax(m_nPopupBarTextPadding + szDescription.cx / 2 + 10 + nIconColumn + 32, nOrdinary),
                  QKVMax(szIconButton.cy, rcCaption.Height() + 2 * szDescription.cy + 19));
         return GetControlSize(pControl, sz, FALSE);
