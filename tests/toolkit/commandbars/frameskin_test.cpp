@@ -480,6 +480,44 @@ TEST_F(FrameSkinFixture, AMergedStatusBarRoundsTheBottomAndReachesIntoTheBorder)
     status.DestroyWindow();
 }
 
+// A frame of three-pixel borders (no sizing frame) with the merged status bar: the border shows its three outer
+// lines only, the bottom keeps square corners (no corner images, no rounded region).
+TEST_F(FrameSkinFixture, AThreePixelBorderDrawsThreeLinesAndNoBottomCorners)
+{
+    Attach(WS_CAPTION | WS_SYSMENU);
+    CQKVFramePaintManager* pFrame = skin.GetFramePaintManager();
+    CWnd status;
+    ASSERT_TRUE(
+        status.Create(AfxRegisterWndClass(0), _T(""), WS_CHILD | WS_VISIBLE, CRect(0, 100, 200, 122), &site, 0xE801));
+    pFrame->m_bFrameStatusBar = TRUE;
+    site.SetWindowPos(NULL, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    ASSERT_TRUE(skin.HasFrameStatusBar());
+    ASSERT_EQ(3, skin.GetFrameBorder());
+    CRect rcClient = site.ClientInWindow();
+    ASSERT_EQ(3, rcClient.left);
+    CRect rc = site.WindowRect();
+    int W = rc.Width(), H = rc.Height(), C = skin.GetCaptionHeight();
+    EXPECT_TRUE(InRegion(site.m_hWnd, 0, H - 1)) << "square bottom corners";
+    EXPECT_TRUE(InRegion(site.m_hWnd, W - 1, H - 1));
+    const COLORREF kBack = RGB(1, 2, 3);
+    FramePicture pic(site, kBack);
+    for (int i = 0; i < 3; i++)
+    {
+        EXPECT_EQ(kActiveBorder[i], pic.Pixel(i, C + 20)) << i;
+        EXPECT_EQ(kActiveBorder[i], pic.Pixel(W - 1 - i, C + 20)) << i;
+    }
+    EXPECT_EQ(kBack, pic.Pixel(3, C + 20)) << "the client area begins";
+    EXPECT_EQ(kBack, pic.Pixel(W - 4, C + 20));
+    // Inside the corners' 5 x 5 squares only the border is drawn.
+    for (int y = H - 5; y < rcClient.bottom; y++)
+        for (int x : {3, 4, W - 5, W - 4})
+            EXPECT_EQ(kBack, pic.Pixel(x, y)) << x << "," << y;
+    EXPECT_EQ(kActiveBorder[0], pic.Pixel(0, H - 2));
+    EXPECT_EQ(kActiveBorder[0], pic.Pixel(W / 2, H - 1));
+    pFrame->m_bFrameStatusBar = FALSE;
+    status.DestroyWindow();
+}
+
 TEST_F(FrameSkinFixture, CompositionLeavesTheFrameToTheSystem)
 {
     CQKVWinDwmWrapper::CSharedData& dwm = CQKVWinDwmWrapper::GetSharedData();
