@@ -145,6 +145,41 @@ TEST(RibbonPaintManager, TabsDrawTheirStateImages)
                                                          [](COLORREF c) { return c == RGB(1, 2, 3); }));
 }
 
+// A tab squeezed below its caption's length (more tabs than the row holds) gets a separator line at its right
+// edge and, being neither selected nor hot, nothing else; at full length it draws nothing.
+TEST(RibbonPaintManager, SqueezedTabsGetASeparatorLine)
+{
+    ThemeScope theme(6);
+    const COLORREF kBack = RGB(1, 2, 3);
+    for (int nMoreTabs : {0, 30})
+    {
+        SCOPED_TRACE(::testing::Message() << nMoreTabs << " more tabs");
+        CRibbonSite site(600, 400);
+        BuildRibbon(site.m_pRibbon);
+        for (int i = 0; i < nMoreTabs; i++)
+            site.m_pRibbon->AddTab(_T("Page Layout"), 10 + i);
+        Layout(site);
+        CQKVRibbonTab* pInsert = site.m_pRibbon->GetTab(1);
+        bool bSqueezed = pInsert->GetButtonLength() < pInsert->GetContentLength();
+        EXPECT_EQ(nMoreTabs > 0, bSqueezed);
+        CRect rc = pInsert->GetRect();
+        CQKVTabPaintManager::InflateByPosition(rc, CRect(0, 1, -1, -1), 0);
+        ASSERT_GT(rc.Width(), 0);
+        wndtest::Dib dib(600, 200, kBack), ref(600, 200, kBack);
+        RibbonPM()->DrawTab(&dib.dc, pInsert);
+        CQKVOffice2007Image* pLine = QKVGetOffice2007Images()->GetImage(_T("RIBBONTABSEPARATOR"));
+        ASSERT_NE(nullptr, pLine);
+        CRect rcLine(rc.right, rc.top, rc.right + 1, rc.bottom);
+        if (bSqueezed)
+            pLine->DrawImageTransparent(&ref.dc, rcLine, pLine->GetSourceRect(0, 1), CRect(0, 0, 0, 0), (COLORREF)-1);
+        ::GdiFlush();
+        EXPECT_TRUE(SameArea(dib, ref, CRect(0, 0, dib.cx, dib.cy))) << "the line alone";
+        int nLine = dib.Count(rcLine.left, rcLine.top, rcLine.right, rcLine.bottom,
+                              [kBack](COLORREF clr) { return clr != kBack; });
+        EXPECT_EQ(bSqueezed, nLine > rc.Height() / 2);
+    }
+}
+
 TEST(RibbonPaintManager, MinimisedRibbonEndsWithTwoEdgeLines)
 {
     ThemeScope theme(6);
