@@ -21,6 +21,7 @@
 #include "commandbars/commandbars_test_support.h"
 #include "markup/QKVMarkup.h"
 #include "golden_image.h"
+#include "sys_colors_scope.h"
 
 #include <shellapi.h>
 
@@ -821,73 +822,6 @@ struct CMarkupEngineScope
     ~CMarkupEngineScope() { QKVSetMarkupServices(pSaved); }
 };
 
-// Other caption colours for the code of this program (the toolkit is linked in statically) while it lives:
-// its import of GetSysColor is pointed elsewhere. The prefix's gradient colours equal the plain ones, which
-// would hide any gradient, and setting the session's colours would reach the programs tested beside this one.
-class CSysColorsScope
-{
-public:
-    explicit CSysColorsScope(std::map<int, COLORREF> colors)
-    {
-        s_colors = std::move(colors);
-        m_ppSlot = FindImport("user32.dll", "GetSysColor");
-        if (!m_ppSlot)
-            return;
-        s_pfnReal = (PFNGETSYSCOLOR)*m_ppSlot;
-        Write((void*)&Replacement);
-    }
-    ~CSysColorsScope()
-    {
-        if (m_ppSlot)
-            Write((void*)s_pfnReal);
-    }
-    bool IsActive() const { return m_ppSlot != NULL; }
-
-private:
-    typedef DWORD(WINAPI* PFNGETSYSCOLOR)(int);
-    static DWORD WINAPI Replacement(int nIndex)
-    {
-        auto it = s_colors.find(nIndex);
-        return it != s_colors.end() ? it->second : s_pfnReal(nIndex);
-    }
-    static void** FindImport(const char* pszModule, const char* pszName)
-    {
-        BYTE* pBase = (BYTE*)::GetModuleHandle(NULL);
-        IMAGE_NT_HEADERS* pNt = (IMAGE_NT_HEADERS*)(pBase + ((IMAGE_DOS_HEADER*)pBase)->e_lfanew);
-        const IMAGE_DATA_DIRECTORY& dir = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-        for (IMAGE_IMPORT_DESCRIPTOR* pDesc = (IMAGE_IMPORT_DESCRIPTOR*)(pBase + dir.VirtualAddress); pDesc->Name;
-             pDesc++)
-        {
-            if (_stricmp((const char*)(pBase + pDesc->Name), pszModule) != 0)
-                continue;
-            IMAGE_THUNK_DATA* pName = (IMAGE_THUNK_DATA*)(pBase + pDesc->OriginalFirstThunk);
-            IMAGE_THUNK_DATA* pAddress = (IMAGE_THUNK_DATA*)(pBase + pDesc->FirstThunk);
-            for (; pName->u1.AddressOfData; pName++, pAddress++)
-            {
-                if (IMAGE_SNAP_BY_ORDINAL(pName->u1.Ordinal))
-                    continue;
-                IMAGE_IMPORT_BY_NAME* pImport = (IMAGE_IMPORT_BY_NAME*)(pBase + pName->u1.AddressOfData);
-                if (strcmp((const char*)pImport->Name, pszName) == 0)
-                    return (void**)&pAddress->u1.Function;
-            }
-        }
-        return NULL;
-    }
-    void Write(void* pValue)
-    {
-        DWORD dwOld = 0;
-        ::VirtualProtect(m_ppSlot, sizeof(void*), PAGE_READWRITE, &dwOld);
-        *m_ppSlot = pValue;
-        ::VirtualProtect(m_ppSlot, sizeof(void*), dwOld, &dwOld);
-    }
-
-    void** m_ppSlot = NULL;
-    static std::map<int, COLORREF> s_colors;
-    static PFNGETSYSCOLOR s_pfnReal;
-};
-std::map<int, COLORREF> CSysColorsScope::s_colors;
-CSysColorsScope::PFNGETSYSCOLOR CSysColorsScope::s_pfnReal = NULL;
-
 // A command-bar theme for a test's length; theme 0 again after it.
 struct ThemeScopeForFrame
 {
@@ -972,10 +906,10 @@ TEST_F(FrameSkinFixture, SystemFrameThemeDrawsItsTemplatesThroughTheMarkupEngine
         BOOL bActive;
         COLORREF clrCaption, clrGradient;
     } captions[] = {{TRUE, RGB(200, 0, 0), RGB(0, 0, 200)}, {FALSE, RGB(0, 200, 0), RGB(200, 200, 0)}};
-    CSysColorsScope colors({{COLOR_ACTIVECAPTION, captions[0].clrCaption},
-                            {COLOR_GRADIENTACTIVECAPTION, captions[0].clrGradient},
-                            {COLOR_INACTIVECAPTION, captions[1].clrCaption},
-                            {COLOR_GRADIENTINACTIVECAPTION, captions[1].clrGradient}});
+    dm_test::CSysColorsScope colors({{COLOR_ACTIVECAPTION, captions[0].clrCaption},
+                                     {COLOR_GRADIENTACTIVECAPTION, captions[0].clrGradient},
+                                     {COLOR_INACTIVECAPTION, captions[1].clrCaption},
+                                     {COLOR_GRADIENTINACTIVECAPTION, captions[1].clrGradient}});
     ASSERT_TRUE(colors.IsActive());
     auto distance = [](COLORREF a, COLORREF b) {
         return abs(GetRValue(a) - GetRValue(b)) + abs(GetGValue(a) - GetGValue(b)) + abs(GetBValue(a) - GetBValue(b));

@@ -13,24 +13,6 @@ using namespace ribbontest;
 namespace
 {
 const DWORD kCommit = QKV_LM_HORZ | QKV_LM_HORZDOCK | QKV_LM_COMMIT;
-
-bool SameArea(const wndtest::Dib& a, const wndtest::Dib& b, CRect rc)
-{
-    for (int y = rc.top; y < rc.bottom; y++)
-        for (int x = rc.left; x < rc.right; x++)
-            if (a.Pixel(x, y) != b.Pixel(x, y))
-                return false;
-    return true;
-}
-
-// The hot tab without moving the mouse over an active window.
-struct TabAccess : CQKVTabManager
-{
-    static void Highlight(CQKVTabManager* pManager, CQKVTabManagerItem* pItem)
-    {
-        (pManager->*(&TabAccess::SetHighlightedItem))(pItem);
-    }
-};
 } // namespace
 
 TEST(RibbonPaintManager, MetricsFollowTheEditHeightAndTheMenuFont)
@@ -105,22 +87,8 @@ TEST(RibbonPaintManager, TabsDrawTheirStateImages)
     CQKVRibbonPaintManager* pRibbonPM = RibbonPM();
     CQKVRibbonControlTab* pTabs = pRibbon->GetControlTab();
 
-    auto drawn = [&](CQKVRibbonTab* pTab, LPCTSTR lpszImage, int nState, int nCount, BOOL bKeyed) {
-        wndtest::Dib dib(900, 200, RGB(1, 2, 3));
-        pRibbonPM->DrawTab(&dib.dc, pTab);
-        CRect rc = pTab->GetRect();
-        CQKVTabPaintManager::InflateByPosition(rc, CRect(0, 1, -1, -1), 0);
-        // Context tabs have separator lines at the ends of their header.
-        CRect rcCompare(rc.left + 1, rc.top, rc.right - 1, rc.bottom);
-        wndtest::Dib ref(900, 200, RGB(1, 2, 3));
-        CQKVOffice2007Image* pImage = QKVGetOffice2007Images()->GetImage(lpszImage);
-        if (!pImage)
-            return false;
-        pImage->DrawImageTransparent(&ref.dc, rc, pImage->GetSourceRect(nState, nCount), CRect(5, 5, 5, 5),
-                                     bKeyed ? RGB(255, 0, 255) : (COLORREF)-1);
-        ::GdiFlush();
-        return SameArea(dib, ref, rcCompare);
-    };
+    auto drawn = [&](CQKVRibbonTab* pTab, LPCTSTR lpszImage, int nState, int nCount, BOOL bKeyed)
+    { return TabShowsImage(pRibbonPM, pTab, lpszImage, nState, nCount, bKeyed); };
     CQKVRibbonTab* pHome = pRibbon->GetTab(0);
     CQKVRibbonTab* pFormat = pRibbon->GetTab(2);
     EXPECT_TRUE(drawn(pHome, _T("RIBBONTAB"), 3, 6, TRUE));
