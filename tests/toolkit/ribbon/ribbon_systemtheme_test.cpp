@@ -2,6 +2,8 @@
 // geometry, the glyphs drawn with lines, and the golden picture of a whole ribbon in the default look.
 #include "ribbon_test_support.h"
 
+#include "common/QKVColorManager.h"
+#include "ribbon/QKVRibbonSystemButton.h"
 #include "ribbon/QKVRibbonSystemTheme.h"
 #include "sys_colors_scope.h"
 
@@ -325,4 +327,99 @@ TEST(RibbonSystemTheme, FrameCaptionIsTheSystemCaptionGradientWithABandBehindThe
         }
         pRibbon->SetFrameHook(NULL);
     }
+}
+
+// The system menu in a system look: a window-coloured page inside a frame of the face colour, light and dark
+// lines around the page, a light band at the top and a dark one at the bottom, the first column break's row in
+// colour 30; the bottom buttons framed in the shadow colour over a light-to-face gradient, under their caption.
+TEST(RibbonSystemTheme, SystemMenuIsAFacedFrameAroundAWindowColouredPage)
+{
+    dm_test::CSysColorsScope colours({{COLOR_BTNFACE, RGB(200, 200, 200)},
+                                      {COLOR_BTNSHADOW, RGB(100, 100, 100)},
+                                      {COLOR_BTNHIGHLIGHT, RGB(250, 250, 250)},
+                                      {COLOR_WINDOW, RGB(255, 255, 220)}});
+    ASSERT_TRUE(colours.IsActive());
+    ThemeScope theme(0);
+    CRibbonSite site(800, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    CQKVRibbonControlSystemButton* pButton =
+        dynamic_cast<CQKVRibbonControlSystemButton*>(pRibbon->AddSystemButton(500));
+    ASSERT_NE(nullptr, pButton);
+    CQKVRibbonSystemPopupBar* pMenu = new CQKVRibbonSystemPopupBar();
+    pMenu->SetCommandBars(site.m_pCommandBars);
+    CQKVControls* pControls = pMenu->GetControls();
+    for (int i = 0; i < 4; i++)
+        pControls->Add(qkvControlTypeButton, 100 + i)->SetCaption(_T("&Command"));
+    CQKVControl* pList = pControls->AddControl(new CQKVRibbonControlSystemPopupBarListCaption(), 110);
+    pList->SetCaption(_T("Recent"));
+    CQKVControl* pExit = pControls->AddControl(new CQKVRibbonControlSystemPopupBarButton(), 120);
+    pExit->SetCaption(_T("E&xit"));
+    pButton->SetCommandBar(pMenu);
+    pMenu->InternalRelease();
+    BuildRibbon(pRibbon);
+    Layout(site);
+    pRibbon->SetTrackingMode(TRUE, FALSE, FALSE);
+    ASSERT_TRUE(pRibbon->SetPopuped(pButton->GetIndex()));
+    ASSERT_TRUE(pMenu->GetSafeHwnd());
+    ASSERT_TRUE(pList->GetWrap()) << "the list begins a column";
+    CQKVRibbonSystemTheme* pTheme = SystemTheme();
+    ASSERT_NE(nullptr, pTheme);
+    CRect rc;
+    pMenu->GetClientRect(&rc);
+    const int W = rc.Width(), H = rc.Height();
+    const COLORREF clrFace = RGB(200, 200, 200), clrShadow = RGB(100, 100, 100), clrLight = RGB(250, 250, 250),
+                   clrPage = RGB(255, 255, 220);
+    {
+        wndtest::Dib dib(W, H, RGB(1, 2, 3));
+        pTheme->FillSystemPopupBar(&dib.dc, pMenu);
+        ::GdiFlush();
+        const int y = H / 2;
+        const struct
+        {
+            int x, y;
+            COLORREF clr;
+            int nTolerance;
+        } pixels[] = {{0, y, clrShadow, 0},
+                      {2, y, clrFace, 0},
+                      {4, y, clrLight, 0},
+                      {5, y, clrShadow, 0},
+                      {8, y, clrPage, 0},
+                      {W - 1, y, clrShadow, 0},
+                      {W - 3, y, clrFace, 0},
+                      {W - 6, y, clrShadow, 0},
+                      {W - 3, 1, clrLight, 12},
+                      {W - 3, 14, clrFace, 0},
+                      {W / 2, H - 14, RGB(150, 150, 150), 12},
+                      {W / 2, H - 2, clrShadow, 12}};
+        for (const auto& p : pixels)
+            EXPECT_TRUE(Near(p.clr, dib.Pixel(p.x, p.y), p.nTolerance))
+                << p.x << "," << p.y << ": " << std::hex << dib.Pixel(p.x, p.y);
+        CRect rcRow = pList->GetRowRect();
+        EXPECT_EQ(QKVGetColorManager()->GetColor(30), dib.Pixel(rcRow.left + 2, rcRow.CenterPoint().y));
+    }
+    {
+        // The markup engine draws a rounded border one pixel right of and below its rectangle, and without its
+        // top and left edges: the frame is looked for around the button.
+        const CRect rcExit = pExit->GetRect();
+        CRect rcAround = rcExit;
+        rcAround.InflateRect(1, 1);
+        wndtest::Dib dib(W, H, RGB(1, 2, 3));
+        pTheme->DrawSystemPopupBarButton(&dib.dc, pExit);
+        ::GdiFlush();
+        EXPECT_GE(dib.Count(rcAround.left, rcAround.top, rcAround.right, rcAround.bottom,
+                            [&](COLORREF clr) { return clr == clrShadow; }),
+                  rcExit.Width() + rcExit.Height() - 4)
+            << "a frame in the shadow colour";
+        COLORREF clrTop = dib.Pixel(rcExit.left + 3, rcExit.top + 3);
+        COLORREF clrBottom = dib.Pixel(rcExit.left + 3, rcExit.bottom - 3);
+        EXPECT_TRUE(Near(clrLight, clrTop, 20)) << std::hex << clrTop;
+        EXPECT_TRUE(Near(clrFace, clrBottom, 20)) << std::hex << clrBottom;
+        COLORREF clrText = site.m_pCommandBars->GetPaintManager()->GetControlTextColor(pExit);
+        EXPECT_GT(dib.Count(rcExit.left + 2, rcExit.top + 2, rcExit.right - 2, rcExit.bottom - 2,
+                            [&](COLORREF clr) { return clr == clrText; }),
+                  5)
+            << "its caption";
+    }
+    pRibbon->SetTrackingMode(FALSE);
+    cbtest::Pump(20);
 }
