@@ -1256,6 +1256,57 @@ TEST_F(DbProvider, EventParametersAreWhereTheirPlacesSay)
     }
 }
 
+// The insert statements are the fixed wire texts, the blank before "Body" and after "RecurrencePattern"
+// missing as they are; runs of blanks mean nothing to the database.
+TEST(DbStatements, TheInsertTextsAreTheFixedWireTexts)
+{
+    auto Collapsed = [](CString str) {
+        str.Replace(L'\t', L' ');
+        while (str.Replace(L"  ", L" "))
+            ;
+        str.Trim();
+        return std::wstring((LPCWSTR)str);
+    };
+    const struct
+    {
+        CString strText;
+        LPCWSTR pszWire;
+    } cases[] = {
+        {QKVCalendarDatabaseStatements::EventInsertText(),
+         L"PARAMETERS prm_StartDateTime DateTime, prm_EndDateTime DateTime, prm_RecurrenceState Integer, "
+         L"prm_IsAllDayEvent Integer, prm_Subject TEXT, prm_Location TEXT, prm_RemainderSoundFile CHARACTER, "
+         L"prm_Body TEXT, prm_Created DateTime, prm_Modified DateTime, prm_BusyStatus Integer, "
+         L"prm_ImportanceLevel Integer, prm_LabelID Integer, prm_RecurrencePatternID Integer, prm_ScheduleID "
+         L"Integer, prm_IsRecurrenceExceptionDeleted Integer, prm_RExceptionStartTimeOrig DateTime, "
+         L"prm_RExceptionEndTimeOrig DateTime, prm_IsMeeting Integer, prm_IsPrivate Integer, prm_IsReminder "
+         L"Integer, prm_ReminderMinutesBeforeStart Integer, prm_CustomPropertiesXMLData TEXT; "
+         L"INSERT INTO Event ( StartDateTime, EndDateTime, RecurrenceState, IsAllDayEvent, Subject, Location, "
+         L"RemainderSoundFile,Body, Created, Modified, BusyStatus, ImportanceLevel, LabelID, RecurrencePatternID, "
+         L"ScheduleID, IsRecurrenceExceptionDeleted, RExceptionStartTimeOrig, RExceptionEndTimeOrig, IsMeeting, "
+         L"IsPrivate, IsReminder, ReminderMinutesBeforeStart, CustomPropertiesXMLData) "
+         L"VALUES ( prm_StartDateTime, prm_EndDateTime, prm_RecurrenceState, prm_IsAllDayEvent, prm_Subject, "
+         L"prm_Location, prm_RemainderSoundFile, prm_Body, prm_Created, prm_Modified, prm_BusyStatus, "
+         L"prm_ImportanceLevel, prm_LabelID, prm_RecurrencePatternID, prm_ScheduleID, "
+         L"prm_IsRecurrenceExceptionDeleted, prm_RExceptionStartTimeOrig, prm_RExceptionEndTimeOrig, prm_IsMeeting, "
+         L"prm_IsPrivate, prm_IsReminder, prm_ReminderMinutesBeforeStart, prm_CustomPropertiesXMLData)"},
+        {QKVCalendarDatabaseStatements::PatternInsertText(),
+         L"PARAMETERS prm_PatternStartDateTime DateTime, prm_PatternEndDateTime DateTime, prm_StartDateTime "
+         L"DateTime, prm_Duration Integer, prm_EndAfterOccurrence Integer, prm_UseEnd Integer, "
+         L"prm_RecurrenceTypeID Integer, prm_OccurrenceInterval Integer, prm_DayOfWeekMask Integer, "
+         L"prm_DayOfMonth Integer, prm_MonthOfYear Integer, prm_IsEveryWeekDay Integer, prm_DayOccurrenceTypeID "
+         L"Integer, prm_DayMask Integer, prm_MasterEventID Integer, prm_CustomPropertiesXMLData TEXT; "
+         L"INSERT INTO RecurrencePattern( PatternStartDateTime, PatternEndDateTime, StartDateTime, Duration, "
+         L"EndAfterOccurrence, UseEnd, RecurrenceTypeID, OccurrenceInterval, DayOfWeekMask, DayOfMonth, "
+         L"MonthOfYear, IsEveryWeekDay, DayOccurrenceTypeID, DayMask, MasterEventID, CustomPropertiesXMLData ) "
+         L"VALUES( prm_PatternStartDateTime, prm_PatternEndDateTime, prm_StartDateTime, prm_Duration, "
+         L"prm_EndAfterOccurrence, prm_UseEnd, prm_RecurrenceTypeID, prm_OccurrenceInterval, prm_DayOfWeekMask, "
+         L"prm_DayOfMonth, prm_MonthOfYear, prm_IsEveryWeekDay, prm_DayOccurrenceTypeID, prm_DayMask, "
+         L"prm_MasterEventID, prm_CustomPropertiesXMLData )"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Collapsed(c.strText), Collapsed(c.pszWire));
+}
+
 // The texts and id lists of an event of the event class are written from the event itself, without
 // copies and without lists made for events that have none; a derived event is written as its getters
 // answer.
