@@ -1669,7 +1669,8 @@ std::wstring DescribePattern(CQKVCalendarRecurrencePatternPtr ptrPattern)
 
 // A stretch of days read for the cache takes the patterns and exceptions of all its series with a few
 // statements, and the events read go into the cache as they are: every day and every pattern is as
-// reading the file day by day without a cache gives them. The calendar has more series than one
+// reading the file day by day without a cache gives them. Every event, and the upcoming ones, are read
+// with their series so too, and are as each event read alone. The calendar has more series than one
 // statement asks for, of every kind, with changed and deleted occurrences, a pattern changed after
 // its exceptions, reminders of single occurrences, custom properties, and a
 // file damaged as one from outside may be: two masters naming one pattern, a master whose pattern
@@ -1821,5 +1822,28 @@ TEST_F(DbProvider, SeriesReadTogetherAreAsSeriesReadOneByOne)
             ptrCached->GetRecurrenceState() == qkvCalendarRecurrenceMaster ? ptrCached->RetrieveRecurrencePattern()
                                                                            : CQKVCalendarRecurrencePatternPtr();
         EXPECT_EQ(DescribePattern(ptrExpectedPattern), DescribePattern(ptrCachedPattern)) << Describe(ptrCached);
+    }
+
+    // Every event and every upcoming one, read with their series together, as each event read alone.
+    auto patternOf = [](CQKVCalendarEvent* pEvent) {
+        return pEvent->GetRecurrenceState() == qkvCalendarRecurrenceMaster ? pEvent->RetrieveRecurrencePattern()
+                                                                           : CQKVCalendarRecurrencePatternPtr();
+    };
+    CQKVCalendarEventsPtr ptrAll = ptrTruth->GetAllEvents();
+    CQKVCalendarEventsPtr ptrUpcoming = ptrTruth->GetUpcomingEvents(day(-20), COleDateTimeSpan(60.0));
+    ASSERT_TRUE(ptrAll && ptrUpcoming);
+    EXPECT_EQ(ptrAll->GetCount(), nSeries + 40);
+    EXPECT_GT(ptrUpcoming->GetCount(), 0);
+    EXPECT_LT(ptrUpcoming->GetCount(), ptrAll->GetCount());
+    for (CQKVCalendarEvents* pEvents : {ptrAll.GetInterface(), ptrUpcoming.GetInterface()})
+    {
+        for (int i = 0; i < pEvents->GetCount(); i++)
+        {
+            CQKVCalendarEvent* pEvent = pEvents->GetAt(i, FALSE);
+            CQKVCalendarEventPtr ptrAlone = ptrTruth->GetEvent(pEvent->GetEventID());
+            ASSERT_TRUE(ptrAlone);
+            EXPECT_EQ(Describe(ptrAlone), Describe(pEvent));
+            EXPECT_EQ(DescribePattern(patternOf(ptrAlone)), DescribePattern(patternOf(pEvent))) << Describe(pEvent);
+        }
     }
 }
