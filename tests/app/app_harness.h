@@ -652,7 +652,7 @@ public:
     }
 
     // Asks the frame to close and waits for the process to end; changes of a calendar kept only in memory
-    // are left unsaved.
+    // are left unsaved. False, as for WaitForExit, when it did not end cleanly.
     bool Close(int nMilliseconds = 15000)
     {
         if (!m_hProcess)
@@ -664,16 +664,22 @@ public:
             Answer(hAsk, IDNO);
         return WaitForExit(nMilliseconds);
     }
+    // Waits for the process to end; true when it ended with exit code 0. Any other code (a crash at exit
+    // ends it with the exception's code) also fails the test, so that a check for "still running" cannot
+    // take a crash for it.
     bool WaitForExit(int nMilliseconds = 15000)
     {
         if (!m_hProcess)
             return true;
         if (WaitForSingleObject(m_hProcess, nMilliseconds) != WAIT_OBJECT_0)
             return false;
-        GetExitCodeProcess(m_hProcess, &m_dwExitCode);
+        DWORD dwExitCode = 0;
+        GetExitCodeProcess(m_hProcess, &dwExitCode);
         CloseHandle(m_hProcess);
         m_hProcess = NULL;
-        return true;
+        if (dwExitCode != 0)
+            ADD_FAILURE() << "the program ended with exit code 0x" << std::hex << dwExitCode;
+        return dwExitCode == 0;
     }
     bool IsRunning() const { return m_hProcess && WaitForSingleObject(m_hProcess, 0) == WAIT_TIMEOUT; }
     void Kill()
@@ -737,7 +743,6 @@ private:
     std::wstring m_strDir;
     HANDLE m_hProcess;
     DWORD m_dwProcessId;
-    DWORD m_dwExitCode = 0;
     HWND m_hFrame;
     UINT m_uQuery = 0;
 };

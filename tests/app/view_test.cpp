@@ -879,7 +879,11 @@ TEST(AppView, TheDayViewOpensAtTheWorkDayStart)
     HWND hOpen = app.WaitForBox(L"Open file");
     ASSERT_TRUE(hOpen) << app.ListBoxes();
     AppRun::Answer(hOpen, IDOK);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hOpen) && app.Query(qProviderOpen) == 1; }));
+    // The Open goes on after the box that names the file; the program is closed only after it.
+    ASSERT_TRUE(app.AnswerBox(L"Opening the calendar file:", IDOK));
+    ASSERT_TRUE(WaitUntil([&] {
+        return app.Query(qProviderOpen) == 1 && app.Title() == ProviderTitle(L"Memory Data Provider", strFile);
+    })) << app.Title();
     app.Command(idDay);
     expectStart("Open");
     EXPECT_TRUE(app.Close());

@@ -89,6 +89,9 @@ BOOL CQKVHookManager::CHookSink::OnHookMessage(HWND hWnd, UINT nMessage, WPARAM&
     for (INT_PTR i = GetSize() - 1; i >= 0;)
     {
         int nResult = GetAt(i)->OnHookMessage(hWnd, nMessage, wParam, lParam, lResult);
+        // The window went while it answered: nobody is left to pass the message to.
+        if (m_bDestroying)
+            return TRUE;
         if (nResult == 1)
             return TRUE;
         if (nResult == 2)
@@ -199,10 +202,20 @@ void CQKVHookManager::RemoveAllHooks(CQKVHookManagerHookAble* pHook)
 
 void CQKVHookManager::DeleteSink(CHookSink* pSink)
 {
-    if (pSink->m_nDispatching > 0)
-        pSink->m_bDeleteAfterDispatch = TRUE;
-    else
+    if (pSink->m_nDispatching == 0)
+    {
         delete pSink;
+        return;
+    }
+    // Kept until its message is done with, but out of the map: RemoveAllHooks no longer finds it, so the
+    // hook-ables it does not own may be freed before then (a frame closed from a box of one of its own
+    // commands) and must not be looked at again. The ones it owns go with it.
+    for (INT_PTR i = pSink->GetSize() - 1; i >= 0; i--)
+    {
+        if (!pSink->GetAt(i)->m_bAutoDelete)
+            pSink->RemoveAt(i);
+    }
+    pSink->m_bDeleteAfterDispatch = TRUE;
 }
 
 void CQKVHookManager::RemoveWindow(HWND hWnd)

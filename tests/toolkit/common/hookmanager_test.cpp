@@ -265,14 +265,51 @@ TEST_F(HookManagerTest, AHookAbleCanLeaveWhileItAnswers)
     EXPECT_EQ(g_log, Log({"window:3:3"}));
 }
 
+namespace
+{
+// A hook-able in storage the test owns, so that the storage can be taken by another object once it is
+// freed, as freed memory soon is.
+class CStoredHook : public CTestHook
+{
+public:
+    using CTestHook::CTestHook;
+    static void* operator new(size_t, void* pStorage) { return pStorage; }
+    static void operator delete(void*) {}
+};
+} // namespace
+
 TEST_F(HookManagerTest, TheWindowCanBeDestroyedWhileAMessageIsDispatched)
 {
+    // As a frame closed from a message box of one of its own commands: the window goes while a message to
+    // it is still being dispatched, and so do the objects that hooked it. What took the freed one's memory
+    // must not be taken for it when that message is done with.
+    bool bAutoDeleted = false, bReuserDeleted = false;
+    CTestHook* pAuto = new CTestHook("auto");
+    pAuto->m_bAutoDelete = TRUE;
+    pAuto->pbDeleted = &bAutoDeleted;
+    alignas(CStoredHook) unsigned char storage[sizeof(CStoredHook)];
+    CStoredHook* pFreed = new (storage) CStoredHook("freed");
+    CStoredHook* pReuser = nullptr;
     CTestHook destroyer("destroyer");
-    destroyer.onProbe = [this](WPARAM&, LPARAM&) { ::DestroyWindow(hWnd); };
+    destroyer.onProbe = [&](WPARAM&, LPARAM&) {
+        ::DestroyWindow(hWnd);
+        manager->RemoveAllHooks(pFreed);
+        pFreed->~CStoredHook();
+        pReuser = new (storage) CStoredHook("reuser");
+        pReuser->m_bAutoDelete = TRUE;
+        pReuser->pbDeleted = &bReuserDeleted;
+    };
+    manager->SetHook(hWnd, pAuto);
+    manager->SetHook(hWnd, pFreed);
     manager->SetHook(hWnd, &destroyer);
     ::SendMessageW(hWnd, WM_PROBE, 0, 0);
     EXPECT_FALSE(::IsWindow(hWnd));
     EXPECT_EQ(manager->Lookup(hWnd), nullptr);
+    EXPECT_TRUE(bAutoDeleted);
+    EXPECT_FALSE(bReuserDeleted);
+    // The rest of that message went to none of the window's hook-ables.
+    EXPECT_EQ(g_log, Log({"destroyer"}));
+    pReuser->~CStoredHook();
 }
 
 namespace
