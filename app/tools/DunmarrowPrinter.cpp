@@ -6,55 +6,8 @@
 #include <shlobj.h>
 
 #include <cstdio>
-#include <vector>
 
 #include <test_printer.h>
-
-namespace
-{
-// Wine's spooler writes a job over the start of a port named by a Windows path without cutting the file to
-// length, so a shorter job would leave the tail of the one before behind its end. A port named by the Unix
-// path is opened afresh for each job. Outside Wine (no such export) the Windows path is all there is.
-std::wstring PortFor(const std::wstring& strFile)
-{
-    typedef char*(CDECL * PFN_UNIXNAME)(LPCWSTR);
-    PFN_UNIXNAME pfnUnixName = reinterpret_cast<PFN_UNIXNAME>(
-        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-    char* pszUnix = pfnUnixName ? pfnUnixName(strFile.c_str()) : NULL;
-    if (pszUnix == NULL)
-        return strFile;
-    std::wstring strPort;
-    int cch = ::MultiByteToWideChar(CP_UTF8, 0, pszUnix, -1, NULL, 0);
-    if (cch > 1) {
-        strPort.resize(cch);
-        ::MultiByteToWideChar(CP_UTF8, 0, pszUnix, -1, &strPort[0], cch);
-        strPort.resize(cch - 1);
-    }
-    ::HeapFree(::GetProcessHeap(), 0, pszUnix);
-    return strPort.empty() ? strFile : strPort;
-}
-
-// A printer made before keeps the port it was made with: it is moved to the one given.
-bool SetPort(LPCWSTR pszPrinter, const std::wstring& strPort)
-{
-    HANDLE hPrinter = NULL;
-    PRINTER_DEFAULTSW defaults = {NULL, NULL, PRINTER_ALL_ACCESS};
-    if (!::OpenPrinterW(const_cast<LPWSTR>(pszPrinter), &hPrinter, &defaults))
-        return false;
-    DWORD cbInfo = 0;
-    ::GetPrinterW(hPrinter, 2, NULL, 0, &cbInfo);
-    std::vector<BYTE> info(cbInfo);
-    bool bOK = cbInfo > 0 && ::GetPrinterW(hPrinter, 2, info.data(), cbInfo, &cbInfo);
-    PRINTER_INFO_2W* pInfo = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
-    if (bOK && lstrcmpW(pInfo->pPortName, strPort.c_str()) != 0) {
-        pInfo->pPortName = const_cast<LPWSTR>(strPort.c_str());
-        pInfo->pSecurityDescriptor = NULL;
-        bOK = ::SetPrinterW(hPrinter, 2, info.data(), 0) != FALSE;
-    }
-    ::ClosePrinter(hPrinter);
-    return bOK;
-}
-} // namespace
 
 int wmain()
 {
@@ -64,8 +17,8 @@ int wmain()
     // The name says where the pages go (a printer name may hold no backslash).
     const wchar_t* pszPrinter = L"PostScript to Documents (Dunmarrow-print.ps)";
     const std::wstring strFile = std::wstring(szDocuments) + L"\\Dunmarrow-print.ps";
-    const std::wstring strPort = PortFor(strFile);
-    if (!dm_test::EnsureTestPrinter(pszPrinter, strPort) || !SetPort(pszPrinter, strPort))
+    // Its port is the file's Unix path, so that each job replaces the file (test_printer.h says why).
+    if (!dm_test::EnsureTestPrinter(pszPrinter, strFile))
         return 1;
     wprintf(L"%ls\n", strFile.c_str());
     return 0;

@@ -4,7 +4,9 @@
 // printer calls EnsureTestPrinter first.
 //
 // The port is a file path: a job writes its PostScript there without asking for a file name (the "FILE:" port
-// would ask unless StartDoc names an output file).
+// would ask unless StartDoc names an output file). Under Wine it is the file's Unix path: the spooler writes a
+// job over the start of a port named by a Windows path without cutting the file to length, so a shorter job
+// would leave the tail of the one before behind its own end, while a Unix path is opened afresh for each job.
 #pragma once
 
 #include <windows.h>
@@ -78,6 +80,49 @@ inline std::wstring TestPrinterOutputPath()
     return std::wstring(szDir) + L"\\temp\\dunmarrow-test-printer.ps";
 }
 
+// The port that writes each job into the file as the whole file: its Unix path under Wine; the Windows path
+// outside Wine or where the file's folder does not exist (such a port cannot be written either way).
+inline std::wstring FilePortFor(const std::wstring& strFile)
+{
+    typedef char*(CDECL * PFN_UNIXNAME)(LPCWSTR);
+    PFN_UNIXNAME pfnUnixName = reinterpret_cast<PFN_UNIXNAME>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    char* pszUnix = pfnUnixName ? pfnUnixName(strFile.c_str()) : NULL;
+    if (pszUnix == NULL)
+        return strFile;
+    std::wstring strPort;
+    int cch = ::MultiByteToWideChar(CP_UTF8, 0, pszUnix, -1, NULL, 0);
+    if (cch > 1) {
+        strPort.resize(cch);
+        ::MultiByteToWideChar(CP_UTF8, 0, pszUnix, -1, &strPort[0], cch);
+        strPort.resize(cch - 1);
+    }
+    ::HeapFree(::GetProcessHeap(), 0, pszUnix);
+    return strPort.empty() ? strFile : strPort;
+}
+
+inline std::wstring TestPrinterPort()
+{
+    return FilePortFor(TestPrinterOutputPath());
+}
+
+// A printer made before (a prefix set up by an earlier build) keeps the port it was made with: it is moved to
+// the one given.
+inline bool SetPrinterPort(HANDLE hPrinter, const std::wstring& strPort)
+{
+    DWORD cbInfo = 0;
+    ::GetPrinterW(hPrinter, 2, NULL, 0, &cbInfo);
+    std::vector<BYTE> info(cbInfo);
+    if (cbInfo == 0 || !::GetPrinterW(hPrinter, 2, info.data(), cbInfo, &cbInfo))
+        return false;
+    PRINTER_INFO_2W* pInfo = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+    if (lstrcmpW(pInfo->pPortName, strPort.c_str()) == 0)
+        return true;
+    pInfo->pPortName = const_cast<LPWSTR>(strPort.c_str());
+    pInfo->pSecurityDescriptor = NULL;
+    return ::SetPrinterW(hPrinter, 2, info.data(), 0) != FALSE;
+}
+
 inline bool WriteWholeFile(const std::wstring& strPath, const std::string& strData)
 {
     HANDLE hFile = ::CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
@@ -106,11 +151,12 @@ inline std::string ReadWholeFile(const std::wstring& strPath)
 }
 
 // Installs the printer once per prefix and makes it the default; true when it is ready. With a name and a
-// port of its own: another printer of the same kind (not made the default), e.g. one whose port cannot be
+// file of its own: another printer of the same kind (not made the default), e.g. one whose file cannot be
 // written.
 inline bool EnsureTestPrinter(const wchar_t* pszPrinterName = TestPrinterName(),
-                              const std::wstring& strPort = TestPrinterOutputPath(), bool bMakeDefault = true)
+                              const std::wstring& strFile = TestPrinterOutputPath(), bool bMakeDefault = true)
 {
+    const std::wstring strPort = FilePortFor(strFile);
     // The driver reads the page description from its data file, which lives in the driver directory.
     wchar_t szDriverDir[MAX_PATH] = L"";
     DWORD cbNeeded = 0;
@@ -125,7 +171,13 @@ inline bool EnsureTestPrinter(const wchar_t* pszPrinterName = TestPrinterName(),
 
     LPWSTR pszName = const_cast<LPWSTR>(pszPrinterName);
     HANDLE hPrinter = NULL;
-    if (!::OpenPrinterW(pszName, &hPrinter, NULL)) {
+    PRINTER_DEFAULTSW access = {NULL, NULL, PRINTER_ALL_ACCESS};
+    if (::OpenPrinterW(pszName, &hPrinter, &access)) {
+        const bool bMoved = SetPrinterPort(hPrinter, strPort);
+        ::ClosePrinter(hPrinter);
+        if (!bMoved)
+            return false;
+    } else {
         DRIVER_INFO_3W di = {};
         di.cVersion = 3;
         di.pName = const_cast<LPWSTR>(L"Wine PostScript Driver");
@@ -162,8 +214,8 @@ inline bool EnsureTestPrinter(const wchar_t* pszPrinterName = TestPrinterName(),
                 ::SetPrinterW(hPrinter, 2, info.data(), 0);
             }
         }
+        ::ClosePrinter(hPrinter);
     }
-    ::ClosePrinter(hPrinter);
 
     if (!bMakeDefault)
         return true;
@@ -179,7 +231,7 @@ inline bool EnsureTestPrinter(const wchar_t* pszPrinterName = TestPrinterName(),
 inline std::string PrintOnePage(const std::function<void(HDC)>& draw)
 {
     const std::wstring strJob = TestPrinterOutputPath();
-    ::DeleteFileW(strJob.c_str());   // a job writes over the file without cutting it to its length
+    ::DeleteFileW(strJob.c_str());   // a job that writes nothing leaves nothing to read
     HDC hDC = ::CreateDCW(L"wineps.drv", TestPrinterName(), NULL, NULL);
     if (!hDC)
         return std::string();

@@ -1,6 +1,6 @@
 // CPrintInfo and CPrintDialog against the file printer of the tests: the default printer's handles and DC, the
 // print and print-setup dialogs run modally with a derived class's map and OnInitDialog on the system dialog,
-// and what the dialog reports of the user's choices.
+// and what the dialog reports of the user's choices. The file printer itself: each job replaces its file.
 #include <framework/Print.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +17,40 @@ protected:
     void SetUp() override { ASSERT_TRUE(dm_test::EnsureTestPrinter()); }
 };
 
+
+// A shorter job after a longer one: the file holds the second job alone, up to its own end, where a reader
+// such as Ghostscript stops without an error.
+TEST(TestPrinter, EachJobReplacesItsFile)
+{
+    ASSERT_TRUE(dm_test::EnsureTestPrinter());
+    auto print = [](int nPages) {
+        HDC hDC = ::CreateDCW(L"wineps.drv", dm_test::TestPrinterName(), NULL, NULL);
+        EXPECT_NE(hDC, nullptr);
+        if (!hDC)
+            return std::string();
+        DOCINFOW di = {sizeof(di)};
+        di.lpszDocName = L"job";
+        EXPECT_GT(::StartDocW(hDC, &di), 0);
+        for (int nPage = 0; nPage < nPages; nPage++)
+        {
+            ::StartPage(hDC);
+            for (int nLine = 0; nLine < 40; nLine++)
+                ::TextOutW(hDC, 100, 100 + nLine * 60, L"A line of a page", 16);
+            ::EndPage(hDC);
+        }
+        EXPECT_GT(::EndDoc(hDC), 0);
+        ::DeleteDC(hDC);
+        return dm_test::ReadWholeFile(dm_test::TestPrinterOutputPath());
+    };
+    const std::string strLong = print(4), strShort = print(1);
+    ASSERT_LT(strLong.find("%%Page: 4"), std::string::npos);
+    EXPECT_EQ(strShort.rfind("%!PS"), 0u);
+    EXPECT_EQ(strShort.rfind("%%Page: "), strShort.find("%%Page: 1"));
+    // Its first end is the file's end.
+    const size_t nLast = strShort.find_last_not_of("\r\n");
+    EXPECT_EQ(strShort.find("%%EOF"), nLast == std::string::npos ? nLast : nLast - 4)
+        << strShort.size() << " bytes after a job of " << strLong.size();
+}
 
 TEST(PrintInfo, DefaultsAndPageRange)
 {
@@ -78,7 +112,7 @@ TEST_F(PrintDialogTest, DefaultsNameTheTestPrinterAndMakeItsDC)
         ASSERT_NE(dlg.m_pd.hDevNames, nullptr);
         ASSERT_NE(dlg.m_pd.hDevMode, nullptr);
         EXPECT_STREQ(dlg.GetDeviceName(), dm_test::TestPrinterName());
-        EXPECT_STREQ(dlg.GetPortName(), dm_test::TestPrinterOutputPath().c_str());
+        EXPECT_STREQ(dlg.GetPortName(), dm_test::TestPrinterPort().c_str());
         LPDEVMODE pMode = dlg.GetDevMode();
         ASSERT_NE(pMode, nullptr);
         EXPECT_STREQ(pMode->dmDeviceName, dm_test::TestPrinterName());
