@@ -40,8 +40,8 @@ run() { # the file for run.sh's error output, stderr when none is named
 
 status=0
 run || status=$?
-# A program that only prints ends with -1, as the framework has it: what counts is that it ended by itself.
-check "the first start ends after printing" test "$status" != 124
+# A program that only prints ends by itself (not cut off by the timeout, 124), with status 0.
+check "the first start ends after printing, with status 0" test "$status" = 0
 printer_file=$(tr -d '\r' < "$work/prefix/.dunmarrow-printer" 2>/dev/null || true)
 check "run.sh says where the pages go" grep -qF "Printed pages go to $printer_file" "$work/stderr"
 check "the pages go to the documents folder" \
@@ -56,7 +56,7 @@ cat "$unix_file" "$unix_file" "$unix_file" > "$work/long.ps"
 cp "$work/long.ps" "$unix_file"
 status=0
 run || status=$?
-check "the second start ends after printing" test "$status" != 124
+check "the second start ends after printing, with status 0" test "$status" = 0
 check "nothing was checked or built the second time" test ! -s "$work/calls"
 check "the second job was printed too" grep -q '%!PS' "$unix_file"
 check "the second job is the whole file" bash -c '[ "$(head -c 4 "$0")" = "%!PS" ] \

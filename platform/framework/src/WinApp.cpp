@@ -140,9 +140,20 @@ BOOL CWinThread::InitInstance()
     return FALSE;
 }
 
+namespace
+{
+// The code of the WM_QUIT that ended the thread; 0 when none did (an InitInstance that did its work and
+// returned FALSE): the last message pumped or peeked on the way is no exit code.
+int QuitCode()
+{
+    const MSG& msg = AfxGetThreadState()->m_msgCur;
+    return msg.message == WM_QUIT ? (int)msg.wParam : 0;
+}
+} // namespace
+
 int CWinThread::ExitInstance()
 {
-    return (int)AfxGetThreadState()->m_msgCur.wParam;
+    return QuitCode();
 }
 
 // The message loop: idle work (OnIdle, counted up until it says it is done) runs while the queue is
@@ -380,7 +391,7 @@ BOOL CWinApp::InitInstance()
 int CWinApp::ExitInstance()
 {
     SaveStdProfileSettings();
-    return (int)AfxGetThreadState()->m_msgCur.wParam;
+    return QuitCode();
 }
 
 int CWinApp::Run()

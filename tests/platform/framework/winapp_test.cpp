@@ -290,6 +290,45 @@ TEST(WinAppMain, RunsInitThenRunOrExitInstance)
     EXPECT_EQ(NULL, AfxGetMainWnd());
 }
 
+// An application that does its work in InitInstance and returns FALSE (a command line that prints): its
+// exit code is a quit's code only when a WM_QUIT was the last message it got, never what another message
+// pumped on the way carried.
+class CWorkAtStartApp : public CWinApp
+{
+public:
+    CWorkAtStartApp(UINT nMessage, WPARAM wParam) : CWinApp(_T("FrameworkTestApp")), m_nMessage(nMessage), m_wParam(wParam) {}
+    BOOL InitInstance() override
+    {
+        if (m_nMessage == WM_QUIT)
+            ::PostQuitMessage((int)m_wParam);
+        else
+            ::PostThreadMessage(::GetCurrentThreadId(), m_nMessage, m_wParam, 0);
+        PumpMessage();
+        return FALSE;
+    }
+
+private:
+    UINT m_nMessage;
+    WPARAM m_wParam;
+};
+
+TEST(WinAppMain, AnApplicationEndedByItsInitInstanceExitsWithAQuitsCodeOrZero)
+{
+    const struct
+    {
+        UINT nMessage;
+        WPARAM wParam;
+        int nExitCode;
+    } cases[] = {{WM_APP + 31, 9, 0}, {WM_QUIT, 5, 5}};
+    for (const auto& c : cases)
+    {
+        DrainQueue();
+        CWorkAtStartApp app(c.nMessage, c.wParam);
+        EXPECT_EQ(c.nExitCode, AfxWinMain(::GetModuleHandle(NULL), NULL, (LPTSTR)_T(""), SW_HIDE)) << c.nMessage;
+    }
+    EXPECT_EQ(NULL, AfxGetApp());
+}
+
 class CPreLogWnd : public CWnd
 {
 public:

@@ -38,6 +38,7 @@ public:
 
     virtual CWnd* GetMainWnd();
     virtual BOOL InitInstance();
+    // The exit code: the code of the WM_QUIT that ended the thread, 0 when none did.
     virtual int ExitInstance();
     // The message loop: idle processing while the queue is empty (OnIdle with 0, 1, 2 ... while it answers
     // TRUE; the count restarts after a message that is not idle), then PumpMessage until WM_QUIT.
