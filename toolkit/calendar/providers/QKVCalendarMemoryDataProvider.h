@@ -185,9 +185,6 @@ protected:
     BOOL OpenBinary(const CString& strFile);
     BOOL SaveXML(const CString& strFile);
     BOOL SaveBinary(const CString& strFile);
-    // Whether a stored event, pattern, exception or schedule has a custom property without a name,
-    // which the binary form cannot hold.
-    BOOL HoldsNamelessProperty();
     class CDayIndexBatch;
     // Reads one "Event" item and stores it; ids given out are entered in rdwMinTempID.
     BOOL LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID, CDayIndexBatch& rToIndex);

@@ -71,14 +71,6 @@ CString SystemErrorText(DWORD dwError, LPCTSTR pszFallback)
     return pszFallback;
 }
 
-// A stored custom property without a name: the binary reader takes one for damage (misread bytes give
-// them), so the binary form never holds one.
-BOOL HasNamelessProperty(CQKVCalendarCustomProperties* pProperties)
-{
-    COleVariant varValue;
-    return pProperties && pProperties->GetProperty(_T(""), varValue) && !pProperties->IsRunOnlyProperty(_T(""));
-}
-
 // Where a save that replaces a calendar file keeps the file it replaces: a file that was misread and
 // saved can still be had back as it was.
 CString BackupFileName(const CString& strFile)
@@ -121,8 +113,8 @@ private:
 // - a record version no writer gives its record (the events' older ones are read);
 // - a recurrence state that is none of the four, or a series' pattern whose id is not the one its
 //   master names (the writer gives both the same);
-// - a custom property without a name (or with one holding a null character), with a value of no stored
-//   type, or whose recorded type is not its value's (the writer records the value's own).
+// - a custom property whose name holds a null character, with a value of no stored type, or whose
+//   recorded type is not its value's (the writer records the value's own).
 // All but the date name what they found in *ppszDamage before throwing, for the reader's error text.
 class CCheckedCalendarArchive : public CQKVPropExchangeArchive
 {
@@ -158,10 +150,10 @@ public:
         case VT_LPSTR:
         {
             // A property's name is stored as a string ending at its first null character, which no
-            // name the writer writes holds: one that has it would lose what follows, down to nothing.
+            // name the writer writes holds: one that has it would lose what follows.
             CString& rText = *(CString*)pvProp;
             ReadWideText(rText);
-            m_bNoName = _tcscmp(pszPropName, _T("Name")) == 0 && (rText.IsEmpty() || (int)_tcslen(rText) != rText.GetLength());
+            m_bNullInName = _tcscmp(pszPropName, _T("Name")) == 0 && (int)_tcslen(rText) != rText.GetLength();
             return TRUE;
         }
         case VT_VARIANT:
@@ -186,8 +178,8 @@ public:
             // The last value of a custom property's item, after its name and its value.
             if (_tcscmp(pszPropName, _T("VariantType")) == 0)
             {
-                if (m_bNoName)
-                    Damage(_T("a custom property has no name"));
+                if (m_bNullInName)
+                    Damage(_T("a custom property's name holds a null character"));
                 if (nValue != (long)m_vtValue)
                     Damage(_T("a custom property's value is not of its recorded type"));
             }
@@ -256,7 +248,7 @@ private:
     CString m_strSection;
     const CCheckedCalendarArchive* m_pParent;
     long m_nSeriesID = 0;   // the series an event's record names
-    BOOL m_bNoName = FALSE;   // the last text read was a name that is empty or holds a null character
+    BOOL m_bNullInName = FALSE;   // the last text read was a name that holds a null character
     VARTYPE m_vtValue = VT_EMPTY;
 };
 
@@ -548,43 +540,6 @@ BOOL CQKVCalendarMemoryDataProvider::Save()
     return bResult;
 }
 
-BOOL CQKVCalendarMemoryDataProvider::HoldsNamelessProperty()
-{
-    POSITION pos = m_EventsMap.GetStartPosition();
-    while (pos)
-    {
-        DWORD dwID;
-        CQKVCalendarEvent* pEvent;
-        m_EventsMap.GetNextAssoc(pos, dwID, pEvent);
-        if (pEvent->HasCustomProperties() && HasNamelessProperty(pEvent->GetCustomProperties()))
-            return TRUE;
-        if (pEvent->GetRecurrenceState() != qkvCalendarRecurrenceMaster)
-            continue;
-        // The pattern the save writes with the master (see SaveEventItem), with its exceptions.
-        CQKVCalendarRecurrencePattern* pPattern = pEvent->GetRecurrencePattern();
-        if (!pPattern)
-            pPattern = m_PatternsMap.Find(pEvent->GetRecurrencePatternID());
-        if (!pPattern)
-            continue;
-        if (HasNamelessProperty(pPattern->GetCustomProperties()))
-            return TRUE;
-        CQKVCalendarEvents* pExceptions = pPattern->GetStoredExceptions();
-        for (int i = 0; pExceptions && i < pExceptions->GetCount(); i++)
-        {
-            CQKVCalendarEvent* pException = pExceptions->GetAt(i, FALSE);
-            if (pException && pException->HasCustomProperties() && HasNamelessProperty(pException->GetCustomProperties()))
-                return TRUE;
-        }
-    }
-    for (int i = 0; m_pSchedules && i < m_pSchedules->GetCount(); i++)
-    {
-        CQKVCalendarSchedule* pSchedule = m_pSchedules->GetAt(i, FALSE);
-        if (pSchedule && HasNamelessProperty(pSchedule->GetCustomProperties()))
-            return TRUE;
-    }
-    return FALSE;
-}
-
 BOOL CQKVCalendarMemoryDataProvider::GetSettingsImage(std::string& rImage)
 {
     CString strIgnored;
@@ -651,12 +606,6 @@ BOOL CQKVCalendarMemoryDataProvider::SaveXML(const CString& strFile)
 // reason of a failure is kept for the caller.
 BOOL CQKVCalendarMemoryDataProvider::SaveBinary(const CString& strFile)
 {
-    if (HoldsNamelessProperty())
-    {
-        m_strLastError = _T("The calendar cannot be written as a binary file: a custom property has no name.");
-        return FALSE;
-    }
-
     // Written beside the old file first: the old one is replaced only by a complete new one.
     TCHAR szFull[MAX_PATH + 1] = {0};
     if (!GetFullPathName(strFile, MAX_PATH, szFull, NULL))
