@@ -187,7 +187,8 @@ protected:
     BOOL SaveBinary(const CString& strFile);
     class CDayIndexBatch;
     // Reads one "Event" item and stores it; ids given out are entered in rdwMinTempID.
-    BOOL LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID, CDayIndexBatch& rToIndex);
+    BOOL LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID, CDayIndexBatch& rToIndex,
+                       const COleDateTime& dtRead);
     // FALSE, with the error text naming what the file holds that no writer writes.
     BOOL Damaged(LPCTSTR pszWhat);
     void SaveEventItem(CQKVPropExchange* pItem, CQKVCalendarEvent* pEvent);

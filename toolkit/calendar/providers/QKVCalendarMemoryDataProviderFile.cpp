@@ -9,6 +9,7 @@
 #include "calendar/model/QKVCalendarRecurrencePattern.h"
 #include "calendar/model/QKVCalendarReminderForOccurrence.h"
 #include "calendar/model/QKVCalendarSchedule.h"
+#include "calendar/model/QKVCalendarUtils.h"
 #include "common/QKVPropExchange.h"
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVPropExchangeXMLNode.h"
@@ -802,10 +803,14 @@ BOOL CQKVCalendarMemoryDataProvider::LoadFromPropExchange(CQKVPropExchange* pPX)
         CDayIndexBatch toIndex(m_tree);
         toIndex.Reserve(pEnum->GetCount());
         m_arLooseSeriesIDs.clear();
+        // Every event read counts as changed now, as adding it would stamp it: a series' occurrences
+        // that began before the reading raise no reminders (the pattern keeps what was dismissed or
+        // snoozed of them).
+        const COleDateTime dtRead = CQKVCalendarUtils::GetCurrentDateTime();
         while (posItem)
         {
             CQKVPropExchangeSection secItem(pEnum->GetNext(posItem));
-            if (!LoadEventItem(secItem, dwMinTempID, toIndex))
+            if (!LoadEventItem(secItem, dwMinTempID, toIndex, dtRead))
             {
                 if (m_strLastError.IsEmpty())
                     m_strLastError = _T("An event of the calendar file could not be read.");
@@ -844,9 +849,9 @@ BOOL CQKVCalendarMemoryDataProvider::LoadFromPropExchange(CQKVPropExchange* pPX)
 // do not name their series and an occurrence changed twice are refused with a reason in the last error,
 // so the caller can give up on the file whole instead of loading half of it. A stray occurrence at the
 // top level is kept as a normal event (with record checks on, the series it names is noted, to be
-// looked for once all are read). The stored time of the last change is the file's.
+// looked for once all are read). The time of the last change is that of the reading, dtRead.
 BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID,
-                                                   CDayIndexBatch& rToIndex)
+                                                   CDayIndexBatch& rToIndex, const COleDateTime& dtRead)
 {
     CQKVCalendarEventPtr ptrEvent = CreateNewEvent();
     if (!ptrEvent)
@@ -865,9 +870,6 @@ BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWOR
         ptrEvent->ResetRecurrence();
         ptrEvent->SetRExceptionDeleted(FALSE);
     }
-    // The stored time of the last change is the file's, not the time of this reading.
-    COleDateTime dtLastModification = ptrEvent->GetLastModificationTime();
-
     if (ptrEvent->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
     {
         CQKVCalendarRecurrencePatternPtr ptrPattern = ptrEvent->RetrieveRecurrencePattern();
@@ -924,7 +926,7 @@ BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWOR
     CQKVCalendarEvent* pStored = bAsRead ? ptrEvent.GetInterface() : m_EventsMap.Find(ptrEvent->GetEventID());
     if (pStored)
     {
-        pStored->SetLastModificationTime(dtLastModification);
+        pStored->SetLastModificationTime(dtRead);
         if (pStored->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
             TrackTempID(pStored->GetRecurrencePatternID(), rdwMinTempID);
     }
@@ -961,12 +963,12 @@ BOOL CQKVCalendarMemoryDataProvider::CanStoreAsRead(CQKVCalendarEvent* pEvent)
     return pPattern && pPattern->GetCustomProperties()->GetCount() <= 1;
 }
 
-// Stores an event just read from the file as adding it would, without the copies and the new time stamp,
+// Stores an event just read from the file as adding it would, without the copies and the time stamp,
 // drawing the same temporary IDs so that the IDs given out later stay as with adding. The event is put in
 // the day index by the batch rToIndex afterwards.
 BOOL CQKVCalendarMemoryDataProvider::StoreAsRead(CQKVCalendarEvent* pEvent, CDayIndexBatch& rToIndex)
 {
-    // What adding does, less the copies and the time stamp that the reader replaces by the file's.
+    // What adding does, less the copies and the time stamp, which the reader gives every event alike.
     pEvent->PrepareForStore();
     CQKVCalendarRecurrencePattern* pPattern = pEvent->GetRecurrencePattern();
     // The copy of a master that adding makes draws a temporary id for its pattern before the new ids
