@@ -228,8 +228,8 @@ void CDataProvidersOptions::OnOK()
     {
         m_bTypeChanged = GetDataProviderTypeFromConnectionString(m_strConnectionString, 0) !=
                          GetDataProviderTypeFromConnectionString(strPreset, 0);
-        m_bFileChanged = CQKVCalendarData::GetDataSourceFromConnectionString(m_strConnectionString) !=
-                         CQKVCalendarData::GetDataSourceFromConnectionString(strPreset);
+        m_bFileChanged = CQKVCalendarData::GetDataSourceFromConnectionString(m_strConnectionString)
+                             .CompareNoCase(CQKVCalendarData::GetDataSourceFromConnectionString(strPreset)) != 0;
     }
     EndDialog(IDOK);
 }

@@ -484,6 +484,24 @@ TEST_P(CalendarFile, EveryFieldReopensAsStored)
     EXPECT_TRUE(FindInDay(ptrRead, DT(2024, 3, 8), qkvCalendarRecurrenceOccurrence)->IsReminder());
 }
 
+// A file keeps the spelling its name was given in, however the keys of the connection string are
+// written: it is made and saved under that name, and the provider names it so.
+TEST_P(CalendarFile, AFileKeepsTheSpellingOfItsName)
+{
+    const CString strFile = m_strDir + _T("Plan Of Year.qkv_cal");
+    CString strConnection = Connection(strFile);
+    strConnection.Replace(_T("Data Source="), _T("DATA source="));
+    CProviderPtr ptrSaved = NewProvider(strConnection);
+    EXPECT_STREQ(strFile, ptrSaved->GetDataSource());
+    ASSERT_TRUE(ptrSaved->Create());
+    AddEvent(ptrSaved, DT(2024, 5, 1, 8), DT(2024, 5, 1, 9), _T("a"));
+    ASSERT_TRUE(ptrSaved->Save());
+    EXPECT_EQ(std::vector<std::wstring>({L"Plan Of Year.qkv_cal", L"Plan Of Year.qkv_cal.bak"}), ListDir());
+    CProviderPtr ptrRead = NewProvider(Connection(strFile));
+    ASSERT_TRUE(ptrRead->Open());
+    EXPECT_EQ(1, ptrRead->GetStoredEventCount());
+}
+
 // Reading a calendar counts as a change of each event: its last change is the time of the reading, not
 // the one the file holds (a series' occurrences that began before it raise no reminders).
 TEST_P(CalendarFile, ReadingStampsEveryEventWithTheTimeOfTheReading)
