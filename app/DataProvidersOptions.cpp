@@ -143,7 +143,9 @@ BOOL CDataProvidersOptions::ConfirmOverwrite(LPCTSTR lpszFile)
 {
     if (!m_bConfirmOverwrite || GetFileAttributes(lpszFile) == INVALID_FILE_ATTRIBUTES)
         return TRUE;
-    return AfxMessageBox(_T("The spesified file is exist.\n Wold You like to overwrite it?"), MB_YESNO) == IDYES;
+    // Replacing a file is never what Enter alone does.
+    return AfxMessageBox(_T("The spesified file is exist.\n Wold You like to overwrite it?"), MB_YESNO | MB_DEFBUTTON2) ==
+           IDYES;
 }
 
 void CDataProvidersOptions::WriteSettings() const

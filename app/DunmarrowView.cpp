@@ -698,6 +698,10 @@ BOOL CDunmarrowView::SaveCalendarAs(BOOL bRecordFile)
     dlg.m_nAllowedProviders = CDataProvidersOptions::allowMemoryOnly;
     dlg.m_bConfirmOverwrite = TRUE;
     dlg.m_bWriteRegistry = FALSE;
+    // Offered: the calendar's own file (none for one kept in memory), not the one the settings name, which
+    // may be a file that just failed to open.
+    dlg.m_bReadRegistry = FALSE;
+    dlg.m_strConnectionString = pData->GetConnectionString();
     if (dlg.DoModal() != IDOK)
         return FALSE;
     // The chosen file is written and becomes the provider's and the document's.

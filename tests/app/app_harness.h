@@ -88,7 +88,7 @@ inline DWORD GetRegDword(const wchar_t* lpszSection, const wchar_t* lpszName, DW
     return dw;
 }
 
-// The providers report their data source in lower case.
+// The path in lower case, for texts that name it in either spelling.
 inline std::wstring Lower(std::wstring str)
 {
     for (auto& ch : str)
@@ -101,6 +101,29 @@ inline std::wstring Lower(std::wstring str)
 inline std::wstring ProviderTitle(const std::wstring& strKind, const std::wstring& strSource)
 {
     return strKind + L" [" + strSource + L"] - Quorvane Calendar Sample";
+}
+
+// The name of the file as the file system spells it; empty when there is none.
+inline std::wstring NameOnDisk(const std::wstring& strPath)
+{
+    WIN32_FIND_DATAW fd;
+    HANDLE hFind = FindFirstFileW(strPath.c_str(), &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return L"";
+    FindClose(hFind);
+    return fd.cFileName;
+}
+
+// The button of a box that Enter presses: the one drawn as its default.
+inline int DefaultButton(HWND hBox)
+{
+    for (int nID : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO, IDTRYAGAIN, IDCONTINUE})
+    {
+        HWND hButton = GetDlgItem(hBox, nID);
+        if (hButton && (GetWindowLongW(hButton, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            return nID;
+    }
+    return 0;
 }
 
 inline bool FileExists(const std::wstring& strPath)
