@@ -140,7 +140,7 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
     PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
     HWND hFailed = app.WaitForBox(L"Memory Data Provider cannot save document");
     ASSERT_TRUE(hFailed) << app.ListBoxes();
-    EXPECT_NE(std::wstring::npos, Lower(AppRun::BoxText(hFailed)).find(Lower(strFile)));
+    EXPECT_NE(std::wstring::npos, AppRun::BoxText(hFailed).find(strFile));
     AppRun::Answer(hFailed, IDCANCEL);
     EXPECT_FALSE(app.WaitForExit(1500));
     EXPECT_TRUE(app.IsRunning());
@@ -530,7 +530,7 @@ TEST(AppDocument, FailedCreateKeepsTheOldFileAndFallsBack)
         ASSERT_TRUE(hFailed) << app.ListBoxes();
         if (c.lpszFile)
         {
-            EXPECT_NE(std::wstring::npos, Lower(AppRun::BoxText(hFailed)).find(Lower(strHeld)));
+            EXPECT_NE(std::wstring::npos, AppRun::BoxText(hFailed).find(strHeld));
             EXPECT_NE(std::wstring::npos, AppRun::BoxText(hFailed).find(L"Probably MDAC is not installed."));
         }
         AppRun::Answer(hFailed, IDOK);
