@@ -494,10 +494,13 @@ public:
         return Start() && AnswerStartQuestion(IDCANCEL) && WaitUntil([&] { return Query(qProviderOpen) == 1; });
     }
 
-    // Starts the program with Yes to the sample-data question: the eight sample events in memory.
+    // Starts the program with Yes to the sample-data question: the eight sample events in memory. Two of
+    // them are due to remind at once: their window, which comes at the reminders' first tick, is put away,
+    // so that it takes the keyboard from nothing that follows.
     bool StartWithSampleEvents()
     {
-        return Start() && AnswerStartQuestion(IDYES) && WaitUntil([&] { return Query(qEventCount) == 8; });
+        return Start() && AnswerStartQuestion(IDYES) && WaitUntil([&] { return Query(qEventCount) == 8; }) &&
+               AnswerBox(L"2 Reminders", IDCANCEL);
     }
 
     // Starts the program on a new store that the settings name ("Mem" or "DB" and its file): No to the

@@ -394,6 +394,23 @@ TEST(AppDocument, OpenFillsTheCalendarForTheViewsUpdateAndRemindsAfterwards)
     ASSERT_TRUE(app.Close());
 }
 
+// Every calendar the program shows reminds, the sample kept only in memory too: the Reminders command is
+// offered and the sample's due reminders come up by themselves.
+TEST(AppDocument, TheSampleCalendarReminds)
+{
+    AppRun app(L"samplereminds");
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AnswerStartQuestion(IDYES));
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
+    EXPECT_EQ(1, app.Query(qRemindersEnabled));
+    EXPECT_EQ(cmdEnabled, app.CommandState(32799) & cmdEnabled);
+    // Event 1 (now, ten minutes ahead) and the multi-day event begun two days ago.
+    HWND hReminders = app.WaitForBox(L"2 Reminders", 10000);
+    ASSERT_TRUE(hReminders) << app.ListBoxes();
+    AppRun::Answer(hReminders, IDCANCEL);
+    ASSERT_TRUE(app.Close());
+}
+
 // The rows of the first-Open table that need a run each.
 TEST(AppDocument, FirstOpenTable)
 {

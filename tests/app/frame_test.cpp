@@ -114,8 +114,8 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     EXPECT_EQ(cmdEnabled, app.CommandState(idSave) & 1);
     EXPECT_EQ(cmdEnabled, app.CommandState(idSaveAs) & 1);
     EXPECT_EQ(cmdEnabled, app.CommandState(idJustForTest) & 1);
-    // The sample calendar has its reminders off: the reminders window is not offered.
-    EXPECT_EQ(0, app.CommandState(idReminders) & 1);
+    // The sample calendar reminds as a file does: the reminders window is offered.
+    EXPECT_EQ(cmdEnabled, app.CommandState(idReminders) & 1);
     app.Command(idJustForTest);
     EXPECT_EQ(3, app.Query(qViewType));
 
@@ -353,9 +353,8 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     EXPECT_EQ(cmdEnabled, app.CommandState(idExit) & cmdEnabled);
     app.PostCommand(idExit);
     EXPECT_TRUE(app.WaitForExit());
-    // The sample calendar never read the reminder switch and left it off: nothing is written that would
-    // switch reminders off for the files opened later.
-    EXPECT_EQ(7u, GetRegDword(L"Options", L"RemindersEnabled", 7));
+    // The reminder switch the calendar read (on, without a stored one) is kept for the next start.
+    EXPECT_EQ(1u, GetRegDword(L"Options", L"RemindersEnabled", 7));
 }
 
 // The options bar's check boxes set the calendar's settings (each flipped alone changes its own and no other),

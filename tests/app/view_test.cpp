@@ -102,6 +102,9 @@ TEST(AppView, ContextMenusDoubleClicksKeysAndTooltips)
     ASSERT_TRUE(app.AnswerStartQuestion(IDYES));
     ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
     ASSERT_EQ(3, app.Query(qViewType));
+    // The sample's due reminders come up by themselves: their window is put away, the calendar keeping the
+    // keyboard its own tooltips need.
+    ASSERT_TRUE(app.AnswerBox(L"2 Reminders", IDCANCEL));
 
     ViewEvent lunch, now, yesterday;
     ASSERT_TRUE(FindEvent(app, L"Event &Now [Tentative]", &now));
