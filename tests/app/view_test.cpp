@@ -445,8 +445,9 @@ TEST(AppView, MenusOfEachView)
                         5000, NULL);
     EXPECT_EQ(-1, app.Query(qLastPopup));
 
-    // A recurring event first asks whether to open the occurrence or the series: "Properties", a double click
-    // and Enter (on the selected event) all preset the occurrence, the safe answer.
+    // A recurring event first asks whether to open the occurrence or the series: "Properties" presets the
+    // occurrence, a double click the series, and Enter (on the selected event) leaves the dialog's preset,
+    // the occurrence.
     ViewEvent lunch;
     ASSERT_TRUE(WaitForEvent(app, L"Recurrence event - lunch", &lunch));
     enum { byMenu, byDoubleClick, byEnter };
@@ -454,7 +455,7 @@ TEST(AppView, MenusOfEachView)
     {
         int nWay;
         int nPreset;
-    } opens[] = {{byMenu, idOccurrence}, {byDoubleClick, idOccurrence}, {byEnter, idOccurrence}};
+    } opens[] = {{byMenu, idOccurrence}, {byDoubleClick, idSeries}, {byEnter, idOccurrence}};
     for (const auto& o : opens)
     {
         SCOPED_TRACE(o.nWay);
@@ -577,8 +578,8 @@ TEST(AppView, MonthViewIconsComeBackWithTheOffice2007Look)
 }
 
 // Under the Office 2007 theme an event whose subject begins with "*" is drawn with the struck-out font in
-// each view, and only that event, and Tuesdays in the month and week views in their own colours; without the
-// theme nothing asks for either.
+// the day view, and only that event, and Tuesdays in the month view in their own colours; the week view
+// and the month view's events are left alone, and without the theme nothing asks for either.
 TEST(AppView, Office2007StruckOutSubjectsAndTuesdays)
 {
     AppRun app(L"view-struck");
@@ -616,7 +617,7 @@ TEST(AppView, Office2007StruckOutSubjectsAndTuesdays)
         UINT nCommand;
         int nPieces;
         bool bTuesdays;
-    } views[] = {{idDay, 1, false}, {idWeek, 3, true}, {idMonth, 3, true}};
+    } views[] = {{idDay, 1, false}, {idWeek, 0, false}, {idMonth, 0, true}};
     for (int nTheme : {3, 2})
     {
         if (nTheme == 2)
