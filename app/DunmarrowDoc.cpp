@@ -28,8 +28,8 @@ const TCHAR kMemFormat[] = _T("Provider=XML;Data Source='%s';");
 const TCHAR kDBFormat[] = _T("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='%s';");
 const TCHAR kMapi[] = _T("Provider=MAPI;");
 // An opened message store names a personal-folders file of a shared folder; the MAPI provider goes by
-// the profile, not by this name.
-const TCHAR kMapiOpen[] = _T("Provider=MAPI;Data Source=\\\\calendar-server\\Shared\\Calendar.pst;");
+// the profile, not by this name. Quoted, as the files are, so that the name ends before the ';'.
+const TCHAR kMapiOpen[] = _T("Provider=MAPI;Data Source='\\\\calendar-server\\Shared\\Calendar.pst';");
 
 BOOL IsMapiString(LPCTSTR lpszConnectionString)
 {

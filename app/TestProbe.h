@@ -1,6 +1,7 @@
 // What the tests may ask the running program. Only when the environment variable DUNMARROW_TEST_CLOCK
 // is set (to "YYYY-MM-DD HH:MM:SS", the local time the program then takes as now) does the main frame
-// answer the registered message "DunmarrowTestQuery"; every query but the data-provider dialog only reads.
+// answer the registered message "DunmarrowTestQuery"; every query but the data-provider dialog and the
+// document's open only reads.
 #pragma once
 
 #include <framework/Wnd.h>
@@ -89,6 +90,9 @@ enum
     queryToolBarButton,         // lParam a command: its control on the standard tool bar, the bar's window to the
                                 // dump; the control's centre in the bar's client coordinates (x low word, y high
                                 // word), -1 without a visible control
+    queryCaptionBarOneLine,     // the caption bar's one-line mode: 1 or 0, -1 without its window
+    queryOpenDocument,          // runs the document's open without a path (the store the settings name), as a
+                                // shell open without a file would: acts, so it is posted; 1 when it opened
 };
 
 // Reads the variable and fixes the clock; call first in InitInstance.

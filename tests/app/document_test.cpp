@@ -498,6 +498,13 @@ TEST(AppDocument, FirstOpenTable)
         ASSERT_TRUE(WaitUntil([&] { return app.Query(qProviderType) == 3 && app.Query(qProviderOpen) == 1; }));
         EXPECT_FALSE(app.FindBox(kCreateQuestion));
         EXPECT_EQ(L"MAPI", GetRegString(kDPSection, L"UseDP"));
+        // A new store's string names no data source, which is then the whole string; an opened one names
+        // its personal-folders file.
+        EXPECT_EQ(ProviderTitle(L"MAPI Data Provider", L"Provider=MAPI;"), app.Title());
+        app.PostQuery(qOpenDocument);
+        const std::wstring strOpened = ProviderTitle(L"MAPI Data Provider", L"\\\\calendar-server\\Shared\\Calendar.pst");
+        EXPECT_TRUE(WaitUntil([&] { return app.Title() == strOpened; })) << app.Title() << " " << app.ListBoxes();
+        EXPECT_EQ(1, app.Query(qProviderOpen));
         ASSERT_TRUE(app.Close());
     }
 }

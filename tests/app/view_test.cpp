@@ -202,7 +202,8 @@ TEST(AppView, ContextMenusDoubleClicksKeysAndTooltips)
     }
 
     // The tooltip modes: the control's own (0), the custom one with id, times and subject (1), none (2). The
-    // mouse over the event reaches the framework's tooltip filter, which asks the control for its tool.
+    // mouse over the event reaches the framework's tooltip filter, which asks the control for its tool, and
+    // rests there for the control's own tip window.
     HWND hBar = (HWND)app.Query(qOptionsBarWindow);
     HWND hCombo = GetDlgItem(hBar, idToolTips);
     HWND hControl = (HWND)app.Query(qCalendarWindow);
@@ -230,6 +231,10 @@ TEST(AppView, ContextMenusDoubleClicksKeysAndTooltips)
         {
             EXPECT_NE(std::wstring::npos, strTools.find(L") Event &Now [Tentative]\n")) << Joined({strTools});
         }
+        // Only mode 0 shows the control's own tip; 1 and 2 keep it away.
+        const bool bOwnShown = WaitUntil([&] { return IsWindowVisible((HWND)app.Query(qCalendarTip)) != FALSE; },
+                                         nMode == 0 ? 10000 : 2000);
+        EXPECT_EQ(nMode == 0, bOwnShown);
     }
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 
