@@ -65,8 +65,8 @@ protected:
     // Saves the provider; on failure names it and its error and offers to try again (or, with
     // bMayLeaveUnsaved, to go on without saving it). FALSE when the user chose to stay.
     BOOL SaveProviderOrAsk(CQKVCalendarData* pData, BOOL bMayLeaveUnsaved);
-    // An empty memory provider without file, after a store could not be opened or created; the document
-    // names no file any more.
+    // An empty memory provider without file, after a store could not be created; the document names no
+    // file any more.
     void InstallFallbackProvider();
     void ApplyRemindersSetting();
     BOOL m_bSavedForClose;
