@@ -65,6 +65,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include "../calendar/BenchCalendar.h"
@@ -232,6 +233,9 @@ CFuzzBytes Settings(CQKVCalendarOptions& options, CQKVCalendarData* pProvider)
 
 FuzzLoad LoadCalendar(bool bXml, const CFuzzBytes& input, CFuzzBytes& rSaved)
 {
+    // Reading stamps every event with the time of the reading: one time for every reading, so that a
+    // saved form reads and saves to the same bytes.
+    CFixedClock clock;
     const std::wstring& strIn = FuzzTempPath(0, bXml ? L".xml" : L".qkv_cal");
     const std::wstring& strOut = FuzzTempPath(1, bXml ? L".xml" : L".qkv_cal");
     FuzzWriteFile(strIn, input);
@@ -524,9 +528,8 @@ CFuzzBytes Describe(CQKVCalendarResourcesManager* pManager)
 
 void ResourcesSeeds(std::vector<CFuzzBytes>& rSeeds)
 {
-    // A calendar that opens, and one that is gone once the configuration is written: a load keeps that
-    // one closed (it never creates a calendar). The manager keeps only calendars that open, so the second
-    // is there while it is added.
+    // A calendar that opens, and one that is gone once the configuration is written: a load makes that
+    // one anew (LoadResources removes it again before each input).
     const std::wstring& strCalendar = FuzzTempPath(2, L".xml");
     const std::wstring& strMissing = FuzzTempPath(3, L".xml");
     const CString strMissingConnection = CString(_T("Data Source='")) + strMissing.c_str() + _T("';");
@@ -570,11 +573,54 @@ void ResourcesSeeds(std::vector<CFuzzBytes>& rSeeds)
     CQKVPropExchange::SetExchangeLocale(-1);
 }
 
+// The names of the files in a folder.
+std::set<std::wstring> FilesIn(const std::wstring& strFolder)
+{
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE hFind = FindFirstFileW((strFolder + L"*").c_str(), &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return names;
+    do
+    {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.insert(fd.cFileName);
+    } while (FindNextFileW(hFind, &fd));
+    FindClose(hFind);
+    return names;
+}
+
+// A load makes the calendars its configuration names that are missing, a connection string without a
+// data source naming a file of the current folder: the load runs in the process's own folder, and what
+// it made there goes when the input is done, so that every input meets the folder as the seeds left it.
+struct CMadeCalendarsRemoved
+{
+    explicit CMadeCalendarsRemoved(const std::wstring& strFile)
+        : strFolder(strFile.substr(0, strFile.rfind(L'\\') + 1)), before(FilesIn(strFolder))
+    {
+        wchar_t szCurrent[MAX_PATH] = {};
+        GetCurrentDirectoryW(MAX_PATH, szCurrent);
+        strCurrent = szCurrent;
+        SetCurrentDirectoryW(strFolder.c_str());
+    }
+    ~CMadeCalendarsRemoved()
+    {
+        SetCurrentDirectoryW(strCurrent.c_str());
+        for (const std::wstring& strName : FilesIn(strFolder))
+            if (!before.count(strName))
+                DeleteFileW((strFolder + strName).c_str());
+    }
+    std::wstring strFolder, strCurrent;
+    std::set<std::wstring> before;
+};
+
 FuzzLoad LoadResources(const CFuzzBytes& input, CFuzzBytes& rSaved)
 {
     const std::wstring& strIn = FuzzTempPath(0, L".xml");
     const std::wstring& strOut = FuzzTempPath(1, L".xml");
     FuzzWriteFile(strIn, input);
+    DeleteFileW(FuzzTempPath(3, L".xml").c_str());
+    CMadeCalendarsRemoved madeRemoved(strIn);
     CQKVPropExchange::SetExchangeLocale(-1);
 
     CManagerPtr ptrManager(new CQKVCalendarResourcesManager());
