@@ -592,6 +592,9 @@ BOOL CDunmarrowDoc::OnOpenDocument(LPCTSTR lpszPathName)
     // Not filled here: the document template's first update of the view, which follows every open, shows the
     // month view (or the timeline) anew and fills it then.
     m_bProviderOpened = TRUE;
+    // A file's path, set by the framework once this returns, names the document; a message store has none.
+    if (bMapi)
+        SetTitle(NULL);
     return TRUE;
 }
 
