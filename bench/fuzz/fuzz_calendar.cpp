@@ -526,13 +526,62 @@ CFuzzBytes Describe(CQKVCalendarResourcesManager* pManager)
     return CFuzzBytes(pBytes, pBytes + str.GetLength() * sizeof(TCHAR));
 }
 
+// The names of the files in a folder.
+std::set<std::wstring> FilesIn(const std::wstring& strFolder)
+{
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE hFind = FindFirstFileW((strFolder + L"*").c_str(), &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return names;
+    do
+    {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.insert(fd.cFileName);
+    } while (FindNextFileW(hFind, &fd));
+    FindClose(hFind);
+    return names;
+}
+
+// The process's own folder as the current one while this lives. The configurations name their calendars
+// relative to it: a load makes those that are missing, and a name damaged into another, or a connection
+// string without a data source (which names a file by its whole text), stays inside that folder.
+struct CInOwnFolder
+{
+    CInOwnFolder() : strFolder(FuzzTempPath(0, L".xml").substr(0, FuzzTempPath(0, L".xml").rfind(L'\\') + 1))
+    {
+        wchar_t szCurrent[MAX_PATH] = {};
+        GetCurrentDirectoryW(MAX_PATH, szCurrent);
+        strCurrent = szCurrent;
+        SetCurrentDirectoryW(strFolder.c_str());
+    }
+    ~CInOwnFolder() { SetCurrentDirectoryW(strCurrent.c_str()); }
+    std::wstring strFolder, strCurrent;
+};
+
+// What a load made in the own folder goes when the input is done, so that every input meets the folder as
+// the seeds left it.
+struct CMadeCalendarsRemoved : CInOwnFolder
+{
+    CMadeCalendarsRemoved() : before(FilesIn(strFolder)) {}
+    ~CMadeCalendarsRemoved()
+    {
+        for (const std::wstring& strName : FilesIn(strFolder))
+            if (!before.count(strName))
+                DeleteFileW((strFolder + strName).c_str());
+    }
+    std::set<std::wstring> before;
+};
+
 void ResourcesSeeds(std::vector<CFuzzBytes>& rSeeds)
 {
     // A calendar that opens, and one that is gone once the configuration is written: a load makes that
-    // one anew (LoadResources removes it again before each input).
-    const std::wstring& strCalendar = FuzzTempPath(2, L".xml");
+    // one anew (LoadResources removes it again before each input). Both named in the own folder.
+    CInOwnFolder inOwnFolder;
     const std::wstring& strMissing = FuzzTempPath(3, L".xml");
-    const CString strMissingConnection = CString(_T("Data Source='")) + strMissing.c_str() + _T("';");
+    FuzzTempPath(2, L".xml");   // 2.xml, removed with the process's other files
+    const std::wstring strCalendar = L"2.xml";
+    const CString strMissingConnection = _T("Data Source='3.xml';");
     {
         CProviderPtr ptrCalendar(new CQKVCalendarMemoryDataProvider());
         ptrCalendar->SetConnectionString(Connection(true, strCalendar));
@@ -573,54 +622,13 @@ void ResourcesSeeds(std::vector<CFuzzBytes>& rSeeds)
     CQKVPropExchange::SetExchangeLocale(-1);
 }
 
-// The names of the files in a folder.
-std::set<std::wstring> FilesIn(const std::wstring& strFolder)
-{
-    std::set<std::wstring> names;
-    WIN32_FIND_DATAW fd;
-    HANDLE hFind = FindFirstFileW((strFolder + L"*").c_str(), &fd);
-    if (hFind == INVALID_HANDLE_VALUE)
-        return names;
-    do
-    {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.insert(fd.cFileName);
-    } while (FindNextFileW(hFind, &fd));
-    FindClose(hFind);
-    return names;
-}
-
-// A load makes the calendars its configuration names that are missing, a connection string without a
-// data source naming a file of the current folder: the load runs in the process's own folder, and what
-// it made there goes when the input is done, so that every input meets the folder as the seeds left it.
-struct CMadeCalendarsRemoved
-{
-    explicit CMadeCalendarsRemoved(const std::wstring& strFile)
-        : strFolder(strFile.substr(0, strFile.rfind(L'\\') + 1)), before(FilesIn(strFolder))
-    {
-        wchar_t szCurrent[MAX_PATH] = {};
-        GetCurrentDirectoryW(MAX_PATH, szCurrent);
-        strCurrent = szCurrent;
-        SetCurrentDirectoryW(strFolder.c_str());
-    }
-    ~CMadeCalendarsRemoved()
-    {
-        SetCurrentDirectoryW(strCurrent.c_str());
-        for (const std::wstring& strName : FilesIn(strFolder))
-            if (!before.count(strName))
-                DeleteFileW((strFolder + strName).c_str());
-    }
-    std::wstring strFolder, strCurrent;
-    std::set<std::wstring> before;
-};
-
 FuzzLoad LoadResources(const CFuzzBytes& input, CFuzzBytes& rSaved)
 {
     const std::wstring& strIn = FuzzTempPath(0, L".xml");
     const std::wstring& strOut = FuzzTempPath(1, L".xml");
     FuzzWriteFile(strIn, input);
     DeleteFileW(FuzzTempPath(3, L".xml").c_str());
-    CMadeCalendarsRemoved madeRemoved(strIn);
+    CMadeCalendarsRemoved madeRemoved;
     CQKVPropExchange::SetExchangeLocale(-1);
 
     CManagerPtr ptrManager(new CQKVCalendarResourcesManager());
