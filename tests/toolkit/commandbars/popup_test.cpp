@@ -270,7 +270,7 @@ TEST_F(PopupFixture, MenusOpenAboveAnItemNearTheBottomAndSubmenusToTheLeftAtTheR
     EXPECT_EQ(3, QKVGetThreadMouseManager()->GetTrackedCount());
 
     // Escape in the submenu goes back one level; leaving tracking closes the whole chain.
-    pRecent->ProcessSpecialKey(qkvSpecialKeyEscape);
+    pRecent->ProcessSpecialKey(SpecialKeyEscape);
     EXPECT_EQ(nullptr, pRecent->GetSafeHwnd());
     EXPECT_TRUE(pEditPopup->IsTrackingMode());
     pCommandBars->ClosePopups();
