@@ -1067,8 +1067,11 @@ void CQKVControl::DoPropExchange(CQKVPropExchange* pPX)
 
     if (m_nCustomIconId > 0)
     {
+        // Through the images of the command bars being saved or loaded: a control being loaded has no bar yet.
+        CQKVCommandBars* pCommandBars = (CQKVCommandBars*)pPX->GetContextData();
+        CQKVImageManager* pImages = pCommandBars ? pCommandBars->GetImageManager() : GetImageManager();
         CQKVPropExchangeSection secIcon(pPX->GetSection(_T("CustomIcon")));
-        GetImageManager()->DoPropExchangeIconSet(m_nCustomIconId, secIcon);
+        pImages->DoPropExchangeIconSet(m_nCustomIconId, secIcon);
     }
 
     if (nSchema > 3)
