@@ -48,6 +48,8 @@ struct ComboFixture : ::testing::Test
     {
         if (pCombo && pCombo->IsPopupOpen())
             site.m_pCommandBars->ClosePopups();
+        // The site outlives the codes: what the combo reports while the site goes is not recorded.
+        site.m_onMessage = nullptr;
     }
     void Fill(std::initializer_list<LPCTSTR> items)
     {
@@ -553,4 +555,146 @@ TEST_F(ComboFixture, AGalleryDropDownAnswersForTheListAndPicksForTheCombo)
     EXPECT_EQ(1, pDropDown->OnHookKeyDown(VK_RETURN, 0));
     EXPECT_FALSE(pCombo->IsPopupOpen());
     EXPECT_EQ((std::vector<UINT>{CBN_SELENDOK, CBN_CLOSEUP, QKV_CBN_EXECUTE}), withoutFocus());
+}
+
+namespace
+{
+BOOL s_bComboOnGlass = FALSE;
+BOOL ComboOnGlass(CQKVControl*)
+{
+    return s_bComboOnGlass;
+}
+} // namespace
+
+// A field placed in a caption drawn on glass paints itself opaque, elsewhere not.
+TEST_F(ComboFixture, TheFieldPaintsOpaqueOnGlassOnly)
+{
+    MakeDropDown();
+    CQKVPaintManager::SetControlOnGlassTest(&ComboOnGlass);
+    for (BOOL bGlass : {TRUE, FALSE})
+    {
+        s_bComboOnGlass = bGlass;
+        CRect rc = pCombo->GetRect();
+        rc.OffsetRect(bGlass ? 2 : -2, 0);
+        pCombo->SetRect(rc);
+        ASSERT_NE(nullptr, pCombo->GetEditCtrl());
+        EXPECT_EQ(bGlass, pCombo->GetEditCtrl()->IsOpaquePaint()) << bGlass;
+    }
+    CQKVPaintManager::SetControlOnGlassTest(NULL);
+}
+
+// The field of a combo placed or shown again while its bar's frame is hidden comes back with the frame,
+// before any further layout: its own state decides, the hidden frame hides it anyway.
+TEST_F(ComboFixture, TheFieldComesBackWithItsFrame)
+{
+    MakeDropDown();
+    ASSERT_TRUE(::IsWindowVisible(EditWindow()));
+    const struct
+    {
+        const char* name;
+        std::function<void()> whileHidden;
+    } cases[] = {
+        {"placed in a new look", [this] {
+             pCombo->OnThemeChanged();
+             pCombo->SetRect(pCombo->GetRect());
+         }},
+        {"hidden and shown again", [this] {
+             pCombo->SetHideFlags(qkvHideGeneric);
+             pCombo->SetHideFlags(0);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        site.ShowWindow(SW_HIDE);
+        c.whileHidden();
+        EXPECT_FALSE(::IsWindowVisible(EditWindow()));
+        site.ShowWindow(SW_SHOWNA);
+        EXPECT_TRUE(::IsWindowVisible(EditWindow()));
+    }
+}
+
+// Text the list writes into the focused field is an edit change too, reported before the selection change.
+TEST_F(ComboFixture, TheListWritingIntoTheFocusedFieldIsAnEditChange)
+{
+    Fill({_T("Red"), _T("Green"), _T("Blue")});
+    MakeDropDown();
+    pCombo->SetCurSel(0);
+    HWND hEdit = EditWindow();
+    ::SetFocus(hEdit);
+    ASSERT_EQ(hEdit, ::GetFocus());
+    const struct
+    {
+        const char* name;
+        std::function<void()> select;
+        LPCTSTR text;
+    } cases[] = {
+        {"Down", [this] { pCombo->OnHookKeyDown(VK_DOWN, 0); }, _T("Green")},
+        {"SetCurSel", [this] { pCombo->SetCurSel(2); }, _T("Blue")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        codes.clear();
+        c.select();
+        EXPECT_EQ((std::vector<UINT>{CBN_EDITCHANGE, CBN_SELCHANGE}), codes);
+        EXPECT_EQ(CString(c.text), WindowText(hEdit));
+    }
+}
+
+// In customise mode a press on the field of a combo that may not move is the field's own; a movable combo
+// starts its customise drag from it.
+TEST_F(ComboFixture, InCustomiseModeOnlyAMovableFieldStartsADrag)
+{
+    MakeDropDown();
+    CQKVCommandBars* pCommandBars = site.m_pCommandBars;
+    pCommandBars->SetCustomizeMode(TRUE);
+    HWND hEdit = EditWindow();
+    ASSERT_NE((HWND)NULL, hEdit);
+    auto press = [&] {
+        ::SendMessage(hEdit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        ::SendMessage(hEdit, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+        if (::GetCapture())
+            ::ReleaseCapture();
+    };
+
+    pCombo->SetFlags(pCombo->GetFlags() | qkvControlFlagNoMovable);
+    ::SetFocus(site.GetSafeHwnd());
+    press();
+    EXPECT_EQ(nullptr, pCommandBars->GetDragControl()) << "not picked";
+    EXPECT_EQ(hEdit, ::GetFocus()) << "the field took the press";
+
+    pCombo->SetFlags(pCombo->GetFlags() & ~qkvControlFlagNoMovable);
+    ::PostMessage(site.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0);   // ends the drag loop at once
+    press();
+    EXPECT_EQ(pCombo, pCommandBars->GetDragControl()) << "picked for its drag";
+    EXPECT_EQ(pCombo, pBar->GetControls()->FindControlById(kComboId)) << "the cancelled drag leaves it in place";
+    pCommandBars->SetCustomizeMode(FALSE);
+}
+
+// The mouse over the open list of a combo in a menu selects the combo in the menu again, as over any
+// submenu (a menu keeps the list open while another of its items is selected).
+TEST_F(ComboFixture, TheMouseOverTheListKeepsTheComboSelectedInItsMenu)
+{
+    CQKVPopupBar* pMenu = CQKVPopupBar::CreatePopupBar(site.m_pCommandBars);
+    pMenu->GetControls()->Add(qkvControlTypeButton, 3000)->SetCaption(_T("Button"));
+    CQKVControlComboBox* pMenuCombo =
+        dynamic_cast<CQKVControlComboBox*>(pMenu->GetControls()->Add(qkvControlTypeComboBox, kComboId + 1));
+    ASSERT_NE(nullptr, pMenuCombo);
+    pMenuCombo->SetFlags(pMenuCombo->GetFlags() | qkvControlFlagManualUpdate);   // no handler disables it
+    HWND hList = pMenuCombo->GetListBoxWindow();
+    for (LPCTSTR item : {_T("One"), _T("Two"), _T("Three")})
+        ::SendMessage(hList, LB_ADDSTRING, 0, (LPARAM)item);
+    ASSERT_TRUE(pMenu->PopupAt(100, 100));
+    ASSERT_TRUE(pMenu->SetPopuped(pMenuCombo->GetIndex()));
+    pMenu->SetSelected(0);
+    ASSERT_EQ(0, pMenu->GetSelectedIndex());
+    ASSERT_TRUE(pMenuCombo->IsPopupOpen());
+
+    int nItemHeight = (int)::SendMessage(hList, LB_GETITEMHEIGHT, 0, 0);
+    ::SendMessage(hList, WM_MOUSEMOVE, 0, MAKELPARAM(5, 2 * nItemHeight + nItemHeight / 2));
+    EXPECT_EQ(2, (int)::SendMessage(hList, LB_GETCURSEL, 0, 0));
+    EXPECT_EQ(pMenuCombo->GetIndex(), pMenu->GetSelectedIndex());
+    site.m_pCommandBars->ClosePopups();
+    pMenu->InternalRelease();
 }

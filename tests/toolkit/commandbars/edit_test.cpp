@@ -51,7 +51,12 @@ struct EditFixture : ::testing::Test
         };
         site.Layout();
     }
-    void TearDown() override { AfxSetTickCountOverride(nullptr); }
+    void TearDown() override
+    {
+        AfxSetTickCountOverride(nullptr);
+        // The site outlives the events: what the field reports while the site goes is not recorded.
+        site.m_onMessage = nullptr;
+    }
 
     HWND EditWindow() const { return pEdit->GetEditCtrl() ? pEdit->GetEditCtrl()->GetSafeHwnd() : NULL; }
     int Count(UINT nCode) const
@@ -500,4 +505,29 @@ TEST_F(EditFixture, ClassicFieldIsWhiteInsideItsFrameWithSpinArrows)
                            [](COLORREF c) { return c == ::GetSysColor(COLOR_BTNTEXT); });
     EXPECT_GE(nArrow, 8) << "two small triangles";
     EXPECT_EQ(::GetSysColor(COLOR_3DFACE), pic.Pixel(rcSpin.left + 3, rcSpin.top + 3));
+}
+
+namespace
+{
+BOOL s_bEditOnGlass = FALSE;
+BOOL EditOnGlass(CQKVControl*)
+{
+    return s_bEditOnGlass;
+}
+} // namespace
+
+// A field placed in a caption drawn on glass paints itself opaque, elsewhere not.
+TEST_F(EditFixture, TheFieldPaintsOpaqueOnGlassOnly)
+{
+    CQKVPaintManager::SetControlOnGlassTest(&EditOnGlass);
+    for (BOOL bGlass : {TRUE, FALSE})
+    {
+        s_bEditOnGlass = bGlass;
+        CRect rc = pEdit->GetRect();
+        rc.OffsetRect(bGlass ? 2 : -2, 0);
+        pEdit->SetRect(rc);
+        ASSERT_NE(nullptr, pEdit->GetEditCtrl());
+        EXPECT_EQ(bGlass, pEdit->GetEditCtrl()->IsOpaquePaint()) << bGlass;
+    }
+    CQKVPaintManager::SetControlOnGlassTest(NULL);
 }
