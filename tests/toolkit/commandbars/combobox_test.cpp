@@ -1,6 +1,7 @@
 // Combo boxes on a tool bar: the list window and selection, the drop-down's height, the order of the
 // notifications, completion and the list search, focus with Escape and the hint, keys of a combo without
-// edit part, docking vertically, drawing and saved properties.
+// edit part and keys while the list is open, docking vertically, drawing and saved properties, the field on
+// glass, behind a hidden frame, in customise mode and with its context menu, and the mouse over the list.
 #include <gtest/gtest.h>
 
 #include <framework/Archive.h>
@@ -697,4 +698,82 @@ TEST_F(ComboFixture, TheMouseOverTheListKeepsTheComboSelectedInItsMenu)
     EXPECT_EQ(pMenuCombo->GetIndex(), pMenu->GetSelectedIndex());
     site.m_pCommandBars->ClosePopups();
     pMenu->InternalRelease();
+}
+
+// A right click on the field closes the list, gives the combo the focus and shows the field's menu, which
+// reads the whole text as selected by that focusing; the chosen command runs on the field.
+TEST_F(ComboFixture, ARightClickOnTheFieldClosesTheListAndShowsItsMenu)
+{
+    Fill({_T("Alpha"), _T("Beta")});
+    MakeDropDown();
+    pCombo->SetCurSel(1);
+    Open();
+    cbtest::ClearClipboard();
+    HWND hEdit = EditWindow();
+    cbtest::CTrackedPopupProbe probe(ID_EDIT_COPY);
+    ::SendMessage(hEdit, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 2));
+    EXPECT_FALSE(pCombo->IsPopupOpen());
+    EXPECT_TRUE(pCombo->IsFocused());
+    const std::vector<std::pair<UINT, BOOL>> menu = {{ID_EDIT_CUT, TRUE}, {ID_EDIT_COPY, TRUE}, {ID_EDIT_PASTE, FALSE}};
+    EXPECT_EQ(menu, probe.m_items);
+    EXPECT_EQ(CString(_T("Beta")), cbtest::ClipboardText());
+    ::SetFocus(site.GetSafeHwnd());
+}
+
+// Keys while the list is open: with a field only the list keys move the selection, which then fills the
+// whole field, selected; without one the list box takes every key, a letter through its own type-ahead.
+TEST_F(ComboFixture, KeysWhileTheListIsOpenMoveItsSelection)
+{
+    struct Case
+    {
+        const char* name;
+        BOOL bField;
+        UINT nKey;
+        int nResult;
+        int nSel;
+    } cases[] = {
+        {"Down, field", TRUE, VK_DOWN, 1, 2},
+        {"Up, field", TRUE, VK_UP, 1, 0},
+        {"a letter, field", TRUE, 'C', 0, 1},
+        {"Down, no field", FALSE, VK_DOWN, 1, 2},
+        {"a letter, no field", FALSE, 'C', 1, 3},
+        {"F4, no field", FALSE, VK_F4, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.bField != (pCombo->GetEditCtrl() != NULL))
+        {
+            if (c.bField)
+                MakeDropDown();
+            else
+                pCombo->SetDropDown(FALSE);
+        }
+        Fill({_T("Apple"), _T("Banana"), _T("Berry"), _T("Cherry")});
+        pCombo->SetCurSel(1);
+        Open();
+        CQKVCommandBar* pList = pCombo->GetCommandBar();
+        codes.clear();
+        EXPECT_EQ(c.nResult, pList->OnHookKeyDown(c.nKey, 0));
+        EXPECT_EQ(c.nSel, pCombo->GetCurSel());
+        EXPECT_EQ(c.nSel != 1, std::count(codes.begin(), codes.end(), (UINT)CBN_SELCHANGE) == 1);
+        CString strItem;
+        pCombo->GetListBar()->GetText(c.nSel, strItem);
+        if (c.bField)
+        {
+            EXPECT_EQ(strItem, WindowText(EditWindow()));
+            int nStart = 0, nEnd = 0;
+            pCombo->GetEditCtrl()->GetSel(nStart, nEnd);
+            if (c.nSel != 1)
+            {
+                EXPECT_EQ(0, nStart);
+                EXPECT_GE(nEnd, strItem.GetLength()) << "the whole text selected";
+            }
+        }
+        else
+        {
+            EXPECT_EQ(strItem, pCombo->GetText());
+        }
+        pBar->SetPopuped(-1);
+    }
 }

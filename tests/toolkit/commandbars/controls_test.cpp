@@ -1,5 +1,5 @@
 // Controls, actions and the controls collection without windows: texts, states, command binding, keyboard
-// order, type changes, menu loading, copies and the saved form.
+// order, type changes, menu loading and the recent-file list, copies and the saved form with its custom icon.
 #include <gtest/gtest.h>
 
 #include <framework/Archive.h>

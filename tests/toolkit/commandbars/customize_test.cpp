@@ -1,5 +1,5 @@
 // Customising by drag and drop: where a dragged control goes (moved, copied, deleted, back in place with or
-// without a group start), the cursors on the way, the insertion marker (on horizontal and vertical bars) and
+// without a group start) and whose group start it keeps or takes, the cursors on the way, the insertion marker (on horizontal and vertical bars) and
 // its I-beam, and cancelling.
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // A real frame window with command bars: the menu bar and two tool bars from resources in the frame's
 // layout, the command states from the frame's handlers, accessibility, print preview, the options kept
 // under the profile name, a frame without command bars, the keys and clicks of an active frame (and its
-// floating bars), and an MDI frame (document templates, the buttons and system menu of a maximised child).
+// floating bars), and an MDI frame (document templates and the menu controls each keeps, the buttons and
+// system menu of a maximised child).
 #include <gtest/gtest.h>
 
 #include <framework/Controls.h>
@@ -1090,6 +1091,61 @@ TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
 
     pBare->DestroyWindow();
     app->CloseAllDocuments(FALSE);
+    pFrame->DestroyWindow();
+}
+
+// A document of another template switches the menu bar to that template's controls; what the user changed
+// in either set stays with it when the documents come and go, and the frame never shows a menu of its own.
+TEST(MDIFrame, EachDocumentTemplateKeepsItsOwnMenuControls)
+{
+    CScopedApp app;
+    app->AddDocTemplate(new CMultiDocTemplate(IDR_TEST_MENU_SECOND, RUNTIME_CLASS(CCbMdiDoc),
+                                              RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CCbMdiView)));
+    CCbMdiFrame* pFrame = new CCbMdiFrame();
+    ASSERT_TRUE(pFrame->LoadFrame(IDR_TEST_MENU));
+    app->m_pMainWnd = pFrame;
+    pFrame->SetWindowPos(NULL, 100, 100, 500, 400, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ASSERT_TRUE(pFrame->InitCommandBars());
+    CQKVCommandBars* pCommandBars = pFrame->GetCommandBars();
+    pCommandBars->SetCustomizeAvail(TRUE);
+    CQKVMenuBar* pMenuBar = pCommandBars->SetMenu(_T("Menu Bar"), IDR_TEST_MENU);
+    ASSERT_NE(nullptr, pMenuBar);
+    auto captions = [pMenuBar] {
+        std::vector<CString> v;
+        for (int i = 0; i < pMenuBar->GetControlCount(); i++)
+            if (!pMenuBar->GetControl(i)->IsTemporary())
+                v.push_back(pMenuBar->GetControl(i)->GetCaption());
+        return v;
+    };
+    auto customise = [pMenuBar](LPCTSTR lpszCaption) {
+        pMenuBar->GetControls()->Add(qkvControlTypeButton, ID_TEST_FIND)->SetCaption(lpszCaption);
+    };
+    std::vector<CString> frameMenu = captions();
+    ASSERT_FALSE(frameMenu.empty());
+    EXPECT_STREQ(_T("&File"), frameMenu[0]);
+    customise(_T("Frame's own"));
+    frameMenu.push_back(_T("Frame's own"));
+
+    const std::vector<CString> documentMenu = {_T("&Window"), _T("Document's own")};
+    for (int nRound = 0; nRound < 2; nRound++)
+    {
+        SCOPED_TRACE(nRound);
+        app->OnFileNew();
+        ASSERT_NE(nullptr, pFrame->MDIGetActive());
+        EXPECT_EQ((UINT)IDR_TEST_MENU_SECOND, pMenuBar->GetCurrentMenuId());
+        if (nRound == 0)
+        {
+            EXPECT_EQ(std::vector<CString>{_T("&Window")}, captions()) << "the template's menu";
+            customise(_T("Document's own"));
+        }
+        EXPECT_EQ(documentMenu, captions());
+        EXPECT_EQ(NULL, ::GetMenu(pFrame->m_hWnd)) << "the document's menu stays with the bar";
+
+        app->CloseAllDocuments(FALSE);
+        EXPECT_EQ((UINT)IDR_TEST_MENU, pMenuBar->GetCurrentMenuId());
+        EXPECT_EQ(frameMenu, captions()) << "the frame's menu as the user left it";
+        EXPECT_EQ(NULL, ::GetMenu(pFrame->m_hWnd));
+    }
     pFrame->DestroyWindow();
 }
 
