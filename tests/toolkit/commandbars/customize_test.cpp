@@ -1,6 +1,6 @@
 // Customising by drag and drop: where a dragged control goes (moved, copied, deleted, back in place with or
-// without a group start) and whose group start it keeps or takes, the cursors on the way, the insertion marker (on horizontal and vertical bars) and
-// its I-beam, and cancelling.
+// without a group start) and whose group start it keeps or takes, the cursors on the way, the insertion
+// marker (on horizontal and vertical bars) and its I-beam, and cancelling.
 #include <gtest/gtest.h>
 
 #include "commandbars/bars/QKVMouseManager.h"
@@ -284,7 +284,8 @@ TEST_F(CustomizeFixture, ADroppedControlKeepsItsGroupStartAndTakesTheOneItDispla
                     pBar->GetControls()->RemoveAll();
                     for (UINT nID : {1, 2, 3})
                     {
-                        CQKVControl* pControl = pBar->GetControls()->Add(qkvControlTypeButton, nID + (pBar == pB ? 9 : 0));
+                        CQKVControl* pControl =
+                            pBar->GetControls()->Add(qkvControlTypeButton, nID + (pBar == pB ? 9 : 0));
                         pControl->SetCaption(_T("Cmd"));
                         pControl->SetStyle(qkvStyleCaptionOnly);
                     }

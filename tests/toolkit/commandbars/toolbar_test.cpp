@@ -1,6 +1,6 @@
 // Tool bars and the menu bar in a site window: loading, placing in the dock bars, what does not fit, the
-// expand popup (for every bar of a dock row), showing and hiding, drawing through WM_PRINTCLIENT, resetting, the tips, the messages the
-// bars send their site, and a bar without dock context in a dialog.
+// expand popup (for every bar of a dock row), showing and hiding, drawing through WM_PRINTCLIENT, resetting,
+// the tips, the messages the bars send their site, and a bar without dock context in a dialog.
 #include <gtest/gtest.h>
 
 #include <framework/Controls.h>

@@ -376,10 +376,11 @@ void CQKVKeyboardManager::SetupHooks(BOOL bSet)
     if (bSet)
     {
         HINSTANCE hInstance = ::GetModuleHandle(NULL);
+        DWORD dwThread = ::GetCurrentThreadId();
         if (!m_hHookKeyboard)
-            m_hHookKeyboard = ::SetWindowsHookEx(WH_KEYBOARD, &QKVKeyboardHookProc, hInstance, ::GetCurrentThreadId());
+            m_hHookKeyboard = ::SetWindowsHookEx(WH_KEYBOARD, &QKVKeyboardHookProc, hInstance, dwThread);
         if (!m_hHookCallWndProc)
-            m_hHookCallWndProc = ::SetWindowsHookEx(WH_CALLWNDPROC, &QKVCallWndProcHookProc, hInstance, ::GetCurrentThreadId());
+            m_hHookCallWndProc = ::SetWindowsHookEx(WH_CALLWNDPROC, &QKVCallWndProcHookProc, hInstance, dwThread);
     }
     else
     {
