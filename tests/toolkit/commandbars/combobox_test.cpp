@@ -89,6 +89,17 @@ struct ComboFixture : ::testing::Test
         pBar->SetPopuped(pCombo->GetIndex());
         ASSERT_TRUE(pCombo->IsPopupOpen());
     }
+    // A drop-down combo of the items, with the first selected and its field focused.
+    HWND FocusDropDown(std::initializer_list<LPCTSTR> items)
+    {
+        Fill(items);
+        MakeDropDown();
+        pCombo->SetCurSel(0);
+        HWND hEdit = EditWindow();
+        ::SetFocus(hEdit);
+        EXPECT_EQ(hEdit, ::GetFocus());
+        return hEdit;
+    }
 };
 } // namespace
 
@@ -304,12 +315,7 @@ TEST_F(ComboFixture, ListFollowsTheTextWithItemZeroTriedLast)
 
 TEST_F(ComboFixture, EscapeRestoresTheSelectionAndTextOfTheFocusMoment)
 {
-    Fill({_T("Red"), _T("Green"), _T("Blue")});
-    MakeDropDown();
-    pCombo->SetCurSel(0);
-    HWND hEdit = EditWindow();
-    ::SetFocus(hEdit);
-    ASSERT_EQ(hEdit, ::GetFocus());
+    HWND hEdit = FocusDropDown({_T("Red"), _T("Green"), _T("Blue")});
     pCombo->SetCurSel(2);
     ::SetWindowText(hEdit, _T("Blue-ish"));
     EXPECT_EQ(0, pCombo->OnHookKeyDown(VK_ESCAPE, 0)) << "a tool bar leaves Escape to the bar";
@@ -558,30 +564,20 @@ TEST_F(ComboFixture, AGalleryDropDownAnswersForTheListAndPicksForTheCombo)
     EXPECT_EQ((std::vector<UINT>{CBN_SELENDOK, CBN_CLOSEUP, QKV_CBN_EXECUTE}), withoutFocus());
 }
 
-namespace
-{
-BOOL s_bComboOnGlass = FALSE;
-BOOL ComboOnGlass(CQKVControl*)
-{
-    return s_bComboOnGlass;
-}
-} // namespace
-
 // A field placed in a caption drawn on glass paints itself opaque, elsewhere not.
 TEST_F(ComboFixture, TheFieldPaintsOpaqueOnGlassOnly)
 {
     MakeDropDown();
-    CQKVPaintManager::SetControlOnGlassTest(&ComboOnGlass);
+    cbtest::CControlsOnGlassScope glass;
     for (BOOL bGlass : {TRUE, FALSE})
     {
-        s_bComboOnGlass = bGlass;
+        glass.Set(bGlass);
         CRect rc = pCombo->GetRect();
         rc.OffsetRect(bGlass ? 2 : -2, 0);
         pCombo->SetRect(rc);
         ASSERT_NE(nullptr, pCombo->GetEditCtrl());
         EXPECT_EQ(bGlass, pCombo->GetEditCtrl()->IsOpaquePaint()) << bGlass;
     }
-    CQKVPaintManager::SetControlOnGlassTest(NULL);
 }
 
 // The field of a combo placed or shown again while its bar's frame is hidden comes back with the frame,
@@ -618,12 +614,7 @@ TEST_F(ComboFixture, TheFieldComesBackWithItsFrame)
 // Text the list writes into the focused field is an edit change too, reported before the selection change.
 TEST_F(ComboFixture, TheListWritingIntoTheFocusedFieldIsAnEditChange)
 {
-    Fill({_T("Red"), _T("Green"), _T("Blue")});
-    MakeDropDown();
-    pCombo->SetCurSel(0);
-    HWND hEdit = EditWindow();
-    ::SetFocus(hEdit);
-    ASSERT_EQ(hEdit, ::GetFocus());
+    HWND hEdit = FocusDropDown({_T("Red"), _T("Green"), _T("Blue")});
     const struct
     {
         const char* name;

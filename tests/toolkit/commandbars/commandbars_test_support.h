@@ -180,6 +180,28 @@ inline void PumpFrame(CWnd* pFrame, DWORD nMilliseconds, const std::function<boo
     }
 }
 
+// While it lives every control counts as lying in a caption drawn on glass (desktop composition) when it
+// is told so, and as not on glass otherwise.
+class CControlsOnGlassScope
+{
+public:
+    CControlsOnGlassScope() { CQKVPaintManager::SetControlOnGlassTest(&IsOnGlass); }
+    ~CControlsOnGlassScope()
+    {
+        CQKVPaintManager::SetControlOnGlassTest(NULL);
+        OnGlass() = FALSE;
+    }
+    void Set(BOOL bOnGlass) { OnGlass() = bOnGlass; }
+
+private:
+    static BOOL& OnGlass()
+    {
+        static BOOL s_bOnGlass = FALSE;
+        return s_bOnGlass;
+    }
+    static BOOL IsOnGlass(CQKVControl*) { return OnGlass(); }
+};
+
 // The clipboard's text, and emptying it.
 inline CString ClipboardText()
 {

@@ -534,27 +534,17 @@ TEST_F(EditFixture, ClassicFieldIsWhiteInsideItsFrameWithSpinArrows)
     EXPECT_EQ(::GetSysColor(COLOR_3DFACE), pic.Pixel(rcSpin.left + 3, rcSpin.top + 3));
 }
 
-namespace
-{
-BOOL s_bEditOnGlass = FALSE;
-BOOL EditOnGlass(CQKVControl*)
-{
-    return s_bEditOnGlass;
-}
-} // namespace
-
 // A field placed in a caption drawn on glass paints itself opaque, elsewhere not.
 TEST_F(EditFixture, TheFieldPaintsOpaqueOnGlassOnly)
 {
-    CQKVPaintManager::SetControlOnGlassTest(&EditOnGlass);
+    cbtest::CControlsOnGlassScope glass;
     for (BOOL bGlass : {TRUE, FALSE})
     {
-        s_bEditOnGlass = bGlass;
+        glass.Set(bGlass);
         CRect rc = pEdit->GetRect();
         rc.OffsetRect(bGlass ? 2 : -2, 0);
         pEdit->SetRect(rc);
         ASSERT_NE(nullptr, pEdit->GetEditCtrl());
         EXPECT_EQ(bGlass, pEdit->GetEditCtrl()->IsOpaquePaint()) << bGlass;
     }
-    CQKVPaintManager::SetControlOnGlassTest(NULL);
 }

@@ -909,20 +909,28 @@ public:
     }
 };
 
-TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
+// The frame of the MDI tests, the application's main window with its command bars and menu bar, and the
+// template of the documents (menu IDR_TEST_MENU_SECOND), whose children are of the class given.
+void MakeMdiFrame(CScopedApp& app, CRuntimeClass* pChildClass, CCbMdiFrame*& pFrame, CQKVMenuBar*& pMenuBar)
 {
-    CScopedApp app;
-    CMultiDocTemplate* pTemplate = new CMultiDocTemplate(IDR_TEST_MENU_SECOND, RUNTIME_CLASS(CCbMdiDoc),
-                                                         RUNTIME_CLASS(CCbIconChild), RUNTIME_CLASS(CCbMdiView));
-    app->AddDocTemplate(pTemplate);
-    CCbMdiFrame* pFrame = new CCbMdiFrame();
+    app->AddDocTemplate(new CMultiDocTemplate(IDR_TEST_MENU_SECOND, RUNTIME_CLASS(CCbMdiDoc), pChildClass,
+                                              RUNTIME_CLASS(CCbMdiView)));
+    pFrame = new CCbMdiFrame();
     ASSERT_TRUE(pFrame->LoadFrame(IDR_TEST_MENU));
     app->m_pMainWnd = pFrame;
     pFrame->SetWindowPos(NULL, 100, 100, 500, 400, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     ASSERT_TRUE(pFrame->InitCommandBars());
-    CQKVCommandBars* pCommandBars = pFrame->GetCommandBars();
-    CQKVMenuBar* pMenuBar = pCommandBars->SetMenu(_T("Menu Bar"), IDR_TEST_MENU);
+    pMenuBar = pFrame->GetCommandBars()->SetMenu(_T("Menu Bar"), IDR_TEST_MENU);
     ASSERT_NE(nullptr, pMenuBar);
+}
+
+TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
+{
+    CScopedApp app;
+    CCbMdiFrame* pFrame = NULL;
+    CQKVMenuBar* pMenuBar = NULL;
+    ASSERT_NO_FATAL_FAILURE(MakeMdiFrame(app, RUNTIME_CLASS(CCbIconChild), pFrame, pMenuBar));
+    CQKVCommandBars* pCommandBars = pFrame->GetCommandBars();
     CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Standard"), qkvBarTop);
     ASSERT_TRUE(pBar->LoadToolBar(IDR_TEST_TOOLBAR));
     // Save belongs to the documents' menu only, Print to every menu but theirs.
@@ -1099,17 +1107,10 @@ TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
 TEST(MDIFrame, EachDocumentTemplateKeepsItsOwnMenuControls)
 {
     CScopedApp app;
-    app->AddDocTemplate(new CMultiDocTemplate(IDR_TEST_MENU_SECOND, RUNTIME_CLASS(CCbMdiDoc),
-                                              RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CCbMdiView)));
-    CCbMdiFrame* pFrame = new CCbMdiFrame();
-    ASSERT_TRUE(pFrame->LoadFrame(IDR_TEST_MENU));
-    app->m_pMainWnd = pFrame;
-    pFrame->SetWindowPos(NULL, 100, 100, 500, 400, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    ASSERT_TRUE(pFrame->InitCommandBars());
-    CQKVCommandBars* pCommandBars = pFrame->GetCommandBars();
-    pCommandBars->SetCustomizeAvail(TRUE);
-    CQKVMenuBar* pMenuBar = pCommandBars->SetMenu(_T("Menu Bar"), IDR_TEST_MENU);
-    ASSERT_NE(nullptr, pMenuBar);
+    CCbMdiFrame* pFrame = NULL;
+    CQKVMenuBar* pMenuBar = NULL;
+    ASSERT_NO_FATAL_FAILURE(MakeMdiFrame(app, RUNTIME_CLASS(CMDIChildWnd), pFrame, pMenuBar));
+    pFrame->GetCommandBars()->SetCustomizeAvail(TRUE);
     auto captions = [pMenuBar] {
         std::vector<CString> v;
         for (int i = 0; i < pMenuBar->GetControlCount(); i++)
@@ -1168,16 +1169,10 @@ BOOL CCbGrayMoveChild::s_bGrayMove = FALSE;
 TEST(MDIFrame, TheMaximisedChildsSystemMenuTakesItsItemsStatesEachTimeItOpens)
 {
     CScopedApp app;
-    app->AddDocTemplate(new CMultiDocTemplate(IDR_TEST_MENU_SECOND, RUNTIME_CLASS(CCbMdiDoc),
-                                              RUNTIME_CLASS(CCbGrayMoveChild), RUNTIME_CLASS(CCbMdiView)));
-    CCbMdiFrame* pFrame = new CCbMdiFrame();
-    ASSERT_TRUE(pFrame->LoadFrame(IDR_TEST_MENU));
-    app->m_pMainWnd = pFrame;
-    pFrame->SetWindowPos(NULL, 100, 100, 500, 400, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    ASSERT_TRUE(pFrame->InitCommandBars());
+    CCbMdiFrame* pFrame = NULL;
+    CQKVMenuBar* pMenuBar = NULL;
+    ASSERT_NO_FATAL_FAILURE(MakeMdiFrame(app, RUNTIME_CLASS(CCbGrayMoveChild), pFrame, pMenuBar));
     CQKVCommandBars* pCommandBars = pFrame->GetCommandBars();
-    CQKVMenuBar* pMenuBar = pCommandBars->SetMenu(_T("Menu Bar"), IDR_TEST_MENU);
-    ASSERT_NE(nullptr, pMenuBar);
     pMenuBar->SetFlags(qkvFlagAddMDISysPopup);
     app->OnFileNew();
     CMDIChildWnd* pChild = pFrame->MDIGetActive();
