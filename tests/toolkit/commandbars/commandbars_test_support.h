@@ -180,26 +180,30 @@ inline void PumpFrame(CWnd* pFrame, DWORD nMilliseconds, const std::function<boo
     }
 }
 
-// While it lives every control counts as lying in a caption drawn on glass (desktop composition) when it
-// is told so, and as not on glass otherwise.
+// While it lives every control counts as lying in a ribbon caption drawn on glass (desktop composition)
+// when it is told so, and as not on glass otherwise; the answer registered before comes back afterwards.
 class CControlsOnGlassScope
 {
 public:
-    CControlsOnGlassScope() { CQKVPaintManager::SetControlOnGlassTest(&IsOnGlass); }
+    CControlsOnGlassScope() : m_pfnSaved(CQKVPaintManager::GetControlOnGlassTest())
+    {
+        CQKVPaintManager::SetControlOnGlassTest(&IsOnGlass);
+    }
     ~CControlsOnGlassScope()
     {
-        CQKVPaintManager::SetControlOnGlassTest(NULL);
+        CQKVPaintManager::SetControlOnGlassTest(m_pfnSaved);
         OnGlass() = FALSE;
     }
     void Set(BOOL bOnGlass) { OnGlass() = bOnGlass; }
 
 private:
+    CQKVPaintManager::PFNISCONTROLONGLASS m_pfnSaved;
     static BOOL& OnGlass()
     {
         static BOOL s_bOnGlass = FALSE;
         return s_bOnGlass;
     }
-    static BOOL IsOnGlass(CQKVControl*) { return OnGlass(); }
+    static BOOL IsOnGlass(const CQKVControl*) { return OnGlass(); }
 };
 
 // The clipboard's text, and emptying it.

@@ -842,7 +842,7 @@ void CQKVControlComboBox::SetRect(CRect rcControl)
     if (::GetFocus() != m_pEdit->GetSafeHwnd())
         SetEditTextOrHint(strText);
     m_pEdit->UpdateCharFormat();
-    m_pEdit->SetOpaquePaint(CQKVPaintManager::IsControlOnGlass(this));
+    m_pEdit->SetOpaquePaint(IsInRibbonCaption());
 
     CRect rcEdit(rcControl.left + m_nLabelWidth + 4, rcControl.top + 3, rcControl.right - (m_nThumbWidth + 3),
                  rcControl.bottom - 3);

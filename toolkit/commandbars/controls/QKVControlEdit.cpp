@@ -228,7 +228,7 @@ void CQKVControlEdit::ApplyWindowState()
     m_pEdit->SetFont(pPaintManager->GetRegularFont());
     m_pEdit->SetMargins(0, 0);
     UpdateCharFormat();
-    m_pEdit->SetOpaquePaint(CQKVPaintManager::IsControlOnGlass(this));
+    m_pEdit->SetOpaquePaint(IsInRibbonCaption());
     m_pEdit->SetReadOnly(m_bReadOnly);
 }
 
