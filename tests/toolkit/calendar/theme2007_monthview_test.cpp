@@ -960,6 +960,38 @@ TEST_F(Theme2007MonthView, ExpandGlyphOfAFullDayIsHitAndClickedButNotPrinted)
     }
 }
 
+// An Office 2007 day part hosted by a theme of another class draws nothing, in either form, even for a
+// day with hidden events (the expand glyph and the cell background need the Office 2007 theme).
+TEST_F(Theme2007MonthView, DayPartsInAThemeOfAnotherClassDrawNothing)
+{
+    const struct
+    {
+        int nViewType, cy;
+    } cases[] = {{qkvCalendarMonthView, 600}, {qkvCalendarWeekView, 250}};
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    CQKVSmartPtrInternalT<CQKVCalendarTheme> ptrBase(new CQKVCalendarTheme());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "view " << c.nViewType);
+        m_control.SwitchActiveView(c.nViewType);
+        m_control.MoveWindow(0, 0, 800, c.cy);
+        m_control.AdjustLayout();
+        CQKVCalendarView* pView = m_control.GetActiveView();
+        CQKVCalendarViewDay* pDay = NULL;
+        for (int i = 0; !pDay && i < pView->GetViewDayCount(); i++)
+            if (pView->GetViewDay_(i)->HasHiddenEvents())
+                pDay = pView->GetViewDay_(i);
+        ASSERT_TRUE(pDay);
+        CQKVSmartPtrInternalT<CQKVCalendarThemePart> ptrPart(
+            c.nViewType == qkvCalendarMonthView ? (CQKVCalendarThemePart*)new CTheme::CTOMonthViewDay()
+                                                : (CQKVCalendarThemePart*)new CTheme::CTOWeekViewDay());
+        ptrPart->SetTheme(ptrBase, NULL);
+        CDib dib(800, c.cy, RGB(1, 2, 3));
+        ptrPart->Draw(pDay, dib.DC());
+        EXPECT_EQ(800 * c.cy, dib.Count(CRect(0, 0, 800, c.cy), RGB(1, 2, 3)));
+    }
+}
+
 // What is drawn is what a click finds: the centre of every drawn event (a bar's centre may lie in a later
 // cell, drawn by the bar's piece there) hits it, after a paint as after the layout; a hidden event's place
 // belongs to its day.

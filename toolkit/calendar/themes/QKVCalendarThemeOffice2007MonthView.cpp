@@ -372,7 +372,7 @@ void CQKVCalendarThemeOffice2007::CTODay::Draw(CCmdTarget* pObject, CDC* pDC)
     CQKVCalendarViewGroup* pGroup = pView && pDay->GetViewGroupsCount() > 0 ? pDay->GetViewGroup_(0) : NULL;
     CQKVCalendarControl* pControl = pTheme ? pTheme->GetControl() : NULL;
     BOOL bMonth = IsMonthDay();
-    if (!pDC || !pGroup || !m_pHeader)
+    if (!pDC || !pGroup || !m_pHeader || !pTheme)
         return;
     if (bMonth && (!pTheme->GetCellDynBackgroundPart() || !pControl || !MonthViewOf(pView)))
         return;
