@@ -346,8 +346,8 @@ TEST_F(ViewBase, MarkedDaysSwitchesAndFormatsOfTheView)
     EXPECT_EQ(DT(2024, 3, 4), m_pView->GetSelectedDay(0));
     EXPECT_EQ(COleDateTime(0.0), m_pView->GetSelectedDay(1));
 
-    EXPECT_EQ(1400u, m_pView->GetToolTipTimeOut());
-    EXPECT_EQ(400u, m_pView->GetStartEditSubjectTimeOut());
+    EXPECT_EQ(1400u, m_pView->GetToolTipDelay());
+    EXPECT_EQ(400u, m_pView->GetStartEditSubjectDelay());
     m_pView->EnableVScroll(FALSE);
     EXPECT_FALSE(m_pView->IsVScrollEnabled());
     EXPECT_TRUE(m_pView->IsHScrollEnabled());

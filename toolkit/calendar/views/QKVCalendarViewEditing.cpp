@@ -345,7 +345,7 @@ void CQKVCalendarView::OnMouseMove(UINT nFlags, CPoint point)
             if (rcToolTip != m_rcToolTip)
             {
                 ShowToolTip(FALSE);
-                m_nTimerID_ShowToolTip = SetTimer(GetToolTipTimeOut());
+                m_nTimerID_ShowToolTip = SetTimer(GetToolTipDelay());
                 m_rcToolTip = rcToolTip;
             }
         }
@@ -461,7 +461,7 @@ BOOL CQKVCalendarView::OnLButtonUp(UINT nFlags, CPoint point)
     {
         m_ptrEditingViewEvent = CViewEventPtr(hitInfo.pViewEvent, TRUE);
         if (!m_nTimerID_StartEditSubject)
-            m_nTimerID_StartEditSubject = SetTimer(GetStartEditSubjectTimeOut());
+            m_nTimerID_StartEditSubject = SetTimer(GetStartEditSubjectDelay());
     }
     if ((eOldMode == 1 || eOldMode == 2) && bHit && hitInfo.pViewDay)
     {
