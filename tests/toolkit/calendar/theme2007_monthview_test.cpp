@@ -931,10 +931,10 @@ TEST_F(Theme2007MonthView, ExpandGlyphOfAFullDayIsHitAndClickedButNotPrinted)
         CPoint ptGlyph = rcGlyph.CenterPoint();
         QKV_CALENDAR_HITTESTINFO hit;
         ASSERT_TRUE(pView->HitTestEx(ptGlyph, &hit));
-        EXPECT_EQ((UINT)qkvCalendarHitDayExpandSign, hit.uHitCode);
+        EXPECT_EQ((UINT)qkvCalendarHitTestDayExpandButton, hit.uHitCode);
         EXPECT_EQ(pDay, hit.pViewDay);
         ASSERT_TRUE(pView->HitTestEx(CPoint(rcGlyph.left - 20, ptGlyph.y), &hit));
-        EXPECT_NE((UINT)qkvCalendarHitDayExpandSign, hit.uHitCode);
+        EXPECT_NE((UINT)qkvCalendarHitTestDayExpandButton, hit.uHitCode);
 
         CTheme::CTODay* pPart = c.nViewType == qkvCalendarMonthView ? (CTheme::CTODay*)MonthPart()->GetDayPartX()
                                                                     : (CTheme::CTODay*)WeekPart()->GetDayPartX();

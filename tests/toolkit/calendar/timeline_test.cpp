@@ -692,7 +692,7 @@ TEST_F(TimeLineModel, EndlessSliderAndHitTests)
     m_ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, cx, 300), TRUE);
     QKV_CALENDAR_HITTESTINFO hit;
     ASSERT_TRUE(m_ptrView->HitTestEx(CPoint(46, 5), &hit));
-    EXPECT_EQ((UINT)qkvCalendarHitTimeLineScale, hit.uHitCode);
+    EXPECT_EQ((UINT)qkvCalendarHitTestTimeLineScale, hit.uHitCode);
     EXPECT_EQ(8, hit.dt.GetHour());
     EXPECT_EQ(44, hit.dt.GetMinute()) << "the time under x";
     EXPECT_FALSE(hit.pViewEvent);

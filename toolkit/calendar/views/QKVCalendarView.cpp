@@ -134,12 +134,12 @@ BOOL CQKVCalendarView::OnLButtonDown(UINT nFlags, CPoint point)
     QKV_CALENDAR_HITTESTINFO hitInfo;
     if (HitTestEx(point, &hitInfo))
     {
-        if (hitInfo.uHitCode & qkvCalendarHitDayArea)
+        if (hitInfo.uHitCode & qkvCalendarHitDayAreaMask)
         {
             CUpdateContext updateContext(m_pControl, 4);
             OnSelectionClick(&hitInfo, nFlags);
         }
-        else if (hitInfo.uHitCode & qkvCalendarHitEventArea)
+        else if (hitInfo.uHitCode & qkvCalendarHitEventAreaMask)
         {
             m_bClickOnSelectedEvent = hitInfo.pViewEvent && hitInfo.pViewEvent->IsSelected();
             CUpdateContext updateContext(m_pControl, 4);
