@@ -523,6 +523,46 @@ TEST_F(ControlWindow, TheTimelineTooltipShowsTheSubjectOfTheEvent)
     pView->ShowToolTip(FALSE);
 }
 
+// A tip is shown only for a text: an empty one shows nothing and takes away a tip that is shown; resting on a
+// timeline bar without a subject shows none.
+TEST_F(ControlWindow, AnEmptyTooltipTextShowsNoTip)
+{
+    CFont* pFont = m_control.GetPaintManager()->m_pDayViewEventPart->GetTextFont();
+    const struct
+    {
+        LPCTSTR pszShownBefore, pszText;
+        BOOL bVisible;
+    } cases[] = {{NULL, _T("Text"), TRUE}, {NULL, _T(""), FALSE}, {_T("Text"), _T(""), FALSE}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "before " << (c.pszShownBefore ? "shown" : "hidden") << ", text '"
+                                        << CStringA(c.pszText).GetString() << "'");
+        m_control.HideToolTip();
+        if (c.pszShownBefore)
+        {
+            m_control.ShowToolTip(c.pszShownBefore, CRect(10, 10, 150, 30), pFont, FALSE);
+            ASSERT_TRUE(m_control.IsToolTipVisible());
+        }
+        m_control.ShowToolTip(c.pszText, CRect(10, 10, 150, 30), pFont, TRUE);
+        EXPECT_EQ(c.bVisible, m_control.IsToolTipVisible());
+    }
+    m_control.HideToolTip();
+
+    AddEvent(&m_control, DT(2024, 3, 5, 9), DT(2024, 3, 5, 10), _T(""));
+    m_control.SwitchActiveView(qkvCalendarTimeLineView);
+    m_control.Populate();
+    CTestView* pView = m_control.TestView();
+    m_control.m_arTimers.clear();
+    CPoint ptEvent(100, 20 + 5), ptScreen(ptEvent);
+    m_control.ClientToScreen(&ptScreen);
+    ::SetCursorPos(ptScreen.x, ptScreen.y);
+    pView->OnMouseMove(0, ptEvent);
+    ASSERT_FALSE(m_control.m_arTimers.empty());
+    Fire(&m_control, m_control.m_arTimers.back().uID);
+    EXPECT_FALSE(m_control.IsToolTipVisible());
+    pView->ShowToolTip(FALSE);
+}
+
 TEST_F(ControlWindow, TheTooltipGoesWhenTheKeyboardFocusGoesOrTheRightButtonIsPressed)
 {
     // A dialog opened from the keyboard takes the focus; a context menu opens on the right button and takes
