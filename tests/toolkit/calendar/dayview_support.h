@@ -56,6 +56,14 @@ inline CQKVCalendarDayViewEvent* FindViewEvent(CQKVCalendarDayViewGroup* pGroup,
     return NULL;
 }
 
+// What a view's press handling leaves behind: the button held, and whether the next stored change starts a new
+// undo step (the press that ended an in-place edit does not start one).
+struct CViewPressState : CQKVCalendarView
+{
+    static BOOL ButtonDown(CQKVCalendarView* pView) { return pView->*&CViewPressState::m_bMouseButtonDown; }
+    static BOOL NewUndoStep(CQKVCalendarView* pView) { return pView->*&CViewPressState::m_bStartNewUndoGroup; }
+};
+
 typedef CQKVSmartPtrInternalT<CQKVCalendarDayView> CDayViewPtr;
 
 // A day view of a control without a window, laid out by hand.

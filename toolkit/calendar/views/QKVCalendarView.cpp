@@ -112,17 +112,11 @@ void CQKVCalendarView::SendSelectionChanged()
 // ------------------------------------------------------------------------------------------------
 // Mouse, keys and timers
 
-// Left button down in a view: the theme's previous/next buttons first, then a click on a day selects it and
-// a click on an event selects the event and remembers the press for a drag. A click outside the subject
-// editor ends the edit; only a click that did not end an in-place creation starts a new undo step.
+// Left button down in a view: a click on a day selects it and a click on an event selects the event and
+// remembers the press for a drag. A click outside the subject editor ends the edit; only a click that did
+// not end an in-place creation starts a new undo step. Then the theme's previous/next buttons get the click.
 BOOL CQKVCalendarView::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    // The theme's previous/next event buttons take their clicks first.
-    if (CQKVCalendarThemePart* pButtons = QKVGetPrevNextEventButtonsPart(GetTheme()))
-    {
-        if (pButtons->OnLButtonDown(this, nFlags, point))
-            return TRUE;
-    }
     CUpdateContext updateRedraw(m_pControl, 0x10);
     CSelectionChangedContext selChanged(this);
     m_bMouseButtonDown = TRUE;
@@ -155,6 +149,9 @@ BOOL CQKVCalendarView::OnLButtonDown(UINT nFlags, CPoint point)
         EndEditSubject(1, TRUE);
     }
     m_bStartNewUndoGroup = !bEndedEditing;
+
+    if (CQKVCalendarThemePart* pButtons = QKVGetPrevNextEventButtonsPart(GetTheme()))
+        pButtons->OnLButtonDown(this, nFlags, point);
     return TRUE;
 }
 
