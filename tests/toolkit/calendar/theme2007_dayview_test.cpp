@@ -558,6 +558,34 @@ TEST_F(Theme2007DayView, ExpandArrowsPostTheUserActionOfTheirGroup)
                               PM_REMOVE));
     EXPECT_EQ((WPARAM)0x40020000, msg.wParam);
     EXPECT_EQ((LPARAM)0x00030000, msg.lParam) << "day 3, group 0";
+
+    // A press on the arrow while a subject is edited in place is the view's press too: the edit ends and is
+    // stored, the button is held, and the arrow still posts its group's action.
+    QKV_CALENDAR_HITTESTINFO_DAY_VIEW hit;
+    ASSERT_TRUE(View()->HitTestEx(ptArrow, &hit));
+    EXPECT_EQ((UINT)qkvCalendarHitTestNextEventButton, hit.uHitCode);
+    CQKVCalendarDayViewEvent* pEdited = NULL;
+    for (int i = 0; !pEdited && i < pGroup->GetViewEventsCount(); i++)
+        if (pGroup->GetViewEvent(i)->IsVisible() && !pGroup->GetViewEvent(i)->IsMultidayEvent())
+            pEdited = pGroup->GetViewEvent(i);
+    ASSERT_TRUE(pEdited);
+    COleDateTime dtStart = pEdited->GetEvent()->GetStartTime();
+    View()->StartEditSubject(pEdited);
+    ASSERT_TRUE(View()->IsEditingSubject());
+    View()->GetSubjectEditor()->SetWindowText(_T("Edited in place"));
+    View()->OnLButtonDown(0, ptArrow);
+    EXPECT_FALSE(View()->IsEditingSubject());
+    EXPECT_TRUE(CViewPressState::ButtonDown(View()));
+    CQKVCalendarEventsPtr ptrDay = pGroup->GetDataProvider()->RetrieveDayEvents(dtStart);
+    int nStored = 0;
+    for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
+        nStored +=
+            ptrDay->GetAt(i)->GetSubject() == _T("Edited in place") && ptrDay->GetAt(i)->GetStartTime() == dtStart;
+    EXPECT_EQ(1, nStored);
+    ASSERT_TRUE(::PeekMessage(&msg, m_control.GetSafeHwnd(), QKV_WM_CALENDAR_USERACTION, QKV_WM_CALENDAR_USERACTION,
+                              PM_REMOVE));
+    EXPECT_EQ((WPARAM)0x40020000, msg.wParam);
+    EXPECT_EQ((LPARAM)0x00030000, msg.lParam);
 }
 
 TEST_F(Theme2007DayView, BeforeDrawNotificationsPerItemKindAndChangesLastOneItem)

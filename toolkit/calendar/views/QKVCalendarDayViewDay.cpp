@@ -892,6 +892,15 @@ BOOL CQKVCalendarDayViewGroup::HitTestDateTime(QKV_CALENDAR_HITTESTINFO_DAY_VIEW
     return FALSE;
 }
 
+BOOL CQKVCalendarDayViewGroup::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    CQKVCalendarDayView* pView = GetDayView();
+    CQKVCalendarTheme::CTODayViewDayGroup* pPart = pView && pView->GetTheme() ? pView->GetThemeGroupPart() : NULL;
+    if (pPart && pPart->OnLButtonDown(this, nFlags, point))
+        return TRUE;
+    return CQKVCalendarViewGroupT::OnLButtonDown(nFlags, point);
+}
+
 // Hit test of a day view group: the theme's expand arrows first, then the selected timed events (drawn on
 // top), then the other events and cells. A point outside the group still gives its date and time when the
 // headers above it can tell them.

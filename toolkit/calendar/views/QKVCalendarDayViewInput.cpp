@@ -234,25 +234,11 @@ void CQKVCalendarDayView::MoveSelection(COleDateTime dtEnd, BOOL bExtend, BOOL b
 // ------------------------------------------------------------------------------------------------
 // Mouse
 
-// Left click in the day view. The theme's expand arrows come first; a click on an event puts the time
-// selection at the clicked time, a click on a cell, the all-day area or the time scale moves the selection
-// there or, with Shift, extends it.
+// Left click in the day view, after the view base's (which offers it to the groups, and so to the theme's
+// expand arrows): a click on an event puts the time selection at the clicked time, a click on a cell, the
+// all-day area or the time scale moves the selection there or, with Shift, extends it.
 BOOL CQKVCalendarDayView::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    // A theme's group part takes clicks on its expand arrows first.
-    if (CQKVCalendarTheme::CTODayViewDayGroup* pGroupPart = GetThemeGroupPart())
-    {
-        for (int i = 0; i < GetViewDayCount(); i++)
-        {
-            CQKVCalendarDayViewDay* pDay = GetViewDay(i);
-            for (int j = 0; pDay && j < pDay->GetViewGroupsCount(); j++)
-            {
-                CQKVCalendarDayViewGroup* pGroup = pDay->GetViewGroup(j);
-                if (pGroup && pGroup->GetRect().PtInRect(point) && pGroupPart->OnLButtonDown(pGroup, nFlags, point))
-                    return TRUE;
-            }
-        }
-    }
     CSelectionChangedContext selChanged(this);
     CQKVCalendarView::OnLButtonDown(nFlags, point);
     m_ptLBtnDownMousePos = point;
