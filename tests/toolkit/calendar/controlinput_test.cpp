@@ -503,7 +503,7 @@ TEST_F(ControlInput, DeleteKeyDeletesTheSelectedEventsAndVanishedOnesQuietly)
     // The application may take the deletion over: nothing is deleted, the answer is TRUE.
     AddEvent(&m_control, DT(2024, 3, 6, 15), DT(2024, 3, 6, 16), _T("C"));
     Refresh();
-    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION});
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_BEFORE_EDIT_OPERATION});
     recorder.m_pfnOnEvent = [](DWORD, WPARAM, LPARAM lParam) { *(BOOL*)lParam = TRUE; };
     EXPECT_TRUE(m_control.DeleteEvent(FindEvent(0, 0, _T("C"))));
     EXPECT_EQ(1, EventsOn(DT(2024, 3, 6)));

@@ -164,8 +164,8 @@ TEST_F(ViewBase, PopulateSelectsTheSameEventsAgain)
 TEST_F(ViewBase, EditOperationsAreOfferedBeforeTheyAreAnnounced)
 {
     static int s_nRefuseCode = 0;
-    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_IS_EVENT_EDIT_OPERATION_DISABLED,
-                                                               QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION});
+    CNotificationRecorder recorder(m_control.GetConnection(),
+                                   {QKV_NC_CALENDAR_IS_EDIT_OPERATION_DISABLED, QKV_NC_CALENDAR_BEFORE_EDIT_OPERATION});
     recorder.m_pfnOnEvent = [](DWORD dwCode, WPARAM wParam, LPARAM lParam) {
         QKV_EDIT_OPERATION_PARAMS* pParams = (QKV_EDIT_OPERATION_PARAMS*)wParam;
         EXPECT_EQ(qkvCalendarEO_InPlaceCreateEvent, pParams->eOperation);
@@ -173,11 +173,11 @@ TEST_F(ViewBase, EditOperationsAreOfferedBeforeTheyAreAnnounced)
         *(BOOL*)lParam = (int)dwCode == s_nRefuseCode;
     };
 
-    s_nRefuseCode = QKV_NC_CALENDAR_IS_EVENT_EDIT_OPERATION_DISABLED;
+    s_nRefuseCode = QKV_NC_CALENDAR_IS_EDIT_OPERATION_DISABLED;
     EXPECT_TRUE(m_pView->OnBeforeInPlaceCreateEvent(_T("abc")));
     EXPECT_EQ(1u, recorder.m_arRecords.size()) << "disabled: never announced";
 
-    s_nRefuseCode = QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION;
+    s_nRefuseCode = QKV_NC_CALENDAR_BEFORE_EDIT_OPERATION;
     EXPECT_TRUE(m_pView->OnBeforeInPlaceCreateEvent(_T("abc")));
     s_nRefuseCode = 0;
     EXPECT_FALSE(m_pView->OnBeforeInPlaceCreateEvent(_T("abc")));

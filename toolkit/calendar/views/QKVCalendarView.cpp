@@ -635,7 +635,7 @@ BOOL CQKVCalendarView::SendEditOperationNotification(UINT uCode, int eOperation,
 
 BOOL CQKVCalendarView::IsEditOperationDisabled(int eOperation, CQKVCalendarViewEvent* pViewEvent)
 {
-    return SendEditOperationNotification(QKV_NC_CALENDAR_IS_EVENT_EDIT_OPERATION_DISABLED, eOperation, pViewEvent);
+    return SendEditOperationNotification(QKV_NC_CALENDAR_IS_EDIT_OPERATION_DISABLED, eOperation, pViewEvent);
 }
 
 BOOL CQKVCalendarView::AskBeforeEditOperation(QKV_EDIT_OPERATION_PARAMS* pParams)
@@ -643,10 +643,10 @@ BOOL CQKVCalendarView::AskBeforeEditOperation(QKV_EDIT_OPERATION_PARAMS* pParams
     if (!m_pControl)
         return FALSE;
     BOOL bResult = FALSE;
-    m_pControl->SendNotification(QKV_NC_CALENDAR_IS_EVENT_EDIT_OPERATION_DISABLED, (WPARAM)pParams, (LPARAM)&bResult);
+    m_pControl->SendNotification(QKV_NC_CALENDAR_IS_EDIT_OPERATION_DISABLED, (WPARAM)pParams, (LPARAM)&bResult);
     if (bResult)
         return TRUE;
-    m_pControl->SendNotification(QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION, (WPARAM)pParams, (LPARAM)&bResult);
+    m_pControl->SendNotification(QKV_NC_CALENDAR_BEFORE_EDIT_OPERATION, (WPARAM)pParams, (LPARAM)&bResult);
     return bResult;
 }
 

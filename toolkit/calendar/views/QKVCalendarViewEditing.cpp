@@ -391,7 +391,7 @@ void CQKVCalendarView::OnMouseDragStep(UINT nFlags, CPoint point, QKV_CALENDAR_H
                 params.pDraggingEventNew = m_ptrDraggingEventNew;
                 BOOL bCancel = FALSE;
                 if (m_pControl)
-                    m_pControl->SendNotification(QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION, (WPARAM)&params,
+                    m_pControl->SendNotification(QKV_NC_CALENDAR_BEFORE_EDIT_OPERATION, (WPARAM)&params,
                                                  (LPARAM)&bCancel);
                 // A vetoed step leaves the event as it was before it; the drag goes on.
                 if (bCancel)
