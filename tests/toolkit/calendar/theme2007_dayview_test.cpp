@@ -96,7 +96,7 @@ TEST_F(Theme2007DayView, PaintThemeThreeInstallsThePartTreeWithItsSettingsChain)
     ASSERT_TRUE(pView);
     EXPECT_EQ(pView, pTheme->GetDayViewPart());
     EXPECT_EQ(pView, View()->GetThemeDayViewPart());
-    EXPECT_TRUE(pView->IsSnapDragToCells());
+    EXPECT_TRUE(pView->IsCellAlignedDragOffset());
 
     // Names of the tree below the view part.
     CTheme::CTODayViewDayGroup* pGroup = GroupPart();

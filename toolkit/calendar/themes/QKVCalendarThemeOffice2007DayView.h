@@ -292,7 +292,7 @@ public:
     CQKVCalendarThemePart* GetSubPart1() override;
     CQKVCalendarThemePart* GetSubPart2() override;
     CQKVCalendarThemePart* GetSubPart3() override;
-    BOOL IsSnapDragToCells() override { return TRUE; }
+    BOOL IsCellAlignedDragOffset() override { return TRUE; }
     // The base forms, then the theme's previous/next event buttons.
     void RefreshMetrics(BOOL bRefreshChildren = TRUE) override;
     void AdjustLayout(CDC* pDC, const CRect& rcView) override;

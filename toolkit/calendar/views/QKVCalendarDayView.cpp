@@ -1031,7 +1031,7 @@ CQKVCalendarTheme::CTODayView* CQKVCalendarDayView::GetThemeDayViewPart()
 BOOL CQKVCalendarDayView::IsSnapDragToCells()
 {
     CQKVCalendarTheme::CTODayView* pPart = GetThemeDayViewPart();
-    return pPart && pPart->IsSnapDragToCells();
+    return pPart && pPart->IsCellAlignedDragOffset();
 }
 
 CQKVCalendarTheme::CTODayViewDay* CQKVCalendarDayView::GetThemeDayPart()
