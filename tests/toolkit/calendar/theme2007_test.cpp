@@ -735,9 +735,10 @@ TEST(Theme2007, EventTextsStackWhenTwoLinesFitElseShareOneLine)
               sz.cx);
 }
 
-// A line too long for its place ends in an ellipsis after the letters that fit, in the location while one
-// of its letters fits before the ellipsis, else in the subject: never in a lone "." or "..".
-TEST(Theme2007, ACutLineEndsInAnEllipsisAfterTheLettersThatFit)
+// Subject and location on a line too long for its place: the whole subject, then the location in what is
+// left, ending in the format's ellipsis even where no letter of it fits before the dots (which the place then
+// clips to "..").
+TEST(Theme2007, ALineTooLongForItsPlaceCutsTheLocationAfterTheWholeSubject)
 {
     CQKVCalendarTheme::CThemeFontColorSetValue subject, location;
     LOGFONT lf = TestLogFont(_T("Tahoma"), -11, FW_NORMAL);
@@ -751,37 +752,28 @@ TEST(Theme2007, ACutLineEndsInAnEllipsisAfterTheLettersThatFit)
     const struct
     {
         int cxLocation;   // room left for the location
-        LPCTSTR pszSubject, pszLocation;
+        LPCTSTR pszLocation;
     } arCases[] = {
-        {Width(_T("..")), NULL, NULL},   // the subject takes the ellipsis
-        {0, NULL, NULL},
-        {Width(_T("Ca...")), strSubject, _T("Ca...")},
-        {Width(strLocation) + 2, strSubject, strLocation},
+        {Width(_T("..")), _T("...")},
+        {Width(_T("Ca...")), _T("Ca...")},
+        {Width(strLocation) + 2, strLocation},
     };
     for (const auto& c : arCases)
     {
         int cxLine = cxSubject + nGap + c.cxLocation;
-        std::vector<TEXT_OUT> arTexts = RecordTexts([&](CDC* pDC) {
-            QKVDrawSubjectAndLocation(pDC, strSubject, strLocation, &subject, &location, CRect(0, 0, cxLine, 20),
-                                      DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER,
-                                      DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER);
-        });
-        ASSERT_FALSE(arTexts.empty()) << c.cxLocation;
-        for (const TEXT_OUT& text : arTexts)
-            EXPECT_NE(text.str.SpanIncluding(_T(".")), text.str) << (LPCTSTR)text.str;
-        if (c.pszSubject)
-        {
-            ASSERT_EQ(2u, arTexts.size());
-            EXPECT_STREQ(c.pszSubject, arTexts[0].str);
-            EXPECT_STREQ(c.pszLocation, arTexts[1].str);
-        }
-        else
-        {
-            ASSERT_EQ(1u, arTexts.size());
-            EXPECT_EQ(arTexts[0].str.Right(3), _T("..."));
-            EXPECT_LE(Width(arTexts[0].str), cxLine);
-            EXPECT_EQ(strSubject.Left(arTexts[0].str.GetLength() - 3) + _T("..."), arTexts[0].str);
-        }
+        CSize szLine(0, 0);
+        std::vector<TEXT_OUT> arTexts = RecordTexts(
+            [&](CDC* pDC)
+            {
+                DrawSubjectAndLocation(&szLine, pDC, strSubject, strLocation, &subject, &location,
+                                       CRect(0, 0, cxLine, 20), DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER,
+                                       DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER);
+            });
+        SCOPED_TRACE(c.cxLocation);
+        ASSERT_EQ(2u, arTexts.size());
+        EXPECT_STREQ(strSubject, arTexts[0].str);
+        EXPECT_STREQ(c.pszLocation, arTexts[1].str);
+        EXPECT_EQ(cxSubject + Width(strLocation) + nGap + 2, szLine.cx) << "the size is the whole line's";
     }
 }
 

@@ -325,11 +325,12 @@ void QKVPlaceChildPart(CQKVCalendarThemePart* pParent, int nSlot, LPCTSTR pcszNa
         QKVPlaceChildPart(this, nSlot, _T(#Name), pPart);                                                          \
     }
 
-// The subject and the location on one line, the location after a small gap; the size they take.
-CSize QKVDrawSubjectAndLocation(CDC* pDC, CString strSubject, CString strLocation,
-                                CQKVCalendarTheme::CThemeFontColorSetValue* pSubjectSet,
-                                CQKVCalendarTheme::CThemeFontColorSetValue* pLocationSet, const CRect& rc, UINT uFormat,
-                                UINT uAlign);
+// The subject and the location on one line, the location after a small gap; *pSize (when given) gets the size
+// they take. With DT_CALCRECT in the format or the alignment nothing is drawn.
+void DrawSubjectAndLocation(CSize* pSize, CDC* pDC, CString strSubject, CString strLocation,
+                            CQKVCalendarTheme::CThemeFontColorSetValue* pSubjectSet,
+                            CQKVCalendarTheme::CThemeFontColorSetValue* pLocationSet, const CRect& rc, UINT uFormat,
+                            UINT uAlign);
 
 // The same line measured once, for parts that size a rectangle by it and then draw it there.
 class CQKVSubjectAndLocationLine
@@ -338,9 +339,9 @@ public:
     CQKVSubjectAndLocationLine(CDC* pDC, CString strSubject, CString strLocation,
                                CQKVCalendarTheme::CThemeFontColorSetValue* pSubjectSet,
                                CQKVCalendarTheme::CThemeFontColorSetValue* pLocationSet);
-    // What QKVDrawSubjectAndLocation answers.
+    // The size DrawSubjectAndLocation gives.
     CSize GetSize() const { return m_szLine; }
-    // QKVDrawSubjectAndLocation without DT_CALCRECT.
+    // DrawSubjectAndLocation without DT_CALCRECT.
     void Draw(const CRect& rc, UINT uFormat, UINT uAlign);
 
 private:

@@ -1308,8 +1308,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay::Draw(CCmdTarget* pOb
         }
         else
             rcText.right -= szIcons.cx + 2;
-        // A line too long for the bar ends in an ellipsis, so that the cut shows.
-        line.Draw(rcText, DT_VCENTER | DT_END_ELLIPSIS, DT_CENTER | DT_VCENTER);
+        line.Draw(rcText, DT_VCENTER, DT_CENTER | DT_VCENTER);
     }
     DrawEventIcons(pViewEvent, pDC, rcIcons, FALSE);
 }

@@ -476,8 +476,7 @@ void DrawMultiDay(CEventPart* pPart, CQKVCalendarThemeOffice2007* pTheme, CQKVCa
     }
     else
         rcText.right -= szIcons.cx + 2;
-    // A line too long for the bar ends in an ellipsis, so that the cut shows.
-    line.Draw(rcText, DT_VCENTER | DT_END_ELLIPSIS, DT_CENTER | DT_VCENTER);
+    line.Draw(rcText, DT_VCENTER, DT_CENTER | DT_VCENTER);
     pPart->DrawEventIcons(pViewEvent, pDC, rcIcons, FALSE);
 }
 
