@@ -570,13 +570,14 @@ TEST_F(Theme2007DayView, ExpandArrowsPostTheUserActionOfTheirGroup)
             pEdited = pGroup->GetViewEvent(i);
     ASSERT_TRUE(pEdited);
     COleDateTime dtStart = pEdited->GetEvent()->GetStartTime();
+    CQKVCalendarData* pProvider = pGroup->GetDataProvider(); // the press populates: the group goes
     View()->StartEditSubject(pEdited);
     ASSERT_TRUE(View()->IsEditingSubject());
     View()->GetSubjectEditor()->SetWindowText(_T("Edited in place"));
     View()->OnLButtonDown(0, ptArrow);
     EXPECT_FALSE(View()->IsEditingSubject());
     EXPECT_TRUE(CViewPressState::ButtonDown(View()));
-    CQKVCalendarEventsPtr ptrDay = pGroup->GetDataProvider()->RetrieveDayEvents(dtStart);
+    CQKVCalendarEventsPtr ptrDay = pProvider->RetrieveDayEvents(dtStart);
     int nStored = 0;
     for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
         nStored +=
