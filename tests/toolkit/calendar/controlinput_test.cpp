@@ -352,7 +352,9 @@ TEST_F(ControlInput, ExpandButtonShowsTheDayAndScrollButtonsGoToTheFirstAndLastE
         EXPECT_DT(dtFreshEnd, dtEnd);
         ASSERT_EQ(c.nSelected, View()->GetSelectedViewEvents()->GetCount());
         if (c.nSelected)
+        {
             EXPECT_STREQ(_T("Kept"), View()->GetSelectedViewEvents()->GetAt(0)->GetEvent()->GetSubject());
+        }
     }
     // A date that no day of the view shows does nothing.
     m_control.SendMessage(QKV_WM_CALENDAR_USERACTION, 0x80000000, (LPARAM)(int)DT(2024, 5, 1).m_dt);
