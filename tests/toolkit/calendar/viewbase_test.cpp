@@ -416,7 +416,7 @@ TEST(ViewFormats, EventTimesFollowTheLocale)
     view.RefreshTimeFormat();
 }
 
-TEST(ViewFormats, DayHeaderDefaultsDropTheYearAndItsSeparator)
+TEST(ViewFormats, DayHeaderDefaultsDropOnlyTheYearLetters)
 {
     CTestControl control;
     CTestView view(&control, qkvCalendarWeekView);
@@ -425,24 +425,26 @@ TEST(ViewFormats, DayHeaderDefaultsDropTheYearAndItsSeparator)
     ASSERT_STREQ(_T("dddd, MMMM d, yyyy"), strLong) << "the locale's picture this test is written for";
 
     view.InitDayHeaderFormats();
-    EXPECT_STREQ(_T("dddd, MMMM d"), view.GetDayHeaderFormatByIndex(0));
-    EXPECT_STREQ(_T("dddd, MMM d"), view.GetDayHeaderFormatByIndex(1));
-    EXPECT_STREQ(_T("ddd, MMM d"), view.GetDayHeaderFormatByIndex(2));
+    EXPECT_STREQ(_T("dddd, MMMM d, "), view.GetDayHeaderFormatByIndex(0));
+    EXPECT_STREQ(_T("dddd, MMM d, "), view.GetDayHeaderFormatByIndex(1));
+    EXPECT_STREQ(_T("ddd, MMM d, "), view.GetDayHeaderFormatByIndex(2));
     ASSERT_STREQ(_T("M/d/yyyy"), CQKVCalendarUtils::GetLocaleString(LOCALE_SSHORTDATE, 81));
-    EXPECT_STREQ(_T("M/d"), view.GetDayHeaderFormatByIndex(3));
+    EXPECT_STREQ(_T("M/d/"), view.GetDayHeaderFormatByIndex(3));
 
-    // Other locales' pictures: the year and the separator that tied it to the rest go, quoted text stays.
+    // Other locales' pictures: the first run of year letters outside quotes goes, the separators around it
+    // and quoted text stay.
     const struct
     {
         LPCTSTR pszPicture, pszWithoutYear;
     } cases[] = {
-        {_T("yyyy-MM-dd"), _T("MM-dd")},
-        {_T("dd.MM.yyyy"), _T("dd.MM")},
-        {_T("d. MMMM yyyy"), _T("d. MMMM")},
-        {_T("d MMMM, yyyy, dddd"), _T("d MMMM, dddd")},
-        {_T("'day' d 'of the year' yyyy"), _T("'day' d 'of the year'")},
+        {_T("yyyy-MM-dd"), _T("-MM-dd")},
+        {_T("dd.MM.yyyy"), _T("dd.MM.")},
+        {_T("d. MMMM yyyy"), _T("d. MMMM ")},
+        {_T("d MMMM, yyyy, dddd"), _T("d MMMM, , dddd")},
+        {_T("'day' d 'of the year' yyyy"), _T("'day' d 'of the year' ")},
         {_T("yyyy'y' M'm' d'd'"), _T("'y' M'm' d'd'")},
         {_T("dddd 'yyyy' d"), _T("dddd 'yyyy' d")},
+        {_T("yy/M/d yyyy"), _T("/M/d yyyy")},
         {_T("yy"), _T("")},
     };
     for (const auto& c : cases)
