@@ -112,8 +112,8 @@ public:
     CQKVCalendarControl* GetCalendarControl() override;
     // The group moved down by the offset, through the paint manager's timeline part.
     virtual void DrawGroup(CDC* pDC, int nOffsetY);
-    // NULL outside the events. The bar comes placed by the last layout; one that somebody else has
-    // held since the last populate has given way to a new one.
+    // An index outside 0 .. count - 1 raises the invalid-argument exception. The bar comes placed by the
+    // last layout; one that somebody else has held since the last populate has given way to a new one.
     CQKVCalendarTimeLineViewEvent* GetViewEvent(int nIndex) const;
     // Calls fn with the index and the bar, in the group's order, for every bar whose rectangle may
     // reach into the columns nLeft..nRight of the view (a few more, never fewer) until fn answers
