@@ -87,6 +87,7 @@ public:
     CQKVCalendarTheme::CTOEvent* GetEventPart() override;
     CWnd* CreateSubjectEditor(CQKVCalendarViewEvent* pViewEvent) override;
 
+    virtual CTOColorsSet* GetColorsSetPartX() { return m_pColorsSetPart; }
     virtual void SetColorsSetPart(CTOColorsSet* pPart);
     virtual BOOL IsBaseColorStandard();
     virtual CTOHeader* GetHeaderPartX() { return m_pHeaderPart; }
@@ -99,13 +100,13 @@ public:
     virtual void SetMonthViewPart(CTOMonthView* pPart);
     virtual CTOWeekView* GetWeekViewPartX() { return m_pWeekViewPart; }
     virtual void SetWeekViewPart(CTOWeekView* pPart);
+    virtual CTOCellDynBackground* GetCellDynBackgroundPart() { return m_pCellDynBackgroundPart; }
+    virtual void SetCellDynBackgroundPart(CTOCellDynBackground* pPart);
     virtual CQKVCalendarThemePart* GetPrevNextEventButtonsPart();
     virtual CTOPrevNextEventButtons* GetPrevNextEventButtonsPartX() { return m_pPrevNextEventButtonsPart; }
     virtual void SetPrevNextEventButtonsPart(CTOPrevNextEventButtons* pPart);
     // Whether a face is installed, as the parts ask it.
     BOOL IsFontInstalled(LPCTSTR pcszFaceName) { return FontExists(pcszFaceName); }
-    virtual CTOCellDynBackground* GetCellDynBackgroundPart() { return m_pCellDynBackgroundPart; }
-    virtual void SetCellDynBackgroundPart(CTOCellDynBackground* pPart);
 
     // Subject, location and body stacked when both lines fit the height, else on one line.
     virtual CSize DrawEventTexts(CDC* pDC, LPCTSTR pcszSubject, LPCTSTR pcszLocation, LPCTSTR pcszBody,
@@ -129,10 +130,10 @@ protected:
     CTOColorsSet* m_pColorsSetPart;
     CTOHeader* m_pHeaderPart;
     CTOEvent* m_pEventPart;
-    CTOCellDynBackground* m_pCellDynBackgroundPart;
     CTODayView* m_pDayViewPart;
     CTOMonthView* m_pMonthViewPart = NULL;
     CTOWeekView* m_pWeekViewPart = NULL;
+    CTOCellDynBackground* m_pCellDynBackgroundPart;
     CTOPrevNextEventButtons* m_pPrevNextEventButtonsPart;
     CQKVNotifySinkImpl<CQKVCalendarThemeOffice2007> m_Sink;
 

@@ -123,13 +123,13 @@ class CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay : public CQKVCalenda
                                                               public virtual CQKVCalendarTheme::CTODayViewEvent_MultiDay
 {
 public:
-    // 1 the start ("From"), 2 the end ("To"), formatted with the part's pictures.
-    virtual CString FormatFromToText(CQKVCalendarViewEvent* pViewEvent, int nWhich);
     // Draws the date beside the arrow when the bar is wide enough; *pRect gets where it went.
     virtual BOOL DrawFromText(CDC* pDC, CQKVCalendarViewEvent* pViewEvent, CThemeFontColorSetValue* pSet, CRect* pRect,
                               int x);
     virtual BOOL DrawToText(CDC* pDC, CQKVCalendarViewEvent* pViewEvent, CThemeFontColorSetValue* pSet, CRect* pRect,
                             int x);
+    // 1 the start ("From"), 2 the end ("To"), formatted with the part's pictures.
+    virtual CString FormatFromToText(CQKVCalendarViewEvent* pViewEvent, int nWhich);
 
     void CalcEventRowRect(CRect* pRect, int nPlace) override;
     void RefreshMetrics(BOOL bRefreshChildren = TRUE) override;
