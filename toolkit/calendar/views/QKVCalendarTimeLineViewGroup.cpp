@@ -266,12 +266,12 @@ void CQKVCalendarTimeLineViewGroup::ForEachViewEventAcross(
     });
 }
 
-void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents)
+void CQKVCalendarTimeLineViewGroup::SetEvents(CQKVCalendarEvents* pEvents)
 {
-    Populate(pEvents, NULL);
+    SetEvents(pEvents, NULL);
 }
 
-void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents, CQKVCalendarTimeLineViewGroup* pPrevious)
+void CQKVCalendarTimeLineViewGroup::SetEvents(CQKVCalendarEvents* pEvents, CQKVCalendarTimeLineViewGroup* pPrevious)
 {
     // Each spare comes with a reference of its own, which the list takes over.
     std::vector<CQKVCalendarTimeLineViewEvent*> arSpare;
@@ -313,12 +313,12 @@ void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents, CQKVCa
         pViewEvent->InternalRelease();
 }
 
-void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents, const std::vector<int>& arFrom)
+void CQKVCalendarTimeLineViewGroup::SetEvents(CQKVCalendarEvents* pEvents, const std::vector<int>& arFrom)
 {
     int n = pEvents ? pEvents->GetCount() : 0;
     if (!pEvents || (int)arFrom.size() != n || !m_ptrSource)
     {
-        Populate(pEvents, this);
+        SetEvents(pEvents, this);
         return;
     }
     // Each view event comes with the list's reference, which the new list takes over.
