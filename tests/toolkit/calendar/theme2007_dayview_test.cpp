@@ -726,8 +726,8 @@ TEST_F(Theme2007DayView, BusyStatusAndCategoryTintCellsAndTheAllDayArea)
 
 TEST(Theme2007Colors, AdjustColorPowScalesEachChannel)
 {
-    EXPECT_EQ(RGB(226, 1, 0), QKVAdjustColorPow(RGB(255, 16, 0), -7.5, 0.25));
-    EXPECT_EQ(RGB(255, 255, 255), QKVAdjustColorPow(RGB(250, 250, 250), 10.0, 1.0)) << "kept to 255";
+    EXPECT_EQ(RGB(226, 1, 0), AdjustColorPow(RGB(255, 16, 0), -7.5, 0.25));
+    EXPECT_EQ(RGB(255, 255, 255), AdjustColorPow(RGB(250, 250, 250), 10.0, 1.0)) << "kept to 255";
 }
 
 TEST_F(Theme2007DayView, GoldenFixedCalendarWorkWeek)

@@ -78,7 +78,7 @@ BOOL HasMarkup(CQKVCalendarControl* pControl, CQKVCalendarViewEvent* pViewEvent)
 }
 }   // namespace
 
-COLORREF QKVAdjustColorPow(COLORREF clr, double dFactor, double dExponent)
+COLORREF AdjustColorPow(COLORREF clr, double dFactor, double dExponent)
 {
     auto adjust = [dFactor, dExponent](int c) {
         int n = c + (int)(dFactor * pow((double)c, dExponent));
@@ -691,7 +691,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewDayGroupAllDayEvents::ApplyDynamicBa
         if (m_nDynBusyStatus != 1)
         {
             m_clrBackground.SetCustomValue(c[0]);
-            m_clrBackgroundSelected.SetCustomValue(QKVAdjustColorPow(c[0], -7.5, 0.25));
+            m_clrBackgroundSelected.SetCustomValue(AdjustColorPow(c[0], -7.5, 0.25));
         }
     }
     else

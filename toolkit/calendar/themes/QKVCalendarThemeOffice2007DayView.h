@@ -11,7 +11,7 @@
 #include "calendar/themes/QKVCalendarThemeOffice2007.h"
 
 // Each channel c becomes c + trunc(factor * c^exponent), kept to 0..255.
-COLORREF QKVAdjustColorPow(COLORREF clr, double dFactor, double dExponent);
+COLORREF AdjustColorPow(COLORREF clr, double dFactor, double dExponent);
 
 class CQKVCalendarThemeOffice2007::CTODayViewHeader : public CQKVCalendarThemeOffice2007::CTOHeader
 {
