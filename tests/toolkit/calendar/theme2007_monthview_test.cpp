@@ -113,6 +113,7 @@ TEST_F(Theme2007MonthView, PaintThemeThreeBuildsTheMonthAndWeekPartTrees)
     EXPECT_EQ(pMonth, pTheme->GetMonthViewPart());
     EXPECT_EQ(pWeek, pTheme->GetWeekViewPart());
     EXPECT_EQ(pMonth, Month()->GetThemeMonthViewPart());
+    EXPECT_EQ(pMonth->GetWeekHeaderPartX(), pMonth->GetWeekHeaderPart());
     struct
     {
         CQKVCalendarThemePart* pPart;
