@@ -117,14 +117,14 @@ public:
         // Appends clones of the two states (NULL stays NULL).
         void AddUndoAction(CQKVCalendarEvent* pPrevEvent, CQKVCalendarEvent* pNewEvent);
         // The previous state of the oldest action, or its new state when it has none.
-        CQKVSmartPtrInternalT<CQKVCalendarEvent> GetFirstUndoEvent() const;
+        CQKVSmartPtrInternalT<CQKVCalendarEvent> GetFirstEvent() const;
         // The previous state of the oldest action about the event (same ids).
-        CQKVSmartPtrInternalT<CQKVCalendarEvent> GetFirstPrevState(CQKVCalendarEvent* pEvent) const;
+        CQKVSmartPtrInternalT<CQKVCalendarEvent> GetFirstUndoEvent(CQKVCalendarEvent* pEvent) const;
         // The new state of the newest action about the event.
-        CQKVSmartPtrInternalT<CQKVCalendarEvent> GetLastNewState(CQKVCalendarEvent* pEvent) const;
-        BOOL IsInBuffer(CQKVCalendarEvent* pEvent) const;
+        CQKVSmartPtrInternalT<CQKVCalendarEvent> GetLastUndoEvent(CQKVCalendarEvent* pEvent) const;
+        BOOL IsInUndoBuffer(CQKVCalendarEvent* pEvent) const;
         // Shares the other's clones.
-        void Set(const CUndoBuffer& other);
+        void CopyFrom(const CUndoBuffer& other);
         void RemoveAll() { m_arActions.clear(); }
         int GetCount() const { return (int)m_arActions.size(); }
 
@@ -316,7 +316,7 @@ public:
     // starting a new step when the event is not in the current one or the user clicked since.
     void RecordUndoAction(CQKVCalendarEvent* pSource, CQKVCalendarEvent* pChanged);
     // Back to the step saved when the current one began.
-    void RestoreSavedUndoBuffer() { m_UndoBuffer.Set(m_PrevUndoBuffer); }
+    void RestoreSavedUndoBuffer() { m_UndoBuffer.CopyFrom(m_PrevUndoBuffer); }
     int GetUndoMode() const { return m_eUndoMode; }
     void StartNewUndoGroup() { m_bStartNewUndoGroup = TRUE; }
 

@@ -207,9 +207,9 @@ BOOL CQKVCalendarView::CommitDraggingEvent()
     if (m_eDraggingMode == 1)
     {
         // A copy records nothing; it only ends the current undo step when that was about another event.
-        if (!m_UndoBuffer.IsInBuffer(ptrOrig) || m_bStartNewUndoGroup)
+        if (!m_UndoBuffer.IsInUndoBuffer(ptrOrig) || m_bStartNewUndoGroup)
         {
-            m_PrevUndoBuffer.Set(m_UndoBuffer);
+            m_PrevUndoBuffer.CopyFrom(m_UndoBuffer);
             ClearUndoBuffer();
         }
         if (ptrNew->GetRecurrenceState() != qkvCalendarRecurrenceNotRecurring)

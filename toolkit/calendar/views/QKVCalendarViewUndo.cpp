@@ -28,7 +28,7 @@ BOOL CQKVCalendarView::CUndoBuffer::IsAbout(const SUndoAction& action, CQKVCalen
                       (action.ptrNew && action.ptrNew->IsEqualIDs(pEvent)));
 }
 
-CEventPtr CQKVCalendarView::CUndoBuffer::GetFirstUndoEvent() const
+CEventPtr CQKVCalendarView::CUndoBuffer::GetFirstEvent() const
 {
     if (m_arActions.empty())
         return CEventPtr();
@@ -36,7 +36,7 @@ CEventPtr CQKVCalendarView::CUndoBuffer::GetFirstUndoEvent() const
     return first.ptrPrev ? first.ptrPrev : first.ptrNew;
 }
 
-CEventPtr CQKVCalendarView::CUndoBuffer::GetFirstPrevState(CQKVCalendarEvent* pEvent) const
+CEventPtr CQKVCalendarView::CUndoBuffer::GetFirstUndoEvent(CQKVCalendarEvent* pEvent) const
 {
     for (const SUndoAction& action : m_arActions)
     {
@@ -46,7 +46,7 @@ CEventPtr CQKVCalendarView::CUndoBuffer::GetFirstPrevState(CQKVCalendarEvent* pE
     return CEventPtr();
 }
 
-CEventPtr CQKVCalendarView::CUndoBuffer::GetLastNewState(CQKVCalendarEvent* pEvent) const
+CEventPtr CQKVCalendarView::CUndoBuffer::GetLastUndoEvent(CQKVCalendarEvent* pEvent) const
 {
     for (auto it = m_arActions.rbegin(); it != m_arActions.rend(); ++it)
     {
@@ -56,7 +56,7 @@ CEventPtr CQKVCalendarView::CUndoBuffer::GetLastNewState(CQKVCalendarEvent* pEve
     return CEventPtr();
 }
 
-BOOL CQKVCalendarView::CUndoBuffer::IsInBuffer(CQKVCalendarEvent* pEvent) const
+BOOL CQKVCalendarView::CUndoBuffer::IsInUndoBuffer(CQKVCalendarEvent* pEvent) const
 {
     for (auto it = m_arActions.rbegin(); it != m_arActions.rend(); ++it)
     {
@@ -66,7 +66,7 @@ BOOL CQKVCalendarView::CUndoBuffer::IsInBuffer(CQKVCalendarEvent* pEvent) const
     return FALSE;
 }
 
-void CQKVCalendarView::CUndoBuffer::Set(const CUndoBuffer& other)
+void CQKVCalendarView::CUndoBuffer::CopyFrom(const CUndoBuffer& other)
 {
     if (&other == this)
         return;
@@ -106,9 +106,9 @@ void CQKVCalendarView::RecordUndoAction(CQKVCalendarEvent* pSource, CQKVCalendar
     CQKVCalendarEvent* pKey = pSource ? pSource : pChanged;
     if (!pKey)
         return;
-    if (!m_UndoBuffer.IsInBuffer(pKey) || m_bStartNewUndoGroup)
+    if (!m_UndoBuffer.IsInUndoBuffer(pKey) || m_bStartNewUndoGroup)
     {
-        m_PrevUndoBuffer.Set(m_UndoBuffer);
+        m_PrevUndoBuffer.CopyFrom(m_UndoBuffer);
         ClearUndoBuffer();
     }
     m_UndoBuffer.AddUndoAction(pSource, pChanged);
@@ -141,24 +141,24 @@ BOOL CQKVCalendarView::UndoRedo(CQKVCalendarEvent* pEvent)
     int eNewMode = m_eUndoMode;
     if (pEvent)
     {
-        ptrRestore = m_UndoBuffer.GetFirstPrevState(pEvent);
-        ptrOther = m_UndoBuffer.GetLastNewState(pEvent);
+        ptrRestore = m_UndoBuffer.GetFirstUndoEvent(pEvent);
+        ptrOther = m_UndoBuffer.GetLastUndoEvent(pEvent);
     }
     else
     {
-        CEventPtr ptrFirst = m_UndoBuffer.GetFirstUndoEvent();
+        CEventPtr ptrFirst = m_UndoBuffer.GetFirstEvent();
         if (!ptrFirst)
             return FALSE;
         if (m_eUndoMode == 1)
         {
-            ptrRestore = m_UndoBuffer.GetFirstPrevState(ptrFirst);
-            ptrOther = m_UndoBuffer.GetLastNewState(ptrFirst);
+            ptrRestore = m_UndoBuffer.GetFirstUndoEvent(ptrFirst);
+            ptrOther = m_UndoBuffer.GetLastUndoEvent(ptrFirst);
             eNewMode = 2;
         }
         else if (m_eUndoMode == 2)
         {
-            ptrRestore = m_UndoBuffer.GetLastNewState(ptrFirst);
-            ptrOther = m_UndoBuffer.GetFirstPrevState(ptrFirst);
+            ptrRestore = m_UndoBuffer.GetLastUndoEvent(ptrFirst);
+            ptrOther = m_UndoBuffer.GetFirstUndoEvent(ptrFirst);
             eNewMode = 1;
         }
         else
