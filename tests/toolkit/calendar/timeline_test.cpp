@@ -454,7 +454,7 @@ TEST_F(TimeLineModel, AWalkOverTheBarsEndsWhenTheGroupIsFilledAnew)
     int nCalls = 0;
     pGroup->ForEachViewEventAcross(0, 1000, [&](int, CQKVCalendarTimeLineViewEvent*) {
         if (nCalls++ == 0)
-            pGroup->SetEvents(ptrEmpty);
+            pGroup->Populate(ptrEmpty);
         return FALSE;
     });
     EXPECT_EQ(1, nCalls);

@@ -136,14 +136,14 @@ void CQKVCalendarTimeLineView::PopulateRange()
     else if (pCarried)
     {
         // A few days in and out: the events that stay keep their view events.
-        pKept->SetEvents(ptrEvents, *pCarried);
+        pKept->Populate(ptrEvents, *pCarried);
     }
     else
     {
         // The group before lends its view events to the new one.
         CQKVSmartPtrInternalT<CQKVCalendarTimeLineViewGroup> ptrPrevious(pKept, TRUE);
         CQKVCalendarTimeLineViewGroup* pGroup = new CQKVCalendarTimeLineViewGroup(this, 0);
-        pGroup->SetEvents(ptrEvents, ptrPrevious);
+        pGroup->Populate(ptrEvents, ptrPrevious);
         m_arGroups.RemoveAll();
         m_arGroups.Add(pGroup, FALSE);
     }

@@ -266,12 +266,12 @@ void CQKVCalendarTimeLineViewGroup::ForEachViewEventAcross(
     });
 }
 
-void CQKVCalendarTimeLineViewGroup::SetEvents(CQKVCalendarEvents* pEvents)
+void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents)
 {
-    SetEvents(pEvents, NULL);
+    Populate(pEvents, NULL);
 }
 
-void CQKVCalendarTimeLineViewGroup::SetEvents(CQKVCalendarEvents* pEvents, CQKVCalendarTimeLineViewGroup* pPrevious)
+void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents, CQKVCalendarTimeLineViewGroup* pPrevious)
 {
     // Each spare comes with a reference of its own, which the list takes over.
     std::vector<CQKVCalendarTimeLineViewEvent*> arSpare;
@@ -313,12 +313,12 @@ void CQKVCalendarTimeLineViewGroup::SetEvents(CQKVCalendarEvents* pEvents, CQKVC
         pViewEvent->InternalRelease();
 }
 
-void CQKVCalendarTimeLineViewGroup::SetEvents(CQKVCalendarEvents* pEvents, const std::vector<int>& arFrom)
+void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents, const std::vector<int>& arFrom)
 {
     int n = pEvents ? pEvents->GetCount() : 0;
     if (!pEvents || (int)arFrom.size() != n || !m_ptrSource)
     {
-        SetEvents(pEvents, this);
+        Populate(pEvents, this);
         return;
     }
     // Each view event comes with the list's reference, which the new list takes over.

@@ -81,10 +81,10 @@ public:
     CQKVCalendarTimeLineViewGroup(CQKVCalendarTimeLineView* pView, int nGroup);
     virtual ~CQKVCalendarTimeLineViewGroup();
 
-    // The view fills the group through SetEvents.
+    // The view fills the group through the list form.
     void Populate(COleDateTime /*dtDayDate*/) override {}
     // One view event per event of the list (sorted; may be NULL), in its order.
-    virtual void SetEvents(CQKVCalendarEvents* pEvents);
+    virtual void Populate(CQKVCalendarEvents* pEvents);
     // The list populated from, when populated again: the view events stay, and are laid out anew,
     // except those that somebody else holds (a reference, an editor, a tooltip), which are left to
     // their holders and give way to new ones.
@@ -92,12 +92,12 @@ public:
     CQKVCalendarEvents* GetSource() const { return m_ptrSource.GetInterface(FALSE); }
     // The same, filling anew the view events of pPrevious (a group about to go) that nobody else holds
     // instead of making new ones: a scroll step populates thousands of them.
-    void SetEvents(CQKVCalendarEvents* pEvents, CQKVCalendarTimeLineViewGroup* pPrevious);
+    void Populate(CQKVCalendarEvents* pEvents, CQKVCalendarTimeLineViewGroup* pPrevious);
     // The same from the list the group was populated from, made into pEvents (arFrom: for each of its
     // elements, the index in the list before, or -1 for a new one): the view events of the events that
     // stay move along, and the next layout takes their sizes from the rows kept for the list before
     // instead of measuring them again.
-    void SetEvents(CQKVCalendarEvents* pEvents, const std::vector<int>& arFrom);
+    void Populate(CQKVCalendarEvents* pEvents, const std::vector<int>& arFrom);
     // Packs the rows; the bottom follows the lowest row. With rows kept from an earlier packing of
     // the same list, a bar is placed only when it is asked for (GetViewEvent and the calls below):
     // the three months hold many more bars than the view shows.
