@@ -142,6 +142,53 @@ TEST_F(ControlWindow, ThreeEventsGiveThreeForwardsAndOnePopulateAfterTheLast)
     EXPECT_EQ(3, m_control.TestView()->GetViewDay(0)->GetViewGroup(0)->GetViewEventsCount());
 }
 
+// A data change on the shown days ends a subject being edited in place, without storing what was typed, and
+// drops a drag copy that is held; a change on a day the view does not show leaves both alone.
+TEST_F(ControlWindow, AChangeOnTheShownDaysEndsTheSubjectEditAndDropsTheDragCopy)
+{
+    const struct
+    {
+        BOOL bEdit;
+        COleDateTime dtChange;
+        BOOL bEnds;
+    } cases[] = {{TRUE, DT(2024, 3, 5, 14), TRUE},
+                 {FALSE, DT(2024, 3, 5, 14), TRUE},
+                 {TRUE, DT(2024, 3, 20, 14), FALSE},
+                 {FALSE, DT(2024, 3, 20, 14), FALSE}};
+    CQKVCalendarData* pProvider = m_control.GetDataProvider();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.bEdit ? "editing" : "dragging") << ", change on the "
+                                        << c.dtChange.GetDay());
+        CQKVCalendarEventPtr ptrEvent = AddEvent(&m_control, DT(2024, 3, 5, 9), DT(2024, 3, 5, 10), _T("Planning"));
+        m_control.Populate();
+        CTestView* pView = m_control.TestView();
+        CTestEvent* pViewEvent = pView->GetViewDay(0)->GetViewGroup(0)->GetViewEvent(0);
+        ASSERT_TRUE(pViewEvent);
+        pViewEvent->SetRects(CRect(10, 20, 200, 40));
+        if (c.bEdit)
+        {
+            pView->StartEditSubject(pViewEvent);
+            ASSERT_TRUE(pView->IsEditingSubject());
+            pView->GetSubjectEditor()->SetWindowText(_T("Typed"));
+        }
+        else
+            ASSERT_TRUE(pView->SetDraggingEvent(ptrEvent));
+        ASSERT_TRUE(pView->GetDraggingEventNew());
+
+        CQKVCalendarEventPtr ptrOther = AddEvent(&m_control, c.dtChange, c.dtChange + COleDateTimeSpan(0, 1, 0, 0));
+        EXPECT_EQ(!c.bEnds, pView->GetDraggingEventNew() != NULL);
+        EXPECT_EQ(c.bEdit && !c.bEnds, pView->IsEditingSubject());
+        EXPECT_EQ(c.bEdit && !c.bEnds ? 5 : 0, pView->GetDraggingMode());
+        EXPECT_STREQ(_T("Planning"), pProvider->GetEvent(ptrEvent->GetEventID())->GetSubject());
+
+        pView->EndEditSubject(2, FALSE);
+        pView->ClearDraggingEvent();
+        pProvider->DeleteEvent(ptrOther);
+        pProvider->DeleteEvent(ptrEvent);
+    }
+}
+
 TEST_F(ControlWindow, WithoutReactingToDataChangesNotificationsAreOnlyForwarded)
 {
     CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_EVENT_ADDED});
