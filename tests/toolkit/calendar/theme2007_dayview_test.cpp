@@ -8,6 +8,7 @@
 #include "calendar/model/QKVCalendarUIntArray.h"
 #include "calendar/themes/QKVCalendarThemeOffice2007DayView.h"
 #include "common/QKVDrawHelpers.h"
+#include "common/QKVPropExchangeXMLNode.h"
 
 #include "golden_image.h"
 
@@ -517,6 +518,61 @@ TEST_F(Theme2007DayView, HeadersChooseTheWeekdayFormOnceAndFlagTheEnds)
     pHeader->m_bUseOffice2003HeaderFormat.SetCustomValue(TRUE);
     pHeader->AdjustLayout(pFirst, dib.DC(), CRect(0, 0, 300, 20));
     EXPECT_EQ(0, pHeader->GetWeekDayFormat());
+
+    // Receivers that asked for them get the left, centre and right texts of every day's header, with the day;
+    // in the Office 2003 form the header asks for none.
+    static std::vector<std::pair<int, CQKVCalendarViewDay*>> s_arAsked;
+    Theme()->SetDynamicTextFlags(0x20000 | 0x40000 | 0x80000);
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_GET_ITEM_TEXT});
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM)
+    {
+        const QKV_CALENDAR_GET_ITEM_TEXT_PARAMS* pParams = (const QKV_CALENDAR_GET_ITEM_TEXT_PARAMS*)wParam;
+        s_arAsked.push_back({pParams->nItem, pParams->pViewDay});
+    };
+    for (BOOL bOffice2003 : {FALSE, TRUE})
+    {
+        pHeader->m_bUseOffice2003HeaderFormat.SetCustomValue(bOffice2003);
+        m_control.AdjustLayout();
+        s_arAsked.clear();
+        CDib out(800, 600);
+        View()->Draw2(out.DC());
+        std::vector<std::pair<int, CQKVCalendarViewDay*>> arExpected;
+        for (int nDay = 0; !bOffice2003 && nDay < View()->GetViewDayCount(); nDay++)
+            for (int nItem : {0x20000, 0x40000, 0x80000})
+                arExpected.push_back({nItem, View()->GetViewDay(nDay)});
+        std::sort(s_arAsked.begin(), s_arAsked.end());
+        std::sort(arExpected.begin(), arExpected.end());
+        EXPECT_EQ(arExpected, s_arAsked) << "Office 2003 form " << bOffice2003;
+    }
+    Theme()->SetDynamicTextFlags(0);
+
+    // Settings of a schema below 24 hold no Office 2003 switch: it is neither written nor read.
+    ASSERT_TRUE(SUCCEEDED(::CoInitialize(NULL)));
+    for (int nSchema : {23, 24})
+    {
+        pHeader->m_bUseOffice2003HeaderFormat.SetCustomValue(TRUE);
+        CQKVPropExchangeXMLNode pxStore(FALSE, NULL, _T("Root"));
+        pxStore.SetSchema(nSchema);
+        pHeader->DoPropExchange(&pxStore);
+        CString strXml = pxStore.GetXML(FALSE);
+        EXPECT_EQ(nSchema >= 24, strXml.Find(_T("UseOffice2003HeaderFormat")) >= 0) << nSchema;
+        CString strWith24 = strXml;
+        if (nSchema < 24)
+        {
+            CQKVPropExchangeXMLNode px24(FALSE, NULL, _T("Root"));
+            px24.SetSchema(24);
+            pHeader->DoPropExchange(&px24);
+            strWith24 = px24.GetXML(FALSE);
+        }
+        pHeader->m_bUseOffice2003HeaderFormat.SetDefaultValue();
+        CQKVPropExchangeXMLNode pxLoad(TRUE, NULL, _T("Root"));
+        ASSERT_TRUE(pxLoad.LoadFromString(strWith24));
+        pxLoad.SetSchema(nSchema);
+        pHeader->DoPropExchange(&pxLoad);
+        EXPECT_EQ(nSchema >= 24, pHeader->m_bUseOffice2003HeaderFormat.GetValue()) << nSchema;
+    }
+    ::CoUninitialize();
+    pHeader->m_bUseOffice2003HeaderFormat.SetDefaultValue();
 
     // IsDaySelected needs a selection of whole days.
     CTheme::CTODayViewDayGroup* pGroupPart = GroupPart();
