@@ -432,6 +432,66 @@ TEST_F(Theme2007DayView, MultiDayBarsInTheirRowsWithFromAndToDates)
     EXPECT_EQ(CRect(195 - szTo.cx, 10, 195, 30), rcDate);
 }
 
+// A middle piece of a bar asks for its ends in order: the left arrow, the From date, the right arrow, the To
+// date; a From date that did not fit leaves the To date out, and a left arrow that did not fit both dates and
+// the right arrow.
+TEST_F(Theme2007DayView, AMiddlePieceDrawsNoToDateWithoutItsFromDateAndNoRightArrowWithoutItsLeftArrow)
+{
+    struct CRecordingMultiDay : public CTheme::CTODayViewEvent_MultiDay
+    {
+        BOOL DrawEventArrowLeft(CQKVCalendarViewEvent*, CDC*, CRect&) override { return Record("left", m_bLeft); }
+        BOOL DrawEventArrowRight(CQKVCalendarViewEvent*, CDC*, CRect&) override { return Record("right", TRUE); }
+        BOOL DrawFromText(CDC*, CQKVCalendarViewEvent*, CTheme::CThemeFontColorSetValue*, CRect*, int) override
+        {
+            return Record("from", m_bFrom);
+        }
+        BOOL DrawToText(CDC*, CQKVCalendarViewEvent*, CTheme::CThemeFontColorSetValue*, CRect*, int) override
+        {
+            return Record("to", TRUE);
+        }
+        BOOL Record(const char* pszWhat, BOOL bDrawn)
+        {
+            m_strCalls += m_strCalls.empty() ? pszWhat : std::string(" ") + pszWhat;
+            return bDrawn;
+        }
+        BOOL m_bLeft = TRUE, m_bFrom = TRUE;
+        std::string m_strCalls;
+    };
+    Create(800, 600);
+    m_control.SetPaintTheme(3);
+    ASSERT_TRUE(dm_test::ShowFixedCalendar(&m_control));
+    CQKVCalendarEventPtr ptrTrip = AddEvent(&m_control, DT(2024, 3, 5), DT(2024, 3, 8), _T("Trip"));
+    ptrTrip->SetScheduleID(dm_test::FIXED_SCHEDULE_ANNA);
+    ptrTrip->SetAllDayEvent(TRUE);
+    ASSERT_TRUE(m_control.GetDataProvider()->ChangeEvent(ptrTrip));
+    m_control.SwitchActiveView(qkvCalendarWorkWeekView);
+    Refresh();
+    CQKVCalendarDayViewEvent* pMiddle = NULL;
+    for (int nGroup = 0; !pMiddle && Group(2, nGroup); nGroup++)
+        pMiddle = FindEvent(2, nGroup, _T("Trip"));
+    ASSERT_TRUE(pMiddle);
+    ASSERT_EQ((DWORD)qkvCalendarMultiDayMiddle,
+              pMiddle->GetMultiDayEventFlags() & (qkvCalendarMultiDayFirst | qkvCalendarMultiDayMiddle |
+                                                  qkvCalendarMultiDayLast | qkvCalendarMultiDaySlave));
+    CRecordingMultiDay* pPart = new CRecordingMultiDay;
+    GroupPart()->SetMultiDayEventPart(pPart);
+    Theme()->RefreshAllMetrics();
+    const struct
+    {
+        BOOL bLeft, bFrom;
+        const char* pszCalls;
+    } cases[] = {{TRUE, TRUE, "left from right to"}, {TRUE, FALSE, "left from right"}, {FALSE, TRUE, "left"}};
+    CDib dib(800, 600);
+    for (const auto& c : cases)
+    {
+        pPart->m_bLeft = c.bLeft;
+        pPart->m_bFrom = c.bFrom;
+        pPart->m_strCalls.clear();
+        pPart->Draw(pMiddle, dib.DC());
+        EXPECT_EQ(c.pszCalls, pPart->m_strCalls) << c.bLeft << c.bFrom;
+    }
+}
+
 // A bar over two days, behind a bar that ends on its first day, keeps its row on the second and swaps
 // places with the all-day event there; every piece drawn stays in the row of its place number, all-day
 // rows apart.
