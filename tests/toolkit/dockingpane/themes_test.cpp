@@ -55,7 +55,7 @@ protected:
     // The theme applied (with a Luna scheme when asked) and the group drawn into a DIB of its size.
     void Draw(int nTheme, CDib& dib, int nScheme = -1)
     {
-        M().SetTheme(nTheme);
+        M().SetTheme((QKVDockingPaneTheme)nTheme);
         if (nScheme >= 0)
         {
             PM()->m_systemTheme = nScheme;
@@ -102,13 +102,13 @@ TEST_F(ThemesTest, EachNumberMakesItsTheme)
     };
     for (const Case& c : cases)
     {
-        M().SetTheme(c.nTheme);
+        M().SetTheme((QKVDockingPaneTheme)c.nTheme);
         EXPECT_EQ(typeid(*PM()), c.type) << c.nTheme;
         EXPECT_EQ(PM()->GetCurrentTheme(), c.nTheme);
     }
     EXPECT_EQ(M().GetStickerStyle(), 1) << "theme 9 switches the stickers";
     // Constructors run from the base down: the Visual Studio 2005 theme's sets replace its ancestors'.
-    M().SetTheme(9);
+    M().SetTheme(qkvPaneThemeVisualStudio2005);
     EXPECT_TRUE(PM()->GetTabPaintManager()->m_rcClientInset.top == 1);
     EXPECT_EQ(PM()->m_dwSplitterStyle, (DWORD)qkvPaneSplitterGradient);
     EXPECT_FALSE(PM()->m_bBoldCaptionFont);
@@ -267,7 +267,7 @@ TEST_F(ThemesTest, GripsAndOutlines)
     // Visio: the line across the top runs to both ends; with the caption shown the top corner dots sit one
     // pixel below it.
     {
-        M().SetTheme(5);
+        M().SetTheme(qkvPaneThemeVisio);
         m_frame.RecalcLayout();
         PumpMessages();
         ASSERT_TRUE(Group()->IsCaptionVisible());
@@ -328,7 +328,7 @@ TEST_F(ThemesTest, Office2003TablesFollowTheScheme)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.nScheme);
-        M().SetTheme(2);
+        M().SetTheme(qkvPaneThemeOffice2003);
         COLORREF clrGripBefore = PM()->GetColor(38);
         PM()->m_systemTheme = c.nScheme;
         PM()->RefreshMetrics();
@@ -341,7 +341,7 @@ TEST_F(ThemesTest, Office2003TablesFollowTheScheme)
         (void)clrGripBefore;
     }
     // Outside the schemes the classic colours stay, without Luna buttons.
-    M().SetTheme(2);
+    M().SetTheme(qkvPaneThemeOffice2003);
     PM()->m_systemTheme = 0;
     PM()->RefreshMetrics();
     EXPECT_FALSE(PM()->m_bLunaCaptionButtons);
@@ -368,7 +368,7 @@ TEST_F(ThemesTest, Office2007ColoursComeFromTheStyleOrItsBlueFallback)
     // the gripper and the popup border differ from the style's.
     if (QKVGetOffice2007Images()->IsValid())
     {
-        M().SetTheme(10);
+        M().SetTheme(qkvPaneThemeOffice2007);
         EXPECT_EQ(PM()->GetColor(38), RGB(111, 157, 217));
         EXPECT_EQ(PM()->GetColor(43), RGB(101, 147, 207));
         EXPECT_EQ(PM()->GetColor(54), QKVGetOffice2007Images()->GetImageColor(_T("Window"), _T("WindowFrame")));
@@ -377,7 +377,7 @@ TEST_F(ThemesTest, Office2007ColoursComeFromTheStyleOrItsBlueFallback)
     }
     {
         CNoStyleScope noStyle;
-        M().SetTheme(10);
+        M().SetTheme(qkvPaneThemeOffice2007);
         EXPECT_EQ(PM()->GetColor(38), RGB(39, 65, 118));
         EXPECT_EQ(PM()->GetColor(43), RGB(0, 45, 150));
         EXPECT_EQ(PM()->GetColor(54), RGB(101, 147, 207));
@@ -385,12 +385,12 @@ TEST_F(ThemesTest, Office2007ColoursComeFromTheStyleOrItsBlueFallback)
         EXPECT_EQ(PM()->m_clrActiveCaptionText.GetColor(), RGB(8, 55, 114));
         EXPECT_TRUE(PM()->m_bLunaCaptionButtons);
         // Word 2007, whose lookups would all answer no colour, takes the same built-in blue values.
-        M().SetTheme(11);
+        M().SetTheme(qkvPaneThemeWord2007);
         EXPECT_EQ(PM()->GetColor(54), RGB(101, 147, 207));
         EXPECT_EQ(PM()->GetColor(38), RGB(39, 65, 118));
         EXPECT_EQ(PM()->m_clrNormalCaption.clrLight.GetColor(), RGB(227, 239, 255));
         EXPECT_EQ(PM()->m_clrActiveCaptionText.GetColor(), RGB(8, 55, 114));
-        M().SetTheme(0);
+        M().SetTheme(qkvPaneThemeDefault);
     }
 }
 
@@ -415,7 +415,7 @@ TEST_F(ThemesTest, ShortcutBarAndOutlookCaptionFontsAreBuiltOnce)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.nTheme);
-        M().SetTheme(c.nTheme);
+        M().SetTheme((QKVDockingPaneTheme)c.nTheme);
         if (c.lpszMissingCaptionFace)
         {
             PM()->m_strCaptionFontFace = c.lpszMissingCaptionFace;
@@ -430,7 +430,7 @@ TEST_F(ThemesTest, ShortcutBarAndOutlookCaptionFontsAreBuiltOnce)
         PM()->RefreshMetrics();
         EXPECT_EQ(Face(lf), CString(c.lpszFace));
     }
-    M().SetTheme(0);
+    M().SetTheme(qkvPaneThemeDefault);
 }
 
 namespace
@@ -504,6 +504,202 @@ TEST_F(ThemesTest, AFloatingFramesCloseButtonShowsTheFramesActiveState)
     }
 }
 
+// A pane whose client is disabled greys its caption's title, not its buttons' glyphs, which still work; only a
+// pane whose actions are disabled greys the glyphs.
+TEST_F(ThemesTest, ADisabledClientGreysTheTitleButNotTheButtonGlyphs)
+{
+    CRect rc = GroupRect();
+    auto Count = [](CDib& dib, const CRect& rcArea, COLORREF clr) {
+        int n = 0;
+        for (int y = rcArea.top; y < rcArea.bottom; y++)
+            for (int x = rcArea.left; x < rcArea.right; x++)
+                n += dib.Pixel(x, y) == clr;
+        return n;
+    };
+    for (QKVDockingPaneTheme nTheme : {qkvPaneThemeGrippered, qkvPaneThemeExplorer, qkvPaneThemeOffice,
+                                       qkvPaneThemeNativeXP, qkvPaneThemeWhidbey, qkvPaneThemeVisualStudio2005,
+                                       qkvPaneThemeOffice2003, qkvPaneThemeWord2007})
+    {
+        SCOPED_TRACE(nTheme);
+        struct Case
+        {
+            DWORD dwEnabled;
+            bool bGreyGlyph;
+            int nGreyInTitle;
+        } cases[] = {{qkvPaneEnableActions, false, 0}, {qkvPaneEnableClient, true, 0}};
+        for (Case& c : cases)
+        {
+            pPane->SetEnabled(c.dwEnabled);
+            CDib dib(rc.Width(), rc.Height());
+            Draw(nTheme, dib);
+            const COLORREF clrGrey = PM()->m_clrDisabledCaptionText.GetColor();
+            const COLORREF clrGlyph = PM()->m_clrNormalCaptionText.GetColor();
+            ASSERT_NE(clrGrey, clrGlyph);
+            CQKVDockingPaneCaptionButton* pClose = Group()->FindCaptionButton(QKV_IDS_DOCKINGPANE_CLOSE);
+            ASSERT_TRUE(pClose);
+            CRect rcButton = pClose->GetRect();
+            ASSERT_FALSE(rcButton.IsRectEmpty());
+            EXPECT_EQ(Count(dib, rcButton, clrGrey) > 0, c.bGreyGlyph) << "enabled " << c.dwEnabled;
+            if (!c.bGreyGlyph)
+            {
+                EXPECT_GT(Count(dib, rcButton, clrGlyph), 0) << "enabled " << c.dwEnabled;
+            }
+            // The title, left of the buttons (where grips or lines may take the grey too).
+            c.nGreyInTitle = Count(dib, CRect(0, rcButton.top, rcButton.left - 2, rcButton.bottom), clrGrey);
+        }
+        EXPECT_GT(cases[0].nGreyInTitle, cases[1].nGreyInTitle) << "the title is grey while the client is disabled";
+    }
+    pPane->SetEnabled(qkvPaneEnableClient | qkvPaneEnableActions);
+}
+
+namespace
+{
+// A node's picture: a floating frame's window drawn by the paint manager, or a docked group printed.
+std::vector<DWORD> FramePicture(CQKVDockingPanePaintManager* pPM, CQKVDockingPaneMiniWnd* pFrame)
+{
+    CRect rc;
+    pFrame->GetWindowRect(&rc);
+    rc.OffsetRect(-rc.TopLeft());
+    CDib dib(rc.Width(), rc.Height());
+    pPM->DrawFloatingFrame(dib.DC(), pFrame, rc);
+    ::GdiFlush();
+    return std::vector<DWORD>(dib.Bits(), dib.Bits() + rc.Width() * rc.Height());
+}
+std::vector<DWORD> GroupPicture(CQKVDockingPaneTabbedContainer* pGroup)
+{
+    CRect rc;
+    pGroup->GetClientRect(&rc);
+    CDib dib(rc.Width(), rc.Height());
+    pGroup->SendMessage(WM_PRINTCLIENT, (WPARAM)dib.GetSafeHdc(), PRF_CLIENT);
+    ::GdiFlush();
+    return std::vector<DWORD>(dib.Bits(), dib.Bits() + rc.Width() * rc.Height());
+}
+} // namespace
+
+// With active captions not highlighted, the focus changes no caption: a floating frame's (and a Visio group's)
+// looks the same focused or not.
+TEST_F(ThemesTest, WithoutActiveCaptionHighlightingTheFocusChangesNoCaption)
+{
+    CQKVDockingPane* pDocked = M().CreatePane(2, CRect(0, 0, 200, 100), qkvDockRightOf);
+    pDocked->SetTitle(_T("Output"));
+    M().SetThemedFloatingFrames(TRUE);
+    CQKVDockingPaneMiniWnd* pFrame = CQKVDockingPaneMiniWnd::FromNode(M().FloatPane(pPane, CRect(100, 100, 400, 300)));
+    ASSERT_TRUE(pFrame);
+    m_frame.RecalcLayout();
+    PumpMessages();
+    CQKVDockingPaneTabbedContainer* pGroup = CQKVDockingPaneTabbedContainer::FromNode(pDocked->GetContainer());
+    ASSERT_TRUE(pGroup);
+    auto Focus = [&](CWnd* pWnd) {
+        pWnd->SetFocus();
+        pFrame->OnFocusChanged();
+        pGroup->OnFocusChanged();
+    };
+    for (QKVDockingPaneTheme nTheme : {qkvPaneThemeDefault, qkvPaneThemeNativeXP, qkvPaneThemeVisio,
+                                       qkvPaneThemeOffice2003, qkvPaneThemeShortcutBar2003, qkvPaneThemeOffice2007,
+                                       qkvPaneThemeWord2007, qkvPaneThemeOutlook2007})
+    {
+        SCOPED_TRACE(nTheme);
+        M().SetTheme(nTheme);
+        m_frame.RecalcLayout();
+        PumpMessages();
+        for (BOOL bHighlight : {TRUE, FALSE})
+        {
+            PM()->m_bHighlightActiveCaption = bHighlight;
+            Focus(&m_frame.m_wndView);
+            ASSERT_FALSE(pFrame->IsActive());
+            std::vector<DWORD> frameIdle = FramePicture(PM(), pFrame), groupIdle = GroupPicture(pGroup);
+            Focus(pFrame);
+            ASSERT_TRUE(pFrame->IsActive());
+            // Highlighting on, the focused frame's caption differs: the case would tell nothing otherwise.
+            EXPECT_EQ(!bHighlight, FramePicture(PM(), pFrame) == frameIdle) << "highlight " << bHighlight;
+            if (nTheme == qkvPaneThemeVisio)
+            {
+                Focus(pGroup);
+                ASSERT_TRUE(pGroup->IsActive());
+                EXPECT_EQ(!bHighlight, GroupPicture(pGroup) == groupIdle) << "highlight " << bHighlight;
+            }
+        }
+    }
+}
+
+namespace
+{
+// The records an enhanced metafile holds, with the place each draws, by type.
+struct MetafileRecords
+{
+    std::vector<std::pair<DWORD, CRect>> records;
+
+    static int CALLBACK OnRecord(HDC, HANDLETABLE*, const ENHMETARECORD* pRecord, int, LPARAM lParam)
+    {
+        MetafileRecords* pThis = (MetafileRecords*)lParam;
+        CRect rc(0, 0, 0, 0);
+        switch (pRecord->iType)
+        {
+        case EMR_BITBLT:
+        {
+            const EMRBITBLT* p = (const EMRBITBLT*)pRecord;
+            rc = CRect(CPoint(p->xDest, p->yDest), CSize(p->cxDest, p->cyDest));
+            break;
+        }
+        default:
+            // Text, fills and lines report their bounds in the record's first rectangle.
+            if (pRecord->nSize >= sizeof(EMR) + sizeof(RECTL))
+            {
+                const RECTL* p = (const RECTL*)(pRecord->dParm);
+                rc = CRect(p->left, p->top, p->right, p->bottom);
+            }
+            break;
+        }
+        pThis->records.emplace_back(pRecord->iType, rc);
+        return 1;
+    }
+    int Count(DWORD dwType, const CRect& rcInside) const
+    {
+        int n = 0;
+        for (const auto& r : records)
+        {
+            CRect rcCommon;
+            if (r.first == dwType && rcCommon.IntersectRect(r.second, rcInside))
+                n++;
+        }
+        return n;
+    }
+};
+} // namespace
+
+// A floating frame's caption strip is drawn off screen and copied once, so that a non-client paint does not
+// flicker through the fill, the buttons and the title.
+TEST_F(ThemesTest, FloatingCaptionStripsAreCopiedOnceFromABuffer)
+{
+    M().SetThemedFloatingFrames(TRUE);
+    CQKVDockingPaneMiniWnd* pFrame = CQKVDockingPaneMiniWnd::FromNode(M().FloatPane(pPane, CRect(100, 100, 400, 300)));
+    ASSERT_TRUE(pFrame);
+    PumpMessages();
+    for (QKVDockingPaneTheme nTheme : {qkvPaneThemeDefault, qkvPaneThemeNativeXP, qkvPaneThemeOffice2003})
+    {
+        SCOPED_TRACE(nTheme);
+        M().SetTheme(nTheme);
+        PumpMessages();
+        CRect rc(0, 0, 300, 200);
+        HDC hScreen = ::GetDC(NULL);
+        HDC hMeta = ::CreateEnhMetaFileW(hScreen, NULL, NULL, NULL);
+        ::ReleaseDC(NULL, hScreen);
+        ASSERT_TRUE(hMeta);
+        PM()->DrawFloatingFrame(CDC::FromHandle(hMeta), pFrame, rc);
+        HENHMETAFILE hEmf = ::CloseEnhMetaFile(hMeta);
+        ASSERT_TRUE(hEmf);
+        MetafileRecords rec;
+        ::EnumEnhMetaFile(NULL, hEmf, &MetafileRecords::OnRecord, &rec, NULL);
+        ::DeleteEnhMetaFile(hEmf);
+        // The strip's inside, clear of the frame lines around it.
+        CRect rcStrip(rc.left + 4, rc.top + 4, rc.right - 4, rc.top + 2 + PM()->GetCaptionHeight() + 3);
+        EXPECT_EQ(rec.Count(EMR_BITBLT, rcStrip), 1);
+        for (DWORD dwType : {(DWORD)EMR_EXTTEXTOUTW, (DWORD)EMR_POLYPOLYLINE16, (DWORD)EMR_POLYLINE16,
+                             (DWORD)EMR_GRADIENTFILL, (DWORD)EMR_FILLRGN})
+            EXPECT_EQ(rec.Count(dwType, rcStrip), 0) << "record " << dwType;
+    }
+}
+
 TEST_F(ThemesTest, WhidbeyTabColoursFollowTheColourManagersScheme)
 {
     // The tab colour sets of the Whidbey family read the colour manager's scheme, although the themes turn
@@ -526,7 +722,7 @@ TEST_F(ThemesTest, WhidbeyTabColoursFollowTheColourManagersScheme)
         SCOPED_TRACE(c.name);
         QKVGetColorManager()->SetCurrentSystemTheme(c.nScheme);
         QKVGetColorManager()->SetLunaColorsDisabled(c.bLunaDisabled);
-        M().SetTheme(c.nTheme);
+        M().SetTheme((QKVDockingPaneTheme)c.nTheme);
         CQKVTabPaintManager::CColorSet* pSet = PM()->GetTabPaintManager()->GetColorSet();
         COLORREF clrFace = ::GetSysColor(COLOR_BTNFACE);
         EXPECT_EQ(pSet->m_clrHeaderFill.clrLight.GetColor(), c.clrHeaderLight == CLR_NONE ? clrFace : c.clrHeaderLight);
@@ -537,5 +733,5 @@ TEST_F(ThemesTest, WhidbeyTabColoursFollowTheColourManagersScheme)
     }
     QKVGetColorManager()->SetCurrentSystemTheme(qkvWinThemeDetected);
     QKVGetColorManager()->SetLunaColorsDisabled(FALSE);
-    M().SetTheme(0);
+    M().SetTheme(qkvPaneThemeDefault);
 }

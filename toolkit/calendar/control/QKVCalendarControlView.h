@@ -118,7 +118,7 @@ protected:
     BOOL m_bReleaseExternalControl;
     CWnd* m_pScrollBar;
     BOOL m_bShowCaptionBar;
-    CQKVNotifySinkImpl<CQKVCalendarControlView> m_Sink;
+    QKV_DECLARE_NOTIFY_SINK(CQKVCalendarControlView, m_Sink);
     CQKVCalendarControlViewPrintOptions* m_pPrintOptions;   // one reference
 
     // Print state, reset when printing begins and ends.
