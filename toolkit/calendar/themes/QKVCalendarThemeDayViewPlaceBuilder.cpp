@@ -282,13 +282,34 @@ void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::RankBySpans()
     std::stable_sort(m_arByStart.begin(), m_arByStart.end(),
                      [this](int a, int b) { return m_arItems[a].dStart < m_arItems[b].dStart; });
     for (int r = 0; r < n; r++)
+    {
         m_arItems[m_arByStart[r]].nRank = r;
+        m_arItems[m_arByStart[r]].nRankEnd = r + 1;
+    }
     for (SItem& item : m_arItems)
     {
         auto itEnd = std::partition_point(m_arByStart.begin() + item.nRank, m_arByStart.end(),
                                           [&](int j) { return item.dEnd - m_arItems[j].dStart > kHalfSecond; });
-        item.nRankEnd = (int)(itEnd - m_arByStart.begin());
+        int nLast = (int)(itEnd - m_arByStart.begin()) - 1;
+        if (nLast > item.nRank)
+            AddOverlap(item.pViewEvent, m_arItems[m_arByStart[nLast]].pViewEvent);
     }
+}
+
+// The earlier event's run grows to reach the other: every event that starts between the two starts before
+// the earlier one ends, so it overlaps that one too.
+void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::AddOverlap(CQKVCalendarDayViewEvent* pViewEvent,
+                                                                     CQKVCalendarDayViewEvent* pOther)
+{
+    CViewEventsMap* pSet = GetOverlapMap(pViewEvent);
+    CViewEventsMap* pOtherSet = GetOverlapMap(pOther);
+    if (!pSet || !pOtherSet)
+        return;
+    SItem* pFirst = &m_arItems[(size_t)pSet->m_nItem];
+    SItem* pSecond = &m_arItems[(size_t)pOtherSet->m_nItem];
+    if (pSecond->nRank < pFirst->nRank)
+        std::swap(pFirst, pSecond);
+    pFirst->nRankEnd = std::max(pFirst->nRankEnd, pSecond->nRank + 1);
 }
 
 // Three passes in group order: the lowest place no partner holds yet; one more than the highest place

@@ -65,6 +65,8 @@ public:
     virtual void AssignPlaces(CQKVCalendarDayViewGroup* pGroup);
     // The overlap set of an event added; NULL for any other.
     virtual CViewEventsMap* GetOverlapMap(CQKVCalendarDayViewEvent* pViewEvent);
+    // Records that two events added overlap (once their start order is known): each joins the other's set.
+    virtual void AddOverlap(CQKVCalendarDayViewEvent* pViewEvent, CQKVCalendarDayViewEvent* pOther);
 
 protected:
     // A timed event as the placing sees it: its span in linear days and its rank in start order.
@@ -83,7 +85,8 @@ protected:
     // The event's start and end as the placing sees them; FALSE without a data event.
     BOOL GetSpan(CQKVCalendarDayViewEvent* pViewEvent, const COleDateTime& dtDay, COleDateTime& dtStart,
                  COleDateTime& dtEnd);
-    // The start order of the events added and, for each, the run of later events it overlaps.
+    // The start order of the events added and, for each, the run of later events it overlaps (AddOverlap
+    // with the last of them).
     void RankBySpans();
 
     // The spans of a group's items in group order, as the placing saw them, and the place numbers it
