@@ -38,6 +38,22 @@ protected:
 
     // The control's picture as WM_PRINTCLIENT gives it.
     void PrintClient(CDib& dib) { m_control.SendMessage(WM_PRINTCLIENT, (WPARAM)dib.DC()->GetSafeHdc(), PRF_CLIENT); }
+    // The timeline with the cursor resting on the bar of the event at 9:00 on the 5th until the tooltip timer
+    // fires.
+    void RestOnTheTimelineBar()
+    {
+        m_control.SwitchActiveView(qkvCalendarTimeLineView);
+        m_control.Populate();
+        CTestView* pView = m_control.TestView();
+        ASSERT_EQ(qkvCalendarTimeLineView, pView->GetViewType());
+        m_control.m_arTimers.clear();
+        CPoint ptEvent(100, 20 + 5), ptScreen(ptEvent);
+        m_control.ClientToScreen(&ptScreen);
+        ::SetCursorPos(ptScreen.x, ptScreen.y);
+        pView->OnMouseMove(0, ptEvent);
+        ASSERT_FALSE(m_control.m_arTimers.empty());
+        Fire(&m_control, m_control.m_arTimers.back().uID);
+    }
     void Paint()
     {
         m_control.RedrawControl(FALSE);
@@ -553,21 +569,10 @@ TEST_F(ControlWindow, TheAddAppointmentTooltipFollowsTheOptions)
 TEST_F(ControlWindow, TheTimelineTooltipShowsTheSubjectOfTheEvent)
 {
     AddEvent(&m_control, DT(2024, 3, 5, 9), DT(2024, 3, 5, 10), _T("Dentist"));
-    m_control.SwitchActiveView(qkvCalendarTimeLineView);
-    m_control.Populate();
-    CTestView* pView = m_control.TestView();
-    ASSERT_EQ(qkvCalendarTimeLineView, pView->GetViewType());
-    m_control.m_arTimers.clear();
-
-    CPoint ptEvent(100, 20 + 5), ptScreen(ptEvent);
-    m_control.ClientToScreen(&ptScreen);
-    ::SetCursorPos(ptScreen.x, ptScreen.y);
-    pView->OnMouseMove(0, ptEvent);
-    ASSERT_FALSE(m_control.m_arTimers.empty());
-    Fire(&m_control, m_control.m_arTimers.back().uID);
+    RestOnTheTimelineBar();
     ASSERT_TRUE(m_control.IsToolTipVisible());
     EXPECT_STREQ(_T("Dentist"), m_control.GetToolTipWindow()->GetTooltipText());
-    pView->ShowToolTip(FALSE);
+    m_control.TestView()->ShowToolTip(FALSE);
 }
 
 // A tip is shown only for a text: an empty one shows nothing and takes away a tip that is shown; resting on a
@@ -596,18 +601,9 @@ TEST_F(ControlWindow, AnEmptyTooltipTextShowsNoTip)
     m_control.HideToolTip();
 
     AddEvent(&m_control, DT(2024, 3, 5, 9), DT(2024, 3, 5, 10), _T(""));
-    m_control.SwitchActiveView(qkvCalendarTimeLineView);
-    m_control.Populate();
-    CTestView* pView = m_control.TestView();
-    m_control.m_arTimers.clear();
-    CPoint ptEvent(100, 20 + 5), ptScreen(ptEvent);
-    m_control.ClientToScreen(&ptScreen);
-    ::SetCursorPos(ptScreen.x, ptScreen.y);
-    pView->OnMouseMove(0, ptEvent);
-    ASSERT_FALSE(m_control.m_arTimers.empty());
-    Fire(&m_control, m_control.m_arTimers.back().uID);
+    RestOnTheTimelineBar();
     EXPECT_FALSE(m_control.IsToolTipVisible());
-    pView->ShowToolTip(FALSE);
+    m_control.TestView()->ShowToolTip(FALSE);
 }
 
 TEST_F(ControlWindow, TheTooltipGoesWhenTheKeyboardFocusGoesOrTheRightButtonIsPressed)
