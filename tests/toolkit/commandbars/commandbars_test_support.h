@@ -247,6 +247,26 @@ private:
     CWinApp* m_pApp;
 };
 
+// An application whose main window is a hidden top-level window (the looks open their visual-style classes
+// for the main window).
+class CScopedMainWnd : public CScopedApp
+{
+public:
+    CScopedMainWnd()
+    {
+        m_wnd.CreateEx(WS_EX_NOACTIVATE, AfxRegisterWndClass(0), _T("Main"), WS_POPUP, 0, 0, 10, 10, NULL, NULL);
+        (*this)->m_pMainWnd = &m_wnd;
+    }
+    ~CScopedMainWnd()
+    {
+        (*this)->m_pMainWnd = NULL;
+        m_wnd.DestroyWindow();
+    }
+
+private:
+    CWnd m_wnd;
+};
+
 // An application whose profile is a fresh INI file, or a fresh registry key; both are removed afterwards.
 class CScopedProfile : public CScopedApp
 {

@@ -530,6 +530,12 @@ CQKVCommandBars* CQKVControl::GetCommandBars() const
     return m_pControls ? m_pControls->GetCommandBars() : NULL;
 }
 
+BOOL CQKVControl::IsInRibbonCaption() const
+{
+    CQKVPaintManager::PFNISCONTROLONGLASS pfnTest = CQKVPaintManager::GetControlOnGlassTest();
+    return pfnTest && pfnTest(this);
+}
+
 CQKVPaintManager* CQKVControl::GetPaintManager() const
 {
     if (m_pParent)

@@ -141,6 +141,8 @@ public:
     CDocTemplateMap& GetDocTemplatesExcluded() { return m_mapDocTemplatesExcluded; }
     void* GetRibbonGroup() const { return m_pRibbonGroup; }
     void SetRibbonGroup(void* pGroup) { m_pRibbonGroup = pGroup; }
+    // Lies in the caption of a ribbon whose frame is on glass (the ribbon library gives the answer).
+    BOOL IsInRibbonCaption() const;
 
     // --- state -----------------------------------------------------------------------------------------
     // The own value, or the action's when it is -1.

@@ -325,20 +325,11 @@ HICON CQKVFramePaintManager::GetFrameSmallIcon(CWnd* pFrame)
         return hIcon;
     if (((dwStyle & WS_DLGFRAME) && !(dwStyle & WS_BORDER)) || (dwExStyle & WS_EX_DLGMODALFRAME))
         return NULL;
-    // The drag icon of a window is asked once: the system's answer loads a new icon from the module's
-    // resources at every call, which costs milliseconds on every frame paint.
-    static HWND s_hWndDragIcon = NULL;
-    static HICON s_hDragIcon = NULL;
-    if (hWnd != s_hWndDragIcon)
-    {
-        DWORD_PTR dwResult = 0;
-        s_hDragIcon = ::SendMessageTimeout(hWnd, WM_QUERYDRAGICON, 0, 0, 0, 100, &dwResult) ? (HICON)dwResult : NULL;
-        s_hWndDragIcon = hWnd;
-    }
-    if (s_hDragIcon)
-        return s_hDragIcon;
-    static HICON s_hWinLogo = ::LoadIcon(NULL, IDI_WINLOGO);
-    return s_hWinLogo;
+    // Asked at every call: a window's drag icon may change, and a handle may come back for another window.
+    DWORD_PTR dwResult = 0;
+    if (::SendMessageTimeout(hWnd, WM_QUERYDRAGICON, 0, 0, 0, 100, &dwResult) && dwResult)
+        return (HICON)dwResult;
+    return ::LoadIcon(NULL, IDI_WINLOGO);
 }
 
 HICON CQKVFramePaintManager::GetFrameLargeIcon(CWnd* pFrame)
