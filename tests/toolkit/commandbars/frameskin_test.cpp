@@ -700,6 +700,9 @@ TEST_F(FrameSkinFixture, ThemeSwitchesTakeTheNewThemesFramePaintManager)
     pBars->InternalRelease();
 }
 
+// The application's title follows the document's part as one line of text would put it, one space on: Wine
+// draws the captions' 11-pixel Tahoma narrower than it measures it, so a title placed by the measured width of
+// the part before it would stand a dozen pixels off.
 TEST(FramePaintManager, CaptionTextPutsTheApplicationTitleInItsOwnColour)
 {
     CQKVPaintManager::SetTheme(5);
@@ -717,8 +720,8 @@ TEST(FramePaintManager, CaptionTextPutsTheApplicationTitleInItsOwnColour)
     };
     CPrefixFrame* pSite = new CPrefixFrame();
     ASSERT_TRUE(pSite->Create(NULL, _T("Dunmarrow"), WS_OVERLAPPEDWINDOW | FWS_PREFIXTITLE, CRect(-3000, -3000, -2600, -2800)));
-    pSite->SetTitle(_T("Dunmarrow"));
-    pSite->SetWindowText(_T("Calendar - Dunmarrow"));
+    pSite->SetTitle(_T("Quorvane Calendar Sample"));
+    pSite->SetWindowText(_T("Memory Data Provider [] - Quorvane Calendar Sample"));
     auto count = [](wndtest::Dib& dib, COLORREF clr, int x0, int x1) {
         int n = 0;
         for (int y = 0; y < dib.cy; y++)
@@ -728,18 +731,34 @@ TEST(FramePaintManager, CaptionTextPutsTheApplicationTitleInItsOwnColour)
     };
     const COLORREF clrText = RGB(105, 112, 121), clrTitle = RGB(62, 106, 170), clrBack = RGB(255, 255, 255);
     {
-        wndtest::Dib dib(300, 20, clrBack);
-        pFrame->DrawCaptionText(&dib.dc, CRect(0, 0, 300, 20), pSite, TRUE);
+        wndtest::Dib dib(400, 20, clrBack);
+        pFrame->DrawCaptionText(&dib.dc, CRect(0, 0, 400, 20), pSite, TRUE);
         ::GdiFlush();
-        int cxRest = 0;
+        int nLastText = -1, nFirstTitle = -1;
+        for (int x = 0; x < dib.cx; x++)
+        {
+            if (count(dib, clrText, x, x + 1))
+                nLastText = x;
+            if (nFirstTitle < 0 && count(dib, clrTitle, x, x + 1))
+                nFirstTitle = x;
+        }
+        int cxSpace = 0;
         {
             CQKVFontDC font(&dib.dc, pFrame->GetCaptionFont());
-            cxRest = dib.dc.GetTextExtent(CString(_T("Calendar - "))).cx;
+            cxSpace = dib.dc.GetTextExtent(CString(_T(" "))).cx;
         }
-        EXPECT_GT(count(dib, clrText, 0, cxRest), 10) << "the document's name";
-        EXPECT_EQ(0, count(dib, clrTitle, 0, cxRest));
-        EXPECT_GT(count(dib, clrTitle, cxRest + 2, 300), 10) << "the application's title";
-        EXPECT_EQ(0, count(dib, clrText, cxRest + 2, 300));
+        EXPECT_GT(count(dib, clrText, 0, nLastText + 1), 10) << "the document's name";
+        EXPECT_GT(count(dib, clrTitle, nFirstTitle, 400), 10) << "the application's title";
+        EXPECT_LT(nLastText, nFirstTitle) << "the document's part, then the title";
+        EXPECT_LE(nFirstTitle - nLastText - 1, cxSpace + 3) << "one space between them";
+    }
+    {
+        // Without room for the title after the document's part, only that part shows.
+        wndtest::Dib dib(120, 20, clrBack);
+        pFrame->DrawCaptionText(&dib.dc, CRect(0, 0, 120, 20), pSite, TRUE);
+        ::GdiFlush();
+        EXPECT_EQ(0, count(dib, clrTitle, 0, 120));
+        EXPECT_GT(count(dib, clrText, 0, 120), 20);
     }
     {
         // Right to left: one colour.

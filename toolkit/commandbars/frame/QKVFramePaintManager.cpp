@@ -292,14 +292,18 @@ void CQKVFramePaintManager::DrawCaptionText(CDC* pDC, CRect rcCaptionText, CWnd*
         if (!strTitle.IsEmpty() && strText.GetLength() >= strTitle.GetLength() &&
             strText.Right(strTitle.GetLength()) == strTitle && !(pSite->GetExStyle() & WS_EX_LAYOUTRTL))
         {
+            // The whole text in the title's colour, then the document's part over it from the same place: the
+            // title stands where one line of text puts it. Placed by the measured width of the document's
+            // part instead, it would stand apart wherever glyphs are drawn narrower than measured (Wine draws
+            // the 11-pixel Tahoma of captions from the font's bitmap strike, a pixel narrower a glyph).
             CString strRest = strText.Left(strText.GetLength() - strTitle.GetLength());
-            pDC->DrawText(strRest, rcCaptionText, nFormat);
-            rcCaptionText.left += pDC->GetTextExtent(strRest).cx + 2;
-            if (rcCaptionText.left < rcCaptionText.right - 5)
+            if (rcCaptionText.left + pDC->GetTextExtent(strRest).cx + 2 < rcCaptionText.right - 5)
             {
                 pDC->SetTextColor(bActive ? m_clrFrameCaptionTextActiveTitle : m_clrFrameCaptionTextInActive);
-                pDC->DrawText(strTitle, rcCaptionText, nFormat);
+                pDC->DrawText(strText, rcCaptionText, nFormat);
+                pDC->SetTextColor(bActive ? m_clrFrameCaptionTextActive : m_clrFrameCaptionTextInActive);
             }
+            pDC->DrawText(strRest, rcCaptionText, nFormat);
             pDC->SetBkMode(nOldMode);
             return;
         }
