@@ -40,9 +40,6 @@ public:
         return Lookup(nId, b);
     }
     void Copy(const CQKVCommandIdMap& other);
-    // With blob values the map object as one binary property; otherwise a section of that name with the
-    // count and one long "Item%i" per id. Loading empties the map first.
-    void Exchange(CQKVPropExchange* pPX, LPCTSTR lpszName);
 };
 
 class CQKVControl : public CCmdTarget, public CQKVAccessible
