@@ -347,6 +347,26 @@ TEST_P(MonthViewGolden, FixedCalendarMonth)
 
 INSTANTIATE_TEST_SUITE_P(PaintThemes, MonthViewGolden, ::testing::Values(0, 2));
 
+// A view event held elsewhere (a key handler, a receiver) outlives the day it belonged to when the view fills
+// its days anew: its tooltip timer ends while its group still lives, so nothing reaches the group afterwards.
+TEST_F(MonthViewDrawing, AHeldEventEndsItsTooltipTimerWhenItsDayIsFilledAnew)
+{
+    struct CViewEventTimers : CQKVCalendarViewEvent
+    {
+        static UINT ToolTip(CQKVCalendarViewEvent* p) { return p->*&CViewEventTimers::m_nTimerID_ShowToolTip; }
+    };
+    ShowFixedMonth(800, 600, 0);
+    CQKVSmartPtrInternalT<CQKVCalendarMonthViewEvent> ptrHeld(Event(DT(2024, 3, 4), _T("Dentist")), TRUE);
+    ASSERT_TRUE(ptrHeld);
+    ptrHeld->EnableToolTip(TRUE);
+    ptrHeld->OnMouseMove(0, ptrHeld->GetTextRect().CenterPoint());
+    ASSERT_NE(0u, CViewEventTimers::ToolTip(ptrHeld)) << "resting on the text starts the tooltip timer";
+
+    m_control.Populate();
+    EXPECT_NE(ptrHeld.GetInterface(FALSE), Event(DT(2024, 3, 4), _T("Dentist"))) << "the day has a new one";
+    EXPECT_EQ(0u, CViewEventTimers::ToolTip(ptrHeld));
+}
+
 // An all-day subject too long for its bar in a month or week cell is cut at the bar's end, as in the day view,
 // except in the classic month view, whose entries end in an ellipsis: the classic paint manager (Office 2000,
 // XP, 2003) and Office 2007.
