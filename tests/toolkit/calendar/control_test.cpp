@@ -764,14 +764,14 @@ TEST(ControlProviders, ConnectionStrings)
         int nType;
         LPCTSTR pszSource;
     } cases[] = {
-        {_T("Provider=XML;Data Source='C:\\Cal\\My.xml';Encoding=iso-8859-1;"), 1, _T("c:\\cal\\my.xml")},
-        {_T("provider=custom;Provider=MAPI;"), 4, _T("provider=custom;provider=mapi;")},
-        {_T("Provider=MAPI;"), 3, _T("provider=mapi;")},
-        {_T("DSN=Calendar"), 2, _T("dsn=calendar")},
+        {_T("Provider=XML;Data Source='C:\\Cal\\My.xml';Encoding=iso-8859-1;"), 1, _T("C:\\Cal\\My.xml")},
+        {_T("provider=custom;Provider=MAPI;"), 4, _T("provider=custom;Provider=MAPI;")},
+        {_T("Provider=MAPI;"), 3, _T("Provider=MAPI;")},
+        {_T("DSN=Calendar"), 2, _T("DSN=Calendar")},
         {_T("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='d:\\db.mdb';"), 2, _T("d:\\db.mdb")},
-        {_T("C:\\Data\\Plain.qkv_cal"), 1, _T("c:\\data\\plain.qkv_cal")},
+        {_T("C:\\Data\\Plain.qkv_cal"), 1, _T("C:\\Data\\Plain.qkv_cal")},
         {_T("Data Source=''"), 1, _T("''")},   // two quotes only: kept
-        {_T("Data Source='C:\\O''Neil\\cal.xml';"), 1, _T("c:\\o'neil\\cal.xml")},
+        {_T("DATA SOURCE='C:\\O''Neil\\Cal.xml';"), 1, _T("C:\\O'Neil\\Cal.xml")},
         {_T("Data Source=\"a\"\"b.xml\" x"), 1, _T("a\"b.xml")},
     };
     for (const CASE& c : cases)
