@@ -175,7 +175,7 @@ CDunmarrowView::CDunmarrowView() : m_nTimeScale(-1), m_bYearMode(FALSE), m_bShow
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_CONTEXT_MENU, &CDunmarrowView::OnCalendarMouseOrKey);
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_LBUTTON_DBLCLICK, &CDunmarrowView::OnCalendarMouseOrKey);
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_KEY_DOWN, &CDunmarrowView::OnCalendarMouseOrKey);
-    m_sink.Advise(pConnection, QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION, &CDunmarrowView::OnCalendarUserAction);
+    m_sink.Advise(pConnection, QKV_NC_CALENDAR_BEFORE_EDIT_OPERATION, &CDunmarrowView::OnCalendarUserAction);
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_PREPOPULATE, &CDunmarrowView::OnCalendarPrePopulate);
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_GET_ITEM_TEXT, &CDunmarrowView::OnGetItemText);
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT, &CDunmarrowView::OnBeforeDrawThemeObject);
@@ -883,8 +883,9 @@ void CDunmarrowView::OnCalendarUserAction(QKV_NOTIFY_CODE dwCode, WPARAM wParam,
 {
     QKV_EDIT_OPERATION_PARAMS* pParams = (QKV_EDIT_OPERATION_PARAMS*)wParam;
     BOOL* pbCancel = (BOOL*)lParam;
-    if (dwCode != QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION || !pParams || !pbCancel || *pbCancel ||
-        pParams->eOperation != qkvCalendarEO_DeleteEvent || !pParams->pEventViews || pParams->pEventViews->GetCount() < 1)
+    if (dwCode != QKV_NC_CALENDAR_BEFORE_EDIT_OPERATION || !pParams || !pbCancel || *pbCancel ||
+        pParams->eOperation != qkvCalendarEO_DeleteEvent || !pParams->pEventViews ||
+        pParams->pEventViews->GetCount() < 1)
         return;
     CQKVCalendarViewEvent* pViewEvent = pParams->pEventViews->GetAt(0);
     CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;

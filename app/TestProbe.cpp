@@ -308,7 +308,7 @@ LRESULT DumpEvents(CQKVCalendarData* pData)
 // The nth view event of the active view, counting the events of every day and group in order.
 CQKVCalendarViewEvent* FindViewEvent(CQKVCalendarView* pView, int nIndex)
 {
-    if (!pView)
+    if (!pView || nIndex < 0)
         return NULL;
     CArray<CQKVCalendarViewGroup*, CQKVCalendarViewGroup*> groups;
     if (CQKVCalendarTimeLineView* pTimeline = dynamic_cast<CQKVCalendarTimeLineView*>(pView))
