@@ -664,7 +664,7 @@ TEST(AppReplace, ACommandArrivingDuringAnothersQuestionWaits)
 
     const struct
     {
-        const wchar_t* lpszRun;
+        const wchar_t* lpszCase;
         std::function<HWND(AppRun&)> first;   // starts the program and the first command, up to its box
         UINT nSecond;
         std::function<bool(AppRun&, HWND)> finish;   // the rest of the first command's answers
@@ -691,8 +691,9 @@ TEST(AppReplace, ACommandArrivingDuringAnothersQuestionWaits)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(Joined({c.lpszRun}));
-        AppRun app(c.lpszRun);
+        SCOPED_TRACE(Joined({c.lpszCase}));
+        // One folder for all (each holds a copy of the program).
+        AppRun app(L"command-pairs");
         HWND hBox = c.first(app);
         ASSERT_TRUE(hBox) << app.ListBoxes();
         if (c.nSecond == kEndSession)
