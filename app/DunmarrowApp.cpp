@@ -74,7 +74,11 @@ CString DescribeStore(const CString& strUseDP, const CString& strFile)
 }
 }   // namespace
 
-CDunmarrowApp::CDunmarrowApp() : m_bFirstOpen(TRUE), m_pResourcesManager(NULL), m_bResourcesManagerShown(FALSE) {}
+CDunmarrowApp::CDunmarrowApp()
+    : m_bFirstOpen(TRUE), m_pResourcesManager(NULL), m_bResourcesManagerShown(FALSE), m_bCalendarCommand(FALSE),
+      m_bClosing(FALSE), m_bCloseDeferred(FALSE)
+{
+}
 
 CString AFX_CDECL CDunmarrowApp::GetModulePath()
 {
@@ -124,7 +128,10 @@ BOOL CDunmarrowApp::InitInstance()
     m_bFirstOpen = TRUE;
     g_bUseMemoryProvider = TRUE;
     ParseCommandLine(cmdInfo);
-    if (!ProcessShellCommand(cmdInfo))
+    BeginCalendarCommand();
+    const BOOL bProcessed = ProcessShellCommand(cmdInfo);
+    EndCalendarCommand();
+    if (!bProcessed)
         return FALSE;
 
     if (m_pMainWnd)
@@ -165,6 +172,37 @@ void CDunmarrowApp::KeepManagerFromSavingAtExit()
         if (CQKVCalendarCustomProperties* pProperties = pData ? pData->GetCustomProperties() : NULL)
             pProperties->SetProperty(QKV_CALENDAR_PROP_DPF_SAVE_ON_DESTROY, COleVariant((long)0));
     }
+}
+
+BOOL CDunmarrowApp::BeginCalendarCommand(BOOL bClose)
+{
+    // A box or dialog owned by the frame keeps it disabled while it is up.
+    if (m_bCalendarCommand || (m_pMainWnd && m_pMainWnd->GetSafeHwnd() && !m_pMainWnd->IsWindowEnabled()))
+        return FALSE;
+    m_bCalendarCommand = TRUE;
+    m_bClosing = bClose;
+    return TRUE;
+}
+
+void CDunmarrowApp::EndCalendarCommand()
+{
+    m_bCalendarCommand = m_bClosing = FALSE;
+    PostDeferredClose();
+}
+
+void CDunmarrowApp::DeferClose()
+{
+    if (!m_bClosing)
+        m_bCloseDeferred = TRUE;
+}
+
+void CDunmarrowApp::PostDeferredClose()
+{
+    if (!m_bCloseDeferred || m_bCalendarCommand || !m_pMainWnd || !m_pMainWnd->GetSafeHwnd() ||
+        !m_pMainWnd->IsWindowEnabled())
+        return;
+    m_bCloseDeferred = FALSE;
+    m_pMainWnd->PostMessage(WM_CLOSE);
 }
 
 void CDunmarrowApp::RunNewCommand()

@@ -44,6 +44,19 @@ public:
     // save with no frame left could fail without a word.
     void KeepManagerFromSavingAtExit();
 
+    // Commands that replace or close the calendar (New, Open, a recent file, the samples and their
+    // configuration, closing the program, the session's end) run one at a time: the boxes and dialogs one
+    // shows deliver what arrives meanwhile, and another run there would free the calendar the first goes on
+    // with. FALSE, and nothing begun, while one runs or a box of the program is up.
+    BOOL BeginCalendarCommand(BOOL bClose = FALSE);
+    // Ends it; a close that came meanwhile is posted to the frame now.
+    void EndCalendarCommand();
+    // A close of the frame that cannot run now (BeginCalendarCommand refused it) comes once nothing is
+    // running and no box is up; one arriving while a close runs is that same request.
+    void DeferClose();
+    // Posts the deferred close when nothing keeps it back any more.
+    void PostDeferredClose();
+
 protected:
     afx_msg void OnFileOpen();
     afx_msg void OnAppAbout();
@@ -58,6 +71,7 @@ private:
     void RunNewCommand();
     // Installs the manager's enabled resources in the view's calendar and shows them.
     void ApplyResourcesManager(CDunmarrowView* pView);
+    BOOL m_bCalendarCommand, m_bClosing, m_bCloseDeferred;
     DECLARE_MESSAGE_MAP()
 };
 

@@ -1,6 +1,7 @@
 #include "MainFrm.h"
 
 #include "DunmarrowApp.h"
+#include "DunmarrowDoc.h"
 #include "DunmarrowView.h"
 #include "TestProbe.h"
 #include "resource.h"
@@ -54,6 +55,10 @@ IMPLEMENT_DYNCREATE(CMainFrame, CQKVFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CQKVFrameWnd)
     ON_WM_CREATE()
+    ON_WM_CLOSE()
+    ON_WM_ENABLE()
+    ON_WM_QUERYENDSESSION()
+    ON_WM_ENDSESSION()
     ON_MESSAGE(QKVWM_MAKECONTROL, OnCreateControl)
     ON_COMMAND_EX(ID_VIEW_DATEPICKER_BAR, OnBarCheck)
     ON_COMMAND_EX(ID_VIEW_YEAR_DATEPICKER_BAR, OnBarCheck)
@@ -293,6 +298,88 @@ BOOL CMainFrame::MovePaneFocus(HWND hFocus, BOOL bF6, BOOL bBack)
         return TRUE;
     }
     return TRUE;
+}
+
+namespace
+{
+// The commands that put another calendar in place of the one shown, or close it.
+BOOL ReplacesCalendar(UINT nID)
+{
+    switch (nID)
+    {
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+    case ID_FILE_CLOSE:
+    case ID_MULTISCHEDULES_SIMPLE:
+    case ID_MULTISCHEDULES_EXTENDED:
+    case ID_MULTISCHEDULES_CONFIG:
+        return TRUE;
+    }
+    return nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_LAST;
+}
+}   // namespace
+
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (!ReplacesCalendar(LOWORD(wParam)))
+        return CQKVFrameWnd::OnCommand(wParam, lParam);
+    CDunmarrowApp* pApp = GetDunmarrowApp();
+    if (!pApp->BeginCalendarCommand())
+    {
+        MessageBeep(MB_OK);
+        return TRUE;
+    }
+    const BOOL bHandled = CQKVFrameWnd::OnCommand(wParam, lParam);
+    pApp->EndCalendarCommand();
+    return bHandled;
+}
+
+void CMainFrame::OnClose()
+{
+    CDunmarrowApp* pApp = GetDunmarrowApp();
+    if (!pApp->BeginCalendarCommand(TRUE))
+    {
+        pApp->DeferClose();
+        return;
+    }
+    // The frame, and this object, are gone once the close went ahead.
+    CQKVFrameWnd::OnClose();
+    pApp->EndCalendarCommand();
+}
+
+void CMainFrame::OnEnable(BOOL bEnable)
+{
+    CQKVFrameWnd::OnEnable(bEnable);
+    if (bEnable)
+        GetDunmarrowApp()->PostDeferredClose();
+}
+
+BOOL CMainFrame::OnQueryEndSession()
+{
+    CDunmarrowApp* pApp = GetDunmarrowApp();
+    if (!pApp->BeginCalendarCommand())
+        return FALSE;
+    const BOOL bMayEnd = CQKVFrameWnd::OnQueryEndSession();
+    pApp->EndCalendarCommand();
+    return bMayEnd;
+}
+
+void CMainFrame::OnEndSession(BOOL bEnding)
+{
+    if (!bEnding)
+        return;
+    CDunmarrowApp* pApp = GetDunmarrowApp();
+    if (pApp->BeginCalendarCommand(TRUE))
+    {
+        CQKVFrameWnd::OnEndSession(bEnding);
+        pApp->EndCalendarCommand();
+        return;
+    }
+    // The process ends after this: what the stores hold is written, and the calendar stays as the running
+    // command knows it.
+    CDunmarrowView* pView = pApp->GetDunmarrowView();
+    if (CDunmarrowDoc* pDoc = pView ? pView->GetDocument() : NULL)
+        pDoc->SaveProvidersOrAsk(TRUE, TRUE);
 }
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -69,9 +69,20 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // A command that replaces or closes the calendar runs only while no other runs and no box is up
+    // (CDunmarrowApp::BeginCalendarCommand); otherwise it is refused with a beep.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL MovePaneFocus(HWND hFocus, BOOL bF6, BOOL bBack);
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    // A close that cannot run now comes once the command or box in the way has ended: at the command's
+    // end, or when the frame is enabled again as the box goes.
+    afx_msg void OnClose();
+    afx_msg void OnEnable(BOOL bEnable);
+    // The session does not end while a question of the program is open; forced to, it saves the stores
+    // and frees nothing that the running command goes on with.
+    afx_msg BOOL OnQueryEndSession();
+    afx_msg void OnEndSession(BOOL bEnding);
     afx_msg LRESULT OnCreateControl(WPARAM wParam, LPARAM lParam);
     afx_msg void OnThemeSelected(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()

@@ -196,25 +196,36 @@ void ReportAndSave(const char* pszKind, const char* pszWhat)
     fflush(stderr);
 }
 
+void RemoveTempFiles();
+
+// Ends the process at once, on a finding or when the harness cannot go on: no exit handler runs then,
+// so the temporary files are removed here, as far as they can be (a reader still holding one open
+// keeps it).
+void EndProcess(UINT nExitCode)
+{
+    RemoveTempFiles();
+    TerminateProcess(GetCurrentProcess(), nExitCode);
+}
+
 LONG WINAPI OnCrash(EXCEPTION_POINTERS* pInfo)
 {
     char szWhat[64];
     snprintf(szWhat, sizeof(szWhat), "exception 0x%08lX", pInfo->ExceptionRecord->ExceptionCode);
     ReportAndSave("crash", szWhat);
-    TerminateProcess(GetCurrentProcess(), 2);
+    EndProcess(2);
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
 void OnAbort(int)
 {
     ReportAndSave("crash", "abort");
-    TerminateProcess(GetCurrentProcess(), 2);
+    EndProcess(2);
 }
 
 void OnTerminate()
 {
     ReportAndSave("crash", "uncaught exception");
-    TerminateProcess(GetCurrentProcess(), 2);
+    EndProcess(2);
 }
 
 // A reader that ends the process (exit, abort through exit) in the middle of an input is a crash too:
@@ -224,7 +235,7 @@ void OnExitDuringInput()
     if (!g_run.bRunning.load())
         return;
     ReportAndSave("crash", "the process exited");
-    TerminateProcess(GetCurrentProcess(), 2);
+    EndProcess(2);
 }
 
 ULONGLONG PrivateBytes()
@@ -253,7 +264,7 @@ DWORD WINAPI Watchdog(LPVOID)
         if (dwElapsed > kHangMilliseconds)
         {
             ReportAndSave("hang", "an input ran over a minute");
-            TerminateProcess(GetCurrentProcess(), 3);
+            EndProcess(3);
         }
     }
     return 0;
@@ -530,12 +541,40 @@ const std::wstring& OwnTempFolder()
     return s_strFolder;
 }
 
+// The folder with everything in it, read-only or not.
+void RemoveFolderTree(const std::wstring& strDir)
+{
+    WIN32_FIND_DATAW fd;
+    HANDLE hFind = FindFirstFileW((strDir + L"\\*").c_str(), &fd);
+    for (BOOL bMore = hFind != INVALID_HANDLE_VALUE; bMore; bMore = FindNextFileW(hFind, &fd))
+    {
+        const std::wstring strName = fd.cFileName;
+        if (strName == L"." || strName == L"..")
+            continue;
+        const std::wstring strPath = strDir + L"\\" + strName;
+        SetFileAttributesW(strPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            RemoveFolderTree(strPath);
+        else
+            DeleteFileW(strPath.c_str());
+    }
+    if (hFind != INVALID_HANDLE_VALUE)
+        FindClose(hFind);
+    RemoveDirectoryW(strDir.c_str());
+}
+
+// The process's folder goes whole: the targets' readers and writers make files beside the ones asked
+// for (backups, journals, a message store's folder). Without a folder of its own only the files asked for
+// go.
 void RemoveTempFiles()
 {
+    if (OwnTempFolder() != TempFolder())
+    {
+        RemoveFolderTree(OwnTempFolder());
+        return;
+    }
     for (const std::wstring& strPath : TempFiles())
         DeleteFileW(strPath.c_str());
-    if (OwnTempFolder() != TempFolder())
-        RemoveDirectoryW(OwnTempFolder().c_str());
 }
 } // namespace
 
@@ -618,7 +657,7 @@ const BYTE* FuzzGuarded(const CFuzzBytes& input)
         if (!s_pArea || !VirtualProtect(s_pArea + s_nArea, s_nPage, PAGE_NOACCESS, &dwOld))
         {
             fprintf(stderr, "cannot set up the guarded input area\n");
-            TerminateProcess(GetCurrentProcess(), 1);
+            EndProcess(1);
         }
     }
     BYTE* pCopy = s_pArea + s_nArea - input.size();
@@ -687,6 +726,9 @@ int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTarg
     signal(SIGABRT, OnAbort);
     std::set_terminate(OnTerminate);
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    // Made before the removal is registered: objects made after it are destroyed before it runs.
+    TempFiles();
+    OwnTempFolder();
     atexit(RemoveTempFiles);
     atexit(OnExitDuringInput);
 

@@ -40,7 +40,8 @@ enum FuzzLoad
 // TRUE while one saved input is replayed: loaders may then say why they answered as they did.
 bool FuzzVerbose();
 
-// A file of this process's own in the temporary folder, named after nSlot, removed at exit.
+// A file in this process's own folder below the temporary folder, named after nSlot. The folder, with
+// whatever the targets made in it, is removed when the process ends.
 const std::wstring& FuzzTempPath(int nSlot, const wchar_t* pszExtension);
 bool FuzzWriteFile(const std::wstring& strPath, const CFuzzBytes& bytes);
 bool FuzzReadFile(const std::wstring& strPath, CFuzzBytes& rBytes);

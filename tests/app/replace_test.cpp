@@ -538,3 +538,215 @@ TEST(AppReplace, ASubjectStillBeingTypedGoesWithTheCalendar)
         EXPECT_TRUE(FileHolds(strFile, "Typed into a file"));
     }
 }
+
+namespace
+{
+// The second command of a pair: a menu command, or these two, which are no command ids.
+enum
+{
+    kClose = 0,       // WM_CLOSE of the frame
+    kEndSession = 1,  // the system asking whether the session may end, then ending it
+};
+
+// The box the second command would show first; empty for one that shows none.
+std::wstring FirstBoxOf(UINT nCommand)
+{
+    switch (nCommand)
+    {
+    case idNew:
+        return L"Create new file";
+    case idOpen:
+        return L"Open file";
+    case idSimple:
+        return kSampleQuestion;
+    case idConfig:
+        return L"Calendar data resources";
+    }
+    return L"";
+}
+
+// Posts the message to the frame while a box of the program is up, and waits until the box's loop has taken
+// it: a query posted after it writes the dump.
+void PostWhileAsking(AppRun& app, UINT message, WPARAM wParam)
+{
+    DeleteFileW(app.DumpPath().c_str());
+    PostMessageW(app.Frame(), message, wParam, 0);
+    app.PostQuery(qStatusPaneText, 0);
+    EXPECT_TRUE(WaitUntil([&] { return FileExists(app.DumpPath()); })) << "the box's loop took nothing";
+}
+}   // namespace
+
+// A command that replaces or closes the calendar, arriving while another such command is still asking its
+// question (a command posted to the frame, or a close from outside), does not run inside that question, where
+// it would free the calendar the question's command goes on with: another replacement is refused, a close
+// comes once the running command has ended (and still asks about changes kept only in memory), a second close
+// during a close is the same request, and the session may not end meanwhile. A dialog that goes on with the
+// calendar (an event's, Save As) holds them back the same way. The program lives on with the calendar the first
+// command left, and exits with 0.
+TEST(AppReplace, ACommandArrivingDuringAnothersQuestionWaits)
+{
+    const std::wstring strNewName = L"new.qkv_cal";
+    auto newFile = [&](AppRun& app) { return app.Path(strNewName); };
+    // The first commands, each started and stopped at a question.
+    auto newAsksForSamples = [&](AppRun& app, bool bFromStore) -> HWND {
+        if (!(bFromStore ? app.StartWithSampleStore(L"Mem", app.Path(L"mine.qkv_cal")) : app.StartWithSampleEvents()))
+            return NULL;
+        app.PostCommand(idNew);
+        return AnswerWithFile(app, L"Create new file", newFile(app)) ? app.WaitForBox(kSampleQuestion) : NULL;
+    };
+    auto fromSampleEvents = [&](AppRun& app) { return newAsksForSamples(app, false); };
+    auto fromStore = [&](AppRun& app) { return newAsksForSamples(app, true); };
+    auto openAsksToCreate = [&](AppRun& app) -> HWND {
+        if (!app.StartWithSampleEvents() || !ChooseInOpen(app, newFile(app)))
+            return NULL;
+        return app.WaitForBox(L"The events data file is not exist.");
+    };
+    auto openAsksForTheStore = [&](AppRun& app) -> HWND {
+        if (!app.StartWithSampleEvents() || !app.AddEvent(L"Unsaved edit"))
+            return NULL;
+        app.PostCommand(idOpen);
+        return app.WaitForBox(L"Open file");
+    };
+    auto sampleAsksForSamples = [&](AppRun& app) -> HWND {
+        if (!app.StartWithSampleEvents())
+            return NULL;
+        app.PostCommand(idSimple);
+        return app.WaitForBox(kSampleQuestion);
+    };
+    auto configurationShown = [&](AppRun& app) -> HWND {
+        if (!app.StartWithSampleEvents())
+            return NULL;
+        app.PostCommand(idConfig);
+        return app.WaitForBox(L"Calendar data resources");
+    };
+    auto startAsks = [&](AppRun& app) -> HWND {
+        return app.Start() ? app.WaitForBox(L"Would you like to populate the calendar with sample data?") : NULL;
+    };
+    auto closeAsksToSave = [&](AppRun& app) -> HWND {
+        if (!app.StartWithSampleEvents() || !app.AddEvent(L"Unsaved edit"))
+            return NULL;
+        PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
+        return app.WaitForBox(kSaveChangesQuestion);
+    };
+    // Not a command that replaces the calendar, but a dialog that goes on with it.
+    auto eventDialogShown = [&](AppRun& app) -> HWND {
+        if (!app.StartWithSampleEvents())
+            return NULL;
+        app.PostCommand(32798);
+        return app.WaitForBox(L"Appointment and Event Details");
+    };
+    auto saveAsShown = [&](AppRun& app) -> HWND {
+        if (!app.StartWithSampleEvents())
+            return NULL;
+        app.PostCommand(0xE104);
+        return app.WaitForBox(L"Save calendar data as:");
+    };
+    // How the first commands end.
+    auto answer = [](int nID) {
+        return [nID](AppRun&, HWND hBox) {
+            AppRun::Answer(hBox, nID);
+            return WaitUntil([&] { return !IsWindow(hBox) || !IsWindowVisible(hBox); });
+        };
+    };
+    auto createWithoutSamples = [&](AppRun& app, HWND hBox) {
+        AppRun::Answer(hBox, IDYES);
+        return app.AnswerBox(kSampleQuestion, IDNO);
+    };
+    auto addTheEvent = [](AppRun& app, HWND hBox) {
+        AppRun::SetItemText(hBox, 100, L"Typed meanwhile");
+        AppRun::Answer(hBox, IDOK);
+        return WaitUntil([&] { return app.HasSubject(L"Typed meanwhile"); });
+    };
+    // The titles once the first command has ended: the new file's, or the memory calendar's the program began with.
+    auto onNew = [&](AppRun& app) { return ProviderTitle(L"Memory Data Provider", newFile(app)); };
+    auto asBefore = [](AppRun&) { return ProviderTitle(L"Memory Data Provider", L""); };
+    auto onSample = [](AppRun&) { return std::wstring(L"Multiple Schedules sample N1"); };
+
+    const struct
+    {
+        const wchar_t* lpszCase;
+        std::function<HWND(AppRun&)> first;   // starts the program and the first command, up to its box
+        UINT nSecond;
+        std::function<bool(AppRun&, HWND)> finish;   // the rest of the first command's answers
+        bool bAsksToSave;   // a close that follows asks about changes kept in memory
+        const wchar_t* lpszKeeps;   // a file that holds the sample events once the program has closed
+        std::function<std::wstring(AppRun&)> title;   // once the first command has ended, with the program alive
+        LRESULT nEvents, nResources;
+    } cases[] = {
+        {L"pair-new-open", fromSampleEvents, idOpen, answer(IDYES), false, nullptr, onNew, 8, 1},
+        {L"pair-new-simple", fromSampleEvents, idSimple, answer(IDNO), false, nullptr, onNew, 0, 1},
+        {L"pair-new-recent", fromStore, idRecentFile1, answer(IDNO), false, nullptr, onNew, 0, 1},
+        {L"pair-new-close", fromSampleEvents, kClose, answer(IDYES), false, strNewName.c_str(), nullptr, 0, 1},
+        {L"pair-new-session", fromSampleEvents, kEndSession, answer(IDYES), false, nullptr, onNew, 8, 1},
+        {L"pair-open-new", openAsksToCreate, idNew, createWithoutSamples, false, nullptr, onNew, 0, 1},
+        {L"pair-open-close", openAsksForTheStore, kClose, answer(IDCANCEL), true, nullptr, nullptr, 0, 1},
+        {L"pair-simple-extended", sampleAsksForSamples, idExtended, answer(IDNO), false, nullptr, onSample, 0, 2},
+        {L"pair-simple-close", sampleAsksForSamples, kClose, answer(IDYES), false, kSimpleFile, nullptr, 0, 1},
+        {L"pair-config-open", configurationShown, idOpen, answer(IDCANCEL), false, nullptr, asBefore, 8, 1},
+        {L"pair-start-close", startAsks, kClose, answer(IDYES), false, nullptr, nullptr, 0, 1},
+        {L"pair-close-new", closeAsksToSave, idNew, answer(IDCANCEL), false, nullptr, asBefore, 9, 1},
+        {L"pair-event-close", eventDialogShown, kClose, addTheEvent, true, nullptr, nullptr, 0, 1},
+        {L"pair-saveas-open", saveAsShown, idOpen, answer(IDCANCEL), false, nullptr, asBefore, 8, 1},
+        {L"pair-close-close", closeAsksToSave, kClose, answer(IDCANCEL), false, nullptr, asBefore, 9, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(Joined({c.lpszCase}));
+        // One folder for all (each holds a copy of the program).
+        AppRun app(L"command-pairs");
+        HWND hBox = c.first(app);
+        ASSERT_TRUE(hBox) << app.ListBoxes();
+        if (c.nSecond == kEndSession)
+        {
+            DWORD_PTR dwMayEnd = TRUE;
+            ASSERT_TRUE(SendMessageTimeoutW(app.Frame(), WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 10000, &dwMayEnd));
+            EXPECT_FALSE(dwMayEnd);
+            // Ended all the same, as a forced end would: nothing is freed under the question.
+            SendMessageTimeoutW(app.Frame(), WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 10000, NULL);
+        }
+        else
+            PostWhileAsking(app, c.nSecond == kClose ? WM_CLOSE : WM_COMMAND, c.nSecond);
+        EXPECT_TRUE(app.IsRunning());
+        ASSERT_TRUE(IsWindowVisible(hBox)) << "the first command's box went: " << app.ListBoxes();
+        EXPECT_TRUE(IsWindowEnabled(hBox)) << "a box came over the first command's: " << app.ListBoxes();
+        ASSERT_TRUE(c.finish(app, hBox)) << app.ListBoxes();
+
+        if (!c.title)
+        {
+            // The close comes now.
+            if (c.bAsksToSave)
+            {
+                EXPECT_TRUE(app.AnswerBox(kSaveChangesQuestion, IDNO));
+            }
+            ASSERT_TRUE(app.WaitForExit()) << app.ListBoxes();
+            EXPECT_EQ(0u, app.ExitCode());
+            if (c.lpszKeeps)
+            {
+                EXPECT_TRUE(FileHolds(app.Path(c.lpszKeeps), "Event Now + 15 min"));
+            }
+            continue;
+        }
+        // Nothing of the second command comes, and the calendar is the one the first left.
+        const std::wstring strSecondsBox = FirstBoxOf(c.nSecond);
+        if (!strSecondsBox.empty())
+        {
+            EXPECT_FALSE(app.WaitForBox(strSecondsBox, 1500)) << app.ListBoxes();
+        }
+        else
+        {
+            Sleep(1500);
+        }
+        if (c.nSecond == kClose)
+        {
+            EXPECT_FALSE(app.FindBox(kSaveChangesQuestion)) << "asked again";
+        }
+        ASSERT_TRUE(app.IsRunning());
+        EXPECT_TRUE(TitleStartsWith(app, c.title(app))) << app.Title();
+        EXPECT_EQ(1, app.Query(qProviderOpen));
+        EXPECT_EQ(c.nEvents, app.Query(qEventCount));
+        EXPECT_EQ(c.nResources, app.Query(qResources));
+        EXPECT_TRUE(app.AddEvent(L"Afterwards"));
+        EXPECT_TRUE(app.Close()) << app.ListBoxes();
+        EXPECT_EQ(0u, app.ExitCode());
+    }
+}
