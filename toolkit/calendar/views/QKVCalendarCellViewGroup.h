@@ -5,7 +5,9 @@
 #include "calendar/model/QKVCalendarEvent.h"
 #include "calendar/model/QKVCalendarEvents.h"
 #include "calendar/providers/QKVCalendarData.h"
+#include "calendar/views/QKVCalendarCellMemo.h"
 #include "calendar/views/QKVCalendarSpareViewEvents.h"
+#include "calendar/views/QKVCalendarView.h"
 #include "calendar/views/QKVCalendarViewGroup.h"
 #include "common/QKVPrefetch.h"
 
@@ -19,7 +21,12 @@ public:
     void Populate(COleDateTime dtDayDate, CQKVCalendarSpareViewEventsT<TEvent>* pSpares)
     {
         this->m_arEvents.RemoveAll();
+        CQKVCalendarView* pView = this->m_pViewDay ? this->m_pViewDay->GetView_() : NULL;
+        if (pView)
+            pView->NoteEventsChanged();
+        m_readKey.Begin(this->m_pResources, dtDayDate, pView && pView->CanKeepCellEvents());
         CQKVCalendarEventsPtr ptrEvents = this->RetrieveGroupDayEvents(dtDayDate);
+        m_readKey.End();
         // Sized once: a crowded day's list grown step by step would be copied again and again.
         int nCount = ptrEvents ? ptrEvents->GetCount() : 0;
         this->m_arEvents.SetSize(nCount);
@@ -36,6 +43,7 @@ public:
                 pViewEvent->Recycle(pEvent, this->GetThisGroup());
             else
                 pViewEvent = new TEvent(pEvent, this->GetThisGroup());
+            pViewEvent->SetWatchedByGroup(TRUE);
             this->m_arEvents.SetAt(i, pViewEvent);
             if (!bOwnList)
                 continue;
@@ -47,13 +55,32 @@ public:
         }
     }
 
+    // Whether the group holds what a populate of the day with these resources would read: nothing it
+    // was read from has changed, and none of its events was handed out to be changed since.
+    BOOL KeepsEventsOf(const COleDateTime& dtDay, CQKVCalendarResources* pResources)
+    {
+        CQKVCalendarView* pView = this->m_pViewDay ? this->m_pViewDay->GetView_() : NULL;
+        return pView && pView->CanKeepCellEvents() && m_readKey.IsReadOf(pResources, dtDay);
+    }
+    void OnEventHandedOut() override
+    {
+        m_readKey.Forget();
+        CQKVCalendarViewGroupT<TDay, TEvent, THitTest, TGroup>::OnEventHandedOut();
+    }
+
     // Lets go of the view events, keeping in the spares those nobody else holds.
     void RetireEvents(CQKVCalendarSpareViewEventsT<TEvent>& spares)
     {
         for (int i = 0; i < this->m_arEvents.GetCount(); i++)
-            spares.Retire(this->m_arEvents.GetAt(i));
+        {
+            TEvent* pViewEvent = this->m_arEvents.GetAt(i);
+            if (pViewEvent)
+                pViewEvent->SetWatchedByGroup(FALSE);
+            spares.Retire(pViewEvent);
+        }
         this->m_arEvents.RemoveAll();
     }
+    ~CQKVCalendarCellViewGroupT() { UnwatchEvents(); }
 
     void FillHitTestEx(THitTest* pHitTest) override
     {
@@ -65,6 +92,17 @@ public:
     }
 
 private:
+    // Those that outlive the group (held elsewhere) no longer tell it of anything.
+    void UnwatchEvents()
+    {
+        for (int i = 0; i < this->m_arEvents.GetCount(); i++)
+        {
+            if (TEvent* pViewEvent = this->m_arEvents.GetAt(i))
+                pViewEvent->SetWatchedByGroup(FALSE);
+        }
+    }
+
     // How many events ahead of its release Populate asks for an event.
     static const int kReleaseAhead = 16;
+    CQKVCalendarCellReadKey m_readKey;
 };

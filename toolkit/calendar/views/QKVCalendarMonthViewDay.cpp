@@ -45,6 +45,10 @@ CQKVCalendarMonthViewDay::CQKVCalendarMonthViewDay(CQKVCalendarMonthView* pView,
 void CQKVCalendarMonthViewDay::Populate(COleDateTime dtDayDate)
 {
     m_dtDate = CQKVCalendarUtils::ResetTime(dtDayDate);
+    // Nothing it read its events from has changed: its group stays, view events, places and all.
+    CQKVCalendarMonthViewGroup* pKept = m_arViewGroups.GetCount() == 1 ? GetViewGroup(0) : NULL;
+    if (pKept && pKept->KeepsEventsOf(m_dtDate, GetResources()))
+        return;
     // The view events let go of are refilled with this day's events rather than freed.
     CQKVCalendarSpareViewEventsT<CQKVCalendarMonthViewEvent>* pSpares = m_pView ? &m_pView->GetSpareViewEvents() : NULL;
     if (pSpares)
@@ -289,6 +293,8 @@ void CQKVCalendarMonthViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax,
         return;
     }
     m_nMultiDayEventFlags |= qkvCalendarMultiDayNoMultiDay;
+    // Its icons are placed as it is drawn: until then it has none, whatever it showed before.
+    m_rcReminderIcon = m_rcRecurrenceIcon = m_rcMeetingIcon = m_rcPrivateIcon = CRect();
     int nRowHeight = pView->GetRowHeight();
     m_rcEvent.left = rcEventMax.left + 6;
     m_rcEvent.right = rcEventMax.right - 7;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "calendar/themes/QKVCalendarTheme.h"
+#include "calendar/views/QKVCalendarCellMemo.h"
 #include "calendar/views/QKVCalendarSpareViewEvents.h"
 #include "calendar/views/QKVCalendarTextSizeCache.h"
 #include "calendar/views/QKVCalendarView.h"
@@ -64,6 +65,9 @@ public:
     CQKVCalendarSpareViewEventsT<CQKVCalendarWeekViewEvent>& GetSpareViewEvents() { return m_spareViewEvents; }
 
 protected:
+    // The numbers the layout of the cells hangs on; FALSE when it is not to be kept.
+    BOOL GetWeekLayoutKey(CDC* pDC, std::vector<long long>& arKey);
+
     WEEK_VIEW_LAYOUT m_WeekLayout;
     int m_nScrollPos;
     COleDateTime m_dtBeginDate;
@@ -71,4 +75,5 @@ protected:
     int m_nTimeTextWidth;
     CQKVCalendarTextSizeCache m_textSizeCache{1 << 17};   // a crowded view measures every event, shown or not
     CQKVCalendarSpareViewEventsT<CQKVCalendarWeekViewEvent> m_spareViewEvents;
+    CQKVCalendarLayoutMemo m_cellsLayout;   // what the cells were last laid out with
 };

@@ -49,6 +49,10 @@ CQKVCalendarWeekViewDay::CQKVCalendarWeekViewDay(CQKVCalendarWeekView* pView)
 void CQKVCalendarWeekViewDay::Populate(COleDateTime dtDayDate)
 {
     m_dtDate = U::ResetTime(dtDayDate);
+    // Nothing it read its events from has changed: its group stays, view events, places and all.
+    CQKVCalendarWeekViewGroup* pKept = m_arViewGroups.GetCount() == 1 ? GetViewGroup(0) : NULL;
+    if (pKept && pKept->KeepsEventsOf(m_dtDate, GetResources()))
+        return;
     // The view events let go of are refilled with this day's events rather than freed.
     CQKVCalendarSpareViewEventsT<CQKVCalendarWeekViewEvent>* pSpares = m_pView ? &m_pView->GetSpareViewEvents() : NULL;
     if (pSpares)
