@@ -232,12 +232,16 @@ TEST_P(CellMemo, ChangesOfWhatTheLayoutHangsOnShowAsOnANewControl)
         ExpectShowsAsNew(*ptrShown, c.fnChange);
     }
 
-    // A smaller window.
-    std::unique_ptr<CShownControl> ptrShown = Shown();
+    // A window made taller shows the rows that come into sight, made shorter again hides them.
+    auto Shorter = [](CQKVCalendarControl* p) { p->MoveWindow(0, 0, VIEW_CX, VIEW_CY / 3); };
+    std::unique_ptr<CShownControl> ptrShown = Shown(Shorter);
     ptrShown->Picture();
-    ptrShown->m_control.MoveWindow(0, 0, VIEW_CX, VIEW_CY / 2);
+    ptrShown->m_control.MoveWindow(0, 0, VIEW_CX, VIEW_CY);
     ptrShown->Refresh();
-    ExpectShowsAsNew(*ptrShown, [](CQKVCalendarControl* p) { p->MoveWindow(0, 0, VIEW_CX, VIEW_CY / 2); });
+    ExpectShowsAsNew(*ptrShown);
+    Shorter(&ptrShown->m_control);
+    ptrShown->Refresh();
+    ExpectShowsAsNew(*ptrShown, Shorter);
 }
 
 INSTANTIATE_TEST_SUITE_P(MonthAndWeek, CellMemo, ::testing::Values((int)qkvCalendarMonthView, (int)qkvCalendarWeekView));

@@ -64,12 +64,20 @@ public:
         m_arKey = arKey;
         m_nGeneration = nGeneration;
         m_bHolds = TRUE;
+        m_nLayouts++;
     }
     // After any other layout of them.
-    void Forget() { m_bHolds = FALSE; }
+    void Forget()
+    {
+        m_bHolds = FALSE;
+        m_nLayouts++;
+    }
+    // A number that moves with every layout that placed the cells' events anew (Remember, Forget).
+    unsigned int GetLayoutsCount() const { return m_nLayouts; }
 
 private:
     std::vector<long long> m_arKey;
     unsigned int m_nGeneration = 0;
     BOOL m_bHolds = FALSE;
+    unsigned int m_nLayouts = 0;
 };

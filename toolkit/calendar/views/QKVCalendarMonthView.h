@@ -86,6 +86,8 @@ public:
     int GetTimeTextWidth() const { return m_nTimeTextWidth; }
     // The sizes of the events' texts last measured.
     CQKVCalendarTextSizeCache& GetTextSizeCache() { return m_textSizeCache; }
+    // A number that moves with every layout that places the cells' events anew.
+    UINT GetCellsLayoutsCount() const { return m_cellsLayout.GetLayoutsCount(); }
     // The view events its days let go of while they populate, kept to be refilled.
     CQKVCalendarSpareViewEventsT<CQKVCalendarMonthViewEvent>& GetSpareViewEvents() { return m_spareViewEvents; }
 

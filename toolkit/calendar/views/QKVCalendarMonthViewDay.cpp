@@ -45,25 +45,7 @@ CQKVCalendarMonthViewDay::CQKVCalendarMonthViewDay(CQKVCalendarMonthView* pView,
 void CQKVCalendarMonthViewDay::Populate(COleDateTime dtDayDate)
 {
     m_dtDate = CQKVCalendarUtils::ResetTime(dtDayDate);
-    // Nothing it read its events from has changed: its group stays, view events, places and all.
-    CQKVCalendarMonthViewGroup* pKept = m_arViewGroups.GetCount() == 1 ? GetViewGroup(0) : NULL;
-    if (pKept && pKept->KeepsEventsOf(m_dtDate, GetResources()))
-        return;
-    // The view events let go of are refilled with this day's events rather than freed.
-    CQKVCalendarSpareViewEventsT<CQKVCalendarMonthViewEvent>* pSpares = m_pView ? &m_pView->GetSpareViewEvents() : NULL;
-    if (pSpares)
-        pSpares->RetireDay(m_arViewGroups);
-    m_arViewGroups.RemoveAll();
-    if (!m_pView)
-        return;
-    OnPrePopulateDay();
-    CQKVCalendarResources* pResources = GetResources();
-    if (!pResources)
-        return;
-    CQKVCalendarMonthViewGroup* pGroup = new CQKVCalendarMonthViewGroup(GetThisDay());
-    m_arViewGroups.Add(pGroup, FALSE);
-    pGroup->SetResources(pResources);
-    pGroup->Populate(m_dtDate, pSpares);
+    CQKVCalendarMonthViewGroup::PopulateDay(this, m_arViewGroups, m_dtDate, m_pView ? &m_pView->GetSpareViewEvents() : NULL);
 }
 
 void CQKVCalendarMonthViewDay::AdjustLayout(CDC* pDC, const CRect& rcDay)

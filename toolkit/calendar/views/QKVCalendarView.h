@@ -219,6 +219,8 @@ public:
     // while an event is dragged (the cells show its copy), nor while the application takes part in
     // populating (10660, 10665: it may change the lists or the days).
     BOOL CanKeepCellEvents();
+    // Whether the application is told before each day populates (10665).
+    BOOL IsAskedBeforeEachDay();
     // A number that moves whenever the view events of a cell may have changed since a layout: a cell
     // read again, an event handed out to be changed (CQKVCalendarViewEvent::GetEvent).
     UINT GetEventsGeneration() const { return m_nEventsGeneration; }

@@ -254,11 +254,16 @@ void CQKVCalendarView::ClearDraggingEvent()
 
 BOOL CQKVCalendarView::CanKeepCellEvents()
 {
-    if (!m_pControl || m_ptrDraggingEventNew || m_ptrDraggingEventOrig)
+    if (!m_pControl || m_ptrDraggingEventNew || m_ptrDraggingEventOrig || IsAskedBeforeEachDay())
         return FALSE;
     CQKVNotifyConnection* pConnection = m_pControl->GetConnection();
-    return !pConnection || (!pConnection->HasSubscription(QKV_NC_CALENDAR_PREPOPULATE) &&
-                            !pConnection->HasSubscription(QKV_NC_CALENDAR_PREPOPULATE_DAY));
+    return !pConnection || !pConnection->HasSubscription(QKV_NC_CALENDAR_PREPOPULATE);
+}
+
+BOOL CQKVCalendarView::IsAskedBeforeEachDay()
+{
+    CQKVNotifyConnection* pConnection = m_pControl ? m_pControl->GetConnection() : NULL;
+    return pConnection && pConnection->HasSubscription(QKV_NC_CALENDAR_PREPOPULATE_DAY);
 }
 
 CQKVSmartPtrInternalT<CQKVCalendarEvents> CQKVCalendarView::RetrieveDayEvents(CQKVCalendarResource* pResource,
