@@ -531,7 +531,7 @@ HRESULT EncodeUtf8Markup(const std::string& text, UINT nCodePage, std::string& r
 
 CQKVPropExchangeXMLNode::CQKVPropExchangeXMLNode(BOOL bLoading, IXMLDOMNode* pParent, LPCTSTR lpszSection)
     : m_pDocument(NULL), m_pParentNode(NULL), m_pSectionNode(NULL), m_pSectionElement(NULL),
-      m_strSectionName(lpszSection ? lpszSection : _T("")), m_strEncoding(_T("UTF-8")), m_bCompactMode(TRUE),
+      m_strSectionName(lpszSection ? lpszSection : _T("")), m_bCompactMode(TRUE),
       m_bFreeThreaded(FALSE), m_bDocumentFreeThreaded(FALSE), m_bAppendSection(FALSE), m_bFreshSection(FALSE),
       m_bAttributesRead(FALSE)
 {
@@ -712,6 +712,8 @@ void CQKVPropExchangeXMLNode::SetSectionNode(IXMLDOMNode* pNode)
     for (BSTR bstr : m_arOwned)
         SysFreeString(bstr);
     m_arOwned.clear();
+    SysFreeString(m_bstrMarkup);
+    m_bstrMarkup = NULL;
 }
 
 namespace
@@ -792,6 +794,7 @@ BOOL CQKVPropExchangeXMLNode::ReadAttributesFromMarkup()
     while (p < pEnd && !IsMarkupSpace(*p) && *p != L'/' && *p != L'>')
         p++;
     std::vector<LOADED_ATTRIBUTE> arRead;
+    arRead.reserve(std::count(p, pEnd, L'='));
     std::vector<BSTR> arUnescaped;
     auto Fail = [&arUnescaped]() {
         for (BSTR bstr : arUnescaped)
@@ -862,7 +865,7 @@ BOOL CQKVPropExchangeXMLNode::ReadAttributesFromMarkup()
         }
         arRead.push_back(attribute);
     }
-    m_arOwned.push_back(bstrMarkup.Detach());
+    m_bstrMarkup = bstrMarkup.Detach();
     m_arOwned.insert(m_arOwned.end(), arUnescaped.begin(), arUnescaped.end());
     m_arAttributes.swap(arRead);
     return TRUE;
@@ -1225,6 +1228,18 @@ BOOL CQKVPropExchangeXMLNode::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, 
         }
         if (ParseFixedPropText(vtProp, pszParse, nLength, pvProp))
             return TRUE;
+        if (vtProp == VT_LPSTR)
+        {
+            // As the general reading does it, straight into the string: a calendar file reads one for every
+            // event's subject, where copies on the way took a heap block each.
+            CString& strValue = *(CString*)pvProp;
+            if (nLength > 0)
+                strValue.SetString(pszText, nLength);
+            else
+                strValue.Empty();
+            PreformatString(strValue, TRUE);
+            return TRUE;
+        }
         CString strValue(pszText, nLength);
         return ExchangePropStringHelper(strValue, vtProp, pvProp, pvDefault);
     }
@@ -1249,7 +1264,8 @@ CQKVPropExchange* CQKVPropExchangeXMLNode::GetSection(LPCTSTR pszSection)
         ReplaceRef(pSection->m_pDocument, m_pDocument);
     pSection->InitSection(this);
     pSection->m_bCompactMode = m_bCompactMode;
-    pSection->m_strEncoding = m_strEncoding;
+    if (m_bEncodingSet)
+        pSection->SetEncoding(m_strEncoding);
     return pSection;
 }
 
@@ -1542,8 +1558,8 @@ HRESULT CQKVPropExchangeXMLNode::SaveToFile(LPCTSTR lpszFileName, BOOL bFormatte
     // A declaration the document holds is kept, and names the file's encoding; otherwise one naming the
     // exchange's encoding. The engine writes the document without it (see above), in UTF-8.
     CString strDeclaration;
-    strDeclaration.Format(_T("version=\"1.0\" encoding=\"%s\""), (LPCTSTR)m_strEncoding);
-    CString strEncoding = m_strEncoding;
+    CString strEncoding = GetEncoding();
+    strDeclaration.Format(_T("version=\"1.0\" encoding=\"%s\""), (LPCTSTR)strEncoding);
     CXmlPtr<IXMLDOMNode> pDeclaration;
     {
         CXmlPtr<IXMLDOMNode> pFirst;
@@ -1774,14 +1790,15 @@ CQKVPropExchange* CQKVPropExchangeXMLNode::CXMLEnumerator::GetNext(POSITION& pos
             pos = NULL;
             return NULL;
         }
-        CString strName = m_strSectionName;
-        if (strName.IsEmpty())
+        CString strAnyName;
+        if (m_strSectionName.IsEmpty())
         {
             CXmlBstr bstrName;
             m_pCurrentNode->get_nodeName(&bstrName);
-            strName = bstrName.ToString();
+            strAnyName = bstrName.ToString();
         }
-        CQKVPropExchangeXMLNode* pSection = (CQKVPropExchangeXMLNode*)pContainer->GetSection(strName);
+        CQKVPropExchangeXMLNode* pSection = (CQKVPropExchangeXMLNode*)pContainer->GetSection(
+            m_strSectionName.IsEmpty() ? (LPCTSTR)strAnyName : (LPCTSTR)m_strSectionName);
         pSection->BindSectionNode(m_pCurrentNode);
         IXMLDOMNode* pNext = FindNextSiblingElement(m_pCurrentNode, m_strItemName);
         m_pCurrentNode->Release();

@@ -102,8 +102,13 @@ public:
     // exchange cannot be prepared.
     CString GetXML(BOOL bFormatted = FALSE);
 
-    void SetEncoding(LPCTSTR lpszEncoding) { m_strEncoding = lpszEncoding; }
-    CString GetEncoding() const { return m_strEncoding; }
+    void SetEncoding(LPCTSTR lpszEncoding)
+    {
+        m_strEncoding = lpszEncoding;
+        m_bEncodingSet = TRUE;
+    }
+    // "UTF-8" until set.
+    CString GetEncoding() const { return m_bEncodingSet ? m_strEncoding : CString(_T("UTF-8")); }
 
     void SetCompactMode(BOOL bCompactMode) { m_bCompactMode = bCompactMode; }
     BOOL IsCompactMode() const { return m_bCompactMode; }
@@ -170,6 +175,7 @@ protected:
     IXMLDOMElement* m_pSectionElement;   // the same element, for attribute access by name
     CString m_strSectionName;
     CString m_strEncoding;
+    BOOL m_bEncodingSet = FALSE;   // m_strEncoding holds the encoding; a crowded file's sections never need one
     CString m_strLoadError;
     BOOL m_bCompactMode;
     BOOL m_bFreeThreaded;         // documents this exchange makes are free-threaded
@@ -188,6 +194,7 @@ protected:
     BOOL m_bAttributesRead;
     std::vector<LOADED_ATTRIBUTE> m_arAttributes;
     std::vector<BSTR> m_arOwned;
+    BSTR m_bstrMarkup = NULL;   // the element's markup when they were read from it, owned
 
     friend class CXMLEnumerator;
 };
