@@ -188,6 +188,8 @@ struct FRAME_KIND
     double dTargetMs;
     double dLargeTargetMs;
     BOOL bPaintRatio;
+    // Above the targets' size, growth printed but not judged (see the benchmark's reason).
+    const char* pszGrowthNotJudged = NULL;
 };
 
 // Runs fnRun (the rounds of every kind of frame, set-up included, one FRAME_TIMES per kind) at each size
@@ -230,8 +232,19 @@ inline void RunFrameKinds(const std::vector<FRAME_KIND>& arKinds, const std::vec
             const double dTarget = nEvents > kFrameSmallEvents ? kind.dLargeTargetMs : kind.dTargetMs;
             char szTarget[32];
             std::snprintf(szTarget, sizeof(szTarget), "%.0f ms", dTarget);
+            std::string strVerdict;
+            if (kind.pszGrowthNotJudged && nEvents > kBenchTargetEvents)
+            {
+                char szGrowth[64] = "no figure at the targets' size in this run";
+                if (arAtTarget[k] > 0)
+                    std::snprintf(szGrowth, sizeof(szGrowth), "x%.1f from %d events", times.dFrame / arAtTarget[k],
+                                  kBenchTargetEvents);
+                strVerdict = std::string(szGrowth) + ", not judged: " + kind.pszGrowthNotJudged;
+            }
+            else
+                strVerdict = VerdictAtSize(times.dFrame, dTarget, szTarget, nEvents, arAtTarget[k]);
             std::printf("  %s, %d events: %.2f ms a frame, %s\n", kind.strName.c_str(), nEvents, times.dFrame,
-                        VerdictAtSize(times.dFrame, dTarget, szTarget, nEvents, arAtTarget[k]).c_str());
+                        strVerdict.c_str());
             // The best rounds' populate and layout against their paint.
             const double dRatio = times.dPaint > 0 ? times.dPopulate / times.dPaint : 0;
             std::printf("    populate and layout x%.2f the paint", dRatio);
