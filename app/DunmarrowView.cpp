@@ -169,7 +169,7 @@ BEGIN_MESSAGE_MAP(CDunmarrowView, CQKVCalendarControlView)
     ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateFileSave)
 END_MESSAGE_MAP()
 
-CDunmarrowView::CDunmarrowView() : m_sink(this), m_nTimeScale(-1), m_bYearMode(FALSE), m_bShownBeforeTimeline(FALSE)
+CDunmarrowView::CDunmarrowView() : m_nTimeScale(-1), m_bYearMode(FALSE), m_bShownBeforeTimeline(FALSE)
 {
     SetCalendarCtrl(&m_wndCalendar, FALSE);
     CQKVNotifyConnection* pConnection = m_wndCalendar.GetConnection();

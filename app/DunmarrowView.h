@@ -151,7 +151,7 @@ private:
     CQKVCalendarControl_Custom m_wndCalendar;
     CQKVCalendarController m_wndController;      // keeps the frame's date picker and the calendar in step
     CQKVCommandBarScrollBarCtrl m_wndScrollBar;
-    CQKVNotifySinkImpl<CDunmarrowView> m_sink;
+    QKV_DECLARE_NOTIFY_SINK(CDunmarrowView, m_sink);
     int m_nTimeScale;
     BOOL m_bYearMode;
     // The days shown when the timeline came on (begin, end exclusive); m_bShownBeforeTimeline FALSE without them.

@@ -241,6 +241,60 @@ void CMainFrame::SetTheme(int nData)
         pView->SetPaintTheme(nTheme);
 }
 
+BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_TAB || pMsg->wParam == VK_F6) &&
+        ::GetKeyState(VK_CONTROL) >= 0 && ::GetKeyState(VK_MENU) >= 0 &&
+        MovePaneFocus(::GetFocus(), pMsg->wParam == VK_F6, ::GetKeyState(VK_SHIFT) < 0))
+        return TRUE;
+    return CQKVFrameWnd::PreTranslateMessage(pMsg);
+}
+
+BOOL CMainFrame::MovePaneFocus(HWND hFocus, BOOL bF6, BOOL bBack)
+{
+    CDunmarrowView* pView = DYNAMIC_DOWNCAST(CDunmarrowView, GetActiveView());
+    HWND hCalendar = pView ? pView->GetCalendarCtrl().GetSafeHwnd() : NULL;
+    HWND hOptions = m_wndOptionsBar.GetSafeHwnd();
+    HWND arPanes[] = {m_wndDatePickerBar.m_wndDatePicker.GetSafeHwnd(),
+                      m_wndYearDatePickerBar.m_wndDatePicker.GetSafeHwnd(), hCalendar, hOptions};
+    const int nPanes = _countof(arPanes);
+    int nCurrent = -1;
+    for (int i = 0; i < nPanes && hFocus; i++)
+        if (arPanes[i] && (hFocus == arPanes[i] || ::IsChild(arPanes[i], hFocus)))
+            nCurrent = i;
+    if (nCurrent < 0)
+        return FALSE;
+    if (!bF6 && arPanes[nCurrent] == hCalendar)
+        return FALSE;
+    if (!bF6 && arPanes[nCurrent] == hOptions)
+    {
+        // Tab goes from control to control inside the bar, and on to the next pane past its last one.
+        HWND hFirst = ::GetNextDlgTabItem(hOptions, NULL, FALSE);
+        HWND hLast = hFirst ? ::GetNextDlgTabItem(hOptions, hFirst, TRUE) : NULL;
+        HWND hControl = hFocus;
+        while (hControl && ::GetParent(hControl) != hOptions)
+            hControl = ::GetParent(hControl);
+        if (hControl && hControl != (bBack ? hFirst : hLast))
+            return FALSE;
+    }
+    for (int nStep = 1; nStep < nPanes; nStep++)
+    {
+        HWND hPane = arPanes[(nCurrent + (bBack ? nPanes - nStep : nStep)) % nPanes];
+        if (!hPane || !::IsWindowVisible(hPane) || !::IsWindowEnabled(hPane))
+            continue;
+        HWND hTarget = hPane;
+        if (hPane == hOptions)
+            hTarget = ::GetNextDlgTabItem(hOptions, NULL, FALSE);
+        if (hTarget && hPane == hOptions && bBack)
+            hTarget = ::GetNextDlgTabItem(hOptions, hTarget, TRUE);
+        if (!hTarget)
+            continue;
+        ::SetFocus(hTarget);
+        return TRUE;
+    }
+    return TRUE;
+}
+
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT lResult = 0;

@@ -62,8 +62,14 @@ public:
     // The tool bar's "Theme:" combo box (item data: the numbers SetTheme takes).
     CQKVControlComboBox* GetThemeCombo() const;
 
+    // Tab and Shift+Tab from a date picker or past the ends of the options bar, and F6 and Shift+F6 from any of
+    // them, move the focus on to the next or back to the previous shown one of: the date picker, the year date
+    // picker, the calendar and the options bar. The calendar keeps Tab for going from event to event.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL MovePaneFocus(HWND hFocus, BOOL bF6, BOOL bBack);
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg LRESULT OnCreateControl(WPARAM wParam, LPARAM lParam);

@@ -93,13 +93,13 @@ BEGIN_MESSAGE_MAP(COptionsDialogBar, CDialogBar)
 END_MESSAGE_MAP()
 
 COptionsDialogBar::COptionsDialogBar()
-    : m_bBound(FALSE), m_bWeeksCountPending(FALSE), m_bApplyingViewOptions(FALSE), m_bPopulateWanted(FALSE), m_sink(this)
+    : m_bBound(FALSE), m_bWeeksCountPending(FALSE), m_bApplyingViewOptions(FALSE), m_bPopulateWanted(FALSE)
 {
 }
 
 COptionsDialogBar::~COptionsDialogBar()
 {
-    m_sink.UnadviseAll();
+    m_Sink.UnadviseAll();
 }
 
 CQKVCalendarControl* AFX_CDECL COptionsDialogBar::GetCalendarCtrl()
@@ -240,20 +240,20 @@ HBRUSH COptionsDialogBar::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 
 void COptionsDialogBar::AdviseToCalendar()
 {
-    m_sink.UnadviseAll();
+    m_Sink.UnadviseAll();
     CQKVCalendarControl* pControl = GetCalendarCtrl();
     if (pControl && pControl->GetConnection())
     {
-        m_sink.Advise(pControl->GetConnection(), QKV_NC_CALENDAR_DAYVIEW_TIMESCALE_CHANGED,
+        m_Sink.Advise(pControl->GetConnection(), QKV_NC_CALENDAR_DAYVIEW_TIMESCALE_CHANGED,
                       &COptionsDialogBar::OnScaleIntervalChanged);
-        m_sink.Advise(pControl->GetConnection(), QKV_NC_CALENDAR_VIEW_CHANGED, &COptionsDialogBar::OnCalendarViewChanged);
+        m_Sink.Advise(pControl->GetConnection(), QKV_NC_CALENDAR_VIEW_CHANGED, &COptionsDialogBar::OnCalendarViewChanged);
     }
     UpdateControls();
 }
 
 void COptionsDialogBar::UnadviseCalendar()
 {
-    m_sink.UnadviseAll();
+    m_Sink.UnadviseAll();
 }
 
 void COptionsDialogBar::OnCalendarViewChanged(QKV_NOTIFY_CODE, WPARAM, LPARAM)

@@ -71,5 +71,5 @@ private:
     BOOL m_bWeeksCountPending;
     BOOL m_bApplyingViewOptions;
     BOOL m_bPopulateWanted;
-    CQKVNotifySinkImpl<COptionsDialogBar> m_sink;
+    QKV_DECLARE_NOTIFY_SINK(COptionsDialogBar, m_Sink);
 };

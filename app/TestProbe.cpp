@@ -618,6 +618,13 @@ LRESULT CalendarViewQuery(const CProbeQuery& q)
         auto minutes = [](const COleDateTime& dt) { return (int)((double)dt * 1440.0 + 0.5); };
         return MAKELONG(minutes(pDayView->GetScaleMaxTime()), minutes(pDayView->GetScaleMinTime()));
     }
+    case queryDayViewRows:
+    {
+        CQKVCalendarDayView* pDayView = DayViewOf(pControl);
+        if (!pDayView)
+            return -1;
+        return pDayView->GetTopRow() | (pDayView->GetVisibleRowCount() << 10) | (pDayView->GetRowCount() << 20);
+    }
     case queryMonthWeeks:
     {
         CQKVCalendarMonthView* pMonth = pControl ? dynamic_cast<CQKVCalendarMonthView*>(pControl->GetMonthView()) : NULL;
@@ -789,9 +796,9 @@ const CQueryGroup kQueryGroups[] = {
                              queryFirstDayOfWeek, queryWorkDayStart, queryWorkDayEnd, queryTooltipMode,
                              queryOptionScaleInterval, queryRememberedTimelineScale, queryCalendarSwitches,
                              queryResources}},
-    {CalendarViewQuery, {queryViewType, queryDayViewScale, queryDayViewScaleTimes, queryMonthWeeks, queryViewEvent,
-                         queryHitTest, queryStruckOutCount, queryItemText, queryCalendarWindow, queryCalendarTip,
-                         queryScrollBar}},
+    {CalendarViewQuery, {queryViewType, queryDayViewScale, queryDayViewScaleTimes, queryDayViewRows, queryMonthWeeks,
+                         queryViewEvent, queryHitTest, queryStruckOutCount, queryItemText, queryCalendarWindow,
+                         queryCalendarTip, queryScrollBar}},
     {FrameQuery, {queryCommandState, queryBarVisible, queryBarFloating, queryOptionsCombo, queryOptionsCheck,
                   queryOptionsEnabled, queryOptionsBarWindow, queryStatusPaneText, queryCaptionPart,
                   queryPickerSelection, queryCapture, queryToolBarButton}},

@@ -89,6 +89,8 @@ enum
     queryToolBarButton,         // lParam a command: its control on the standard tool bar, the bar's window to the
                                 // dump; the control's centre in the bar's client coordinates (x low word, y high
                                 // word), -1 without a visible control
+    queryDayViewRows,           // the day view's top row, its visible rows (times 2^10) and all its rows (times
+                                // 2^20); -1 without a day view
 };
 
 // Reads the variable and fixes the clock; call first in InitInstance.

@@ -1,9 +1,9 @@
 // Fuzzes the readers of the command bars' saved state.
 //
 //   bar-stream          the stream of customised bars (tool bars, a context menu, popups with their own bars,
-//                       controls of every kind, original controls) as the saved layout keeps it, after
-//                       inflating; then restored into a manager of its own (popups naming bars they lie in
-//                       among the seeds)
+//                       controls of every kind, a custom icon, original controls) as the saved layout keeps
+//                       it, after inflating; then restored into a manager of its own (popups naming bars they
+//                       lie in among the seeds)
 //   shortcuts-archive   a shortcut table through an archive exchange
 #include "FuzzHarness.h"
 
@@ -13,11 +13,13 @@
 #include "commandbars/controls/QKVControls.h"
 #include "commandbars/state/QKVShortcutManager.h"
 
+#include "common/QKVImageManager.h"
 #include "common/QKVPropExchangeArchive.h"
 
 #include <framework/Archive.h>
 #include <framework/Exceptions.h>
 #include <framework/File.h>
+#include <framework/Gdi.h>
 
 namespace
 {
@@ -26,6 +28,15 @@ CQKVCommandBars& Host()
 {
     static CQKVCommandBars* s_pCommandBars = new CQKVCommandBars();
     return *s_pCommandBars;
+}
+
+// Custom icons travel through the manager's own images, new for every input.
+const UINT c_nCustomIcon = 5000;
+CQKVImageManager* FreshImages()
+{
+    CQKVImageManager* pImages = new CQKVImageManager();
+    Host().SetImageManager(pImages);
+    return pImages;
 }
 
 CFuzzBytes SaveList(CQKVCommandBarList& list)
@@ -42,6 +53,11 @@ void StreamSeeds(std::vector<CFuzzBytes>& rSeeds)
     // A tool bar and a context menu with nested submenus; then the same with the innermost submenu carrying
     // the id of the tool bar, of the context menu and of the submenu it lies in, so that its popup names a
     // bar it lies in.
+    std::vector<DWORD> bits(16 * 16, 0xFF2060A0);
+    CBitmap bmpIcon;
+    bmpIcon.Attach(::CreateBitmap(16, 16, 1, 32, bits.data()));
+    UINT nIcon = c_nCustomIcon;
+    FreshImages()->SetIconsFromBitmap(bmpIcon, &nIcon, 1, 16, 16, qkvImageNormal, TRUE);
     for (int nOwner = 0; nOwner < 4; nOwner++)
     {
         CQKVCommandBars& bars = Host();
@@ -53,6 +69,7 @@ void StreamSeeds(std::vector<CFuzzBytes>& rSeeds)
         CQKVControls* pControls = pBar->GetControls();
         for (int nType : {qkvControlTypeButton, qkvControlTypeLabel, qkvControlTypeCheckBox, qkvControlTypeRadioButton})
             pControls->Add(nType, 1000 + nType)->SetCaption(_T("&Item"));
+        pControls->Add(qkvControlTypeButton, 1020)->SetCustomIconId((int)c_nCustomIcon);
         pControls->CreateOriginalControls();
         CQKVCommandBar* pSub = pControls->Add(qkvControlTypePopup, 0)->GetCommandBar();
         pSub->SetBarID(16777216);
@@ -79,6 +96,7 @@ void StreamSeeds(std::vector<CFuzzBytes>& rSeeds)
 FuzzLoad LoadStream(const CFuzzBytes& input, CFuzzBytes& rSaved)
 {
     CMemFile file(const_cast<BYTE*>(input.data()), (UINT)input.size());
+    FreshImages();
     CQKVCommandBarList list(&Host());
     if (!Host().LoadCommandBarsFromArchive(&file, &list, TRUE))
         return FuzzRefusedUnless(list.GetCount() == 0);

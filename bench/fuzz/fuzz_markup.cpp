@@ -16,8 +16,10 @@
 //
 // Byte mutations alone seldom reach past the syntax, so the fix-up step of this target (run on three
 // inputs of four) splices markup pieces into two in three of the mutated texts: tags, attributes,
-// entities, declarations, long names, deep nesting (of elements and of markup extensions) and long
-// comments. Where they go depends only on the bytes, so an input is made again from its seed and index.
+// entities, declarations, long names, deep nesting (of elements and of markup extensions), long
+// comments, and elements given out as resources (chains of them, implicit styles and triggers whose
+// setters hand them out). Where they go depends only on the bytes, so an input is made again from its
+// seed and index.
 #include "FuzzHarness.h"
 
 #include "common/QKVImageManager.h"
@@ -147,6 +149,8 @@ const char* const s_fragments[] = {
     "Stroke='Blue'/>", "<Line X1='0' X2='2147483647' Stroke='Red' StrokeThickness='3' Stretch='Fill'/>",
     "<Ellipse Fill='#80FF0000' Stroke='Black' StrokeThickness='-2'/>", "<Rectangle RadiusX='5' RadiusY='9' "
     "Stroke='Blue' StrokeThickness='30'/>", " Stretch='UniformToFill'", "<Button>", "</Button>",
+    "<Button x:Key='a0'/>", " Content='{StaticResource a0}'",
+    "<Style TargetType='Button'><Setter Property='Content' Value='{StaticResource a0}'/></Style>",
     "<CheckBox IsThreeState='True' IsChecked=''>", "</CheckBox>", "<RadioButton>", "</RadioButton>",
     "<ScrollViewer HorizontalScrollBarVisibility='Auto' VerticalScrollBarVisibility='Visible'>", "</ScrollViewer>",
     "<Image Source='res://#130' Stretch='Uniform'/>", "<Image Source='res://NOTHERE'/>",
@@ -160,6 +164,66 @@ void Seeds(std::vector<CFuzzBytes>& rSeeds)
         rSeeds.push_back(CFuzzBytes(psz, psz + strlen(psz)));
 }
 
+// Elements given out as resources: a chain of content controls each holding an earlier one (usually the one
+// before it, now and then any earlier, itself or a later one), implicit and keyed styles whose setters and
+// triggers hand out one of them, a brush shared beside them, and tree elements referencing them, now and
+// then inside many panels so that the chain starts nearer the nesting limit.
+std::string ElementResources(CFuzzByteRandom& rnd)
+{
+    static const char* const s_tags[] = {"Button", "CheckBox", "RadioButton", "ScrollViewer"};
+    const size_t nChain = 1 + rnd.Below(rnd.Below(4) ? 12 : rnd.Below(4) ? 400 : 9000);
+    auto Reference = [&](size_t nBefore) {
+        size_t n = rnd.Below(8) ? (nBefore > 0 ? nBefore - 1 : 0) : rnd.Below(nBefore + 2);
+        return "{StaticResource a" + std::to_string(n) + "}";
+    };
+    const size_t nOuter = rnd.Below(4) ? 0 : rnd.Below(260);
+    std::string str;
+    for (size_t d = 0; d < nOuter; d++)
+        str += "<StackPanel>";
+    str += "<StackPanel><StackPanel.Resources><SolidColorBrush x:Key='br' Color='Red'/>";
+    for (size_t i = 0; i < nChain; i++)
+    {
+        std::string strTag = s_tags[rnd.Below(4) ? 0 : rnd.Below(_countof(s_tags))];
+        str += "<" + strTag + " x:Key='a" + std::to_string(i) + "'";
+        if (i > 0 && rnd.Below(6))
+            str += " Content='" + Reference(i) + "'";
+        str += rnd.Below(5) ? "/>" : " Background='{StaticResource br}'/>";
+        if (rnd.Below(nChain > 20 ? 200 : 5) == 0)
+        {
+            switch (rnd.Below(3))
+            {
+            case 0: // implicit: every button below would get the element
+                str += "<Style TargetType='Button'><Setter Property='Content' Value='" + Reference(i + 1) +
+                       "'/></Style>";
+                break;
+            case 1: // through a trigger
+                str += "<Style x:Key='s' TargetType='Button'><Style.Triggers><Trigger Property='IsMouseOver' "
+                       "Value='True'><Trigger.Setters><Setter Property='Content' Value='" +
+                       Reference(i + 1) + "'/></Trigger.Setters></Trigger></Style.Triggers></Style>";
+                break;
+            default: // sharing what may be shared
+                str += "<Style x:Key='s' TargetType='Button'><Setter Property='Background' "
+                       "Value='{StaticResource br}'/></Style>";
+                break;
+            }
+        }
+    }
+    str += "</StackPanel.Resources>";
+    for (size_t n = rnd.Below(4); n > 0; n--)
+    {
+        str += "<Button";
+        if (rnd.Below(3))
+            str += " Content='" + Reference(nChain) + "'";
+        if (rnd.Below(3) == 0)
+            str += " Style='{StaticResource s}'";
+        str += "/>";
+    }
+    str += "</StackPanel>";
+    for (size_t d = 0; d < nOuter; d++)
+        str += "</StackPanel>";
+    return str;
+}
+
 void SpliceMarkup(CFuzzBytes& rInput)
 {
     CFuzzByteRandom rnd(rInput.data(), rInput.size(), 1);
@@ -167,7 +231,7 @@ void SpliceMarkup(CFuzzBytes& rInput)
     for (size_t nChanges = rnd.Below(3) == 0 ? 0 : 1 + rnd.Below(3); nChanges > 0; nChanges--)
     {
         size_t nAt = rnd.Below(str.size() + 1);
-        switch (rnd.Below(7))
+        switch (rnd.Below(8))
         {
         case 0:
         case 1: // a piece of markup syntax
@@ -209,6 +273,18 @@ void SpliceMarkup(CFuzzBytes& rInput)
                 strValue += "{StaticResource ";
             strValue += "k" + std::string(rnd.Below(4) ? nDepth : rnd.Below(nDepth + 1), '}');
             str.insert(nAt, "<TextBlock Tag='" + strValue + "'>x</TextBlock>");
+            break;
+        }
+        case 6: // elements given out as resources: in place of the text, or after the end of a tag
+        {
+            std::string strResources = ElementResources(rnd);
+            if (rnd.Below(4) == 0)
+                str = strResources;
+            else
+            {
+                size_t nTagEnd = str.find('>', nAt);
+                str.insert(nTagEnd == std::string::npos ? str.size() : nTagEnd + 1, strResources);
+            }
             break;
         }
         default: // a long comment, CDATA section or instruction, possibly unterminated

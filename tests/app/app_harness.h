@@ -32,7 +32,7 @@ enum Query
     qArmPopup, qLastPopup, qCalendarWindow, qViewEvent, qHitTest, qToolTip, qItemText, qResources,
     qManagerCounts, qCacheMode, qAboutBox, qThemeCombo, qResourcesDialog, qScrollBar, qCalendarThemeState, qCapture, qPickerSelection,
     qStruckOutCount, qCalendarSwitches, qCalendarTip, qCaptionPart, qPopulateCount, qDayViewScaleTimes,
-    qProviderDialog, qToolBarButton
+    qProviderDialog, qToolBarButton, qDayViewRows
 };
 enum
 {

@@ -812,3 +812,93 @@ TEST(AppFrame, MenuLetterIsNotTypedIntoTheDialogItOpens)
     }
     ASSERT_TRUE(app.Close());
 }
+
+namespace
+{
+// The window that has the keyboard focus in the program.
+HWND FocusOf(AppRun& app)
+{
+    GUITHREADINFO info = {sizeof(info)};
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(app.Frame(), NULL), &info))
+        return NULL;
+    return info.hwndFocus;
+}
+
+}   // namespace
+
+// Keyboard only: from a day clicked in the date picker, Tab reaches the calendar, where typing adds an event; F6
+// and Shift+F6 go round the date picker, the calendar and the options bar once it is shown, Tab leaving the bar
+// past its last control and Shift+Tab coming back into it at its last.
+TEST(AppFrame, TabAndF6GoRoundTheDatePickerTheCalendarAndTheOptionsBar)
+{
+    AppRun app(L"panefocus");
+    ASSERT_TRUE(app.StartEmpty());
+    app.Command(idDay);
+    const HWND hCalendar = (HWND)app.Query(qCalendarWindow);
+    const HWND hPicker = FindVisibleChild(app.Frame(), L"QKVDatePicker");
+    const HWND hOptions = (HWND)app.Query(qOptionsBarWindow);
+    ASSERT_TRUE(hCalendar && hPicker && hOptions);
+    auto inside = [](HWND hPane, HWND hWnd) { return hWnd && (hWnd == hPane || IsChild(hPane, hWnd)); };
+    auto focusComesTo = [&](HWND hPane) { return WaitUntil([&] { return inside(hPane, FocusOf(app)); }, 3000); };
+
+    ASSERT_TRUE(Activate(app));
+    RECT rc = {};
+    GetWindowRect(hPicker, &rc);
+    // A day of the first month's third week.
+    ASSERT_TRUE(SetCursorPos(rc.left + (rc.right - rc.left) / 2, rc.top + 90));
+    INPUT clicks[2] = {};
+    clicks[0].type = clicks[1].type = INPUT_MOUSE;
+    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, clicks, sizeof(INPUT));
+    ASSERT_TRUE(focusComesTo(hPicker)) << "focus on " << FocusOf(app);
+
+    const struct
+    {
+        bool bShift;
+        WORD wKey;
+        HWND hTo;
+        const char* pszStep;
+    } steps[] = {
+        {false, VK_TAB, hCalendar, "Tab from the picker"},
+        {true, VK_F6, hPicker, "Shift+F6 from the calendar"},
+        {true, VK_TAB, hCalendar, "Shift+Tab from the picker, the options bar hidden"},
+        {false, VK_F6, hPicker, "F6 from the calendar, the options bar hidden"},
+        {false, VK_F6, hCalendar, "F6 from the picker"},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.pszStep);
+        if (step.bShift)
+            TypeKey({VK_SHIFT}, step.wKey);
+        else
+            TypeKey({}, step.wKey);
+        EXPECT_TRUE(focusComesTo(step.hTo)) << "focus on " << FocusOf(app);
+    }
+    // Typing in the calendar reached by the keyboard makes an event.
+    const int nEvents = (int)app.Query(qEventCount);
+    for (WORD wKey : {'L', 'U', 'N', 'C', 'H'})
+        TypeKey({}, wKey);
+    TypeKey({}, VK_RETURN);
+    EXPECT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == nEvents + 1; })) << app.Query(qEventCount);
+
+    app.Command(idOptionsBar);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(hOptions) != FALSE; }));
+    ASSERT_TRUE(Activate(app));
+    TypeKey({}, VK_F6);
+    EXPECT_TRUE(focusComesTo(hOptions)) << "F6 from the calendar, the options bar shown: " << FocusOf(app);
+    // Tab goes through the bar's controls and then on to the date picker.
+    int nTabs = 0;
+    for (; nTabs < 40 && inside(hOptions, FocusOf(app)); nTabs++)
+    {
+        TypeKey({}, VK_TAB);
+        WaitUntil([&] { return false; }, 100);
+    }
+    EXPECT_GT(nTabs, 2) << "the bar's controls come first";
+    EXPECT_TRUE(focusComesTo(hPicker)) << "Tab past the options bar's last control: " << FocusOf(app);
+    TypeKey({VK_SHIFT}, VK_TAB);
+    EXPECT_TRUE(focusComesTo(hOptions)) << "Shift+Tab from the picker: " << FocusOf(app);
+    TypeKey({}, VK_TAB);
+    EXPECT_TRUE(focusComesTo(hPicker)) << "Tab from the options bar's last control: " << FocusOf(app);
+    ASSERT_TRUE(app.Close());
+}

@@ -833,3 +833,54 @@ TEST(AppView, RemindersCommandBringsTheWindowToTheFront)
     EXPECT_TRUE(IsWindowVisible(hReminders));
     ASSERT_TRUE(app.Close());
 }
+
+// The day view opens at the work-day start, or as near to it as the rows allow (the day's last row at the bottom):
+// after the start, a change of look each way, New and Open, with half-hour rows and with quarter hours, where a
+// tall window has room for the start at the top.
+TEST(AppView, TheDayViewOpensAtTheWorkDayStart)
+{
+    AppRun app(L"view-firsthour");
+    ASSERT_TRUE(app.StartEmpty());
+    enum { office2000 = 0, office2007Blue = 3 };
+    auto expectStart = [&](const char* pszStep) {
+        SCOPED_TRACE(pszStep);
+        const LRESULT lRows = app.Query(qDayViewRows);
+        ASSERT_GE(lRows, 0);
+        const int nTop = (int)(lRows & 1023), nVisible = (int)((lRows >> 10) & 1023), nRows = (int)(lRows >> 20);
+        const int nStart = (int)(app.Query(qWorkDayStart) / app.Query(qDayViewScale));
+        ASSERT_GT(nVisible, 0);
+        EXPECT_EQ(std::min(nStart, nRows - nVisible), nTop) << nRows << " rows, " << nVisible << " shown";
+    };
+    expectStart("start");
+    app.Command(idDay);
+    expectStart("day view");
+    app.Command(idScale15);
+    ASSERT_EQ(15, app.Query(qDayViewScale));
+    app.Command(idWorkWeek);
+    app.Command(idDay);
+    ASSERT_TRUE(app.ChooseTheme(office2000));
+    expectStart("Office 2000");
+    ASSERT_TRUE(app.ChooseTheme(office2007Blue));
+    expectStart("back to Office 2007");
+
+    const std::wstring strFile = app.Path(L"first-hour.qkv_cal");
+    app.PostCommand(0xE100);
+    HWND hNew = app.WaitForBox(L"Create new file");
+    ASSERT_TRUE(hNew) << app.ListBoxes();
+    AppRun::Click(hNew, 1045);
+    AppRun::SetItemText(hNew, 1028, strFile);
+    AppRun::Answer(hNew, IDOK);
+    ASSERT_TRUE(app.AnswerBox(L"Would You like to add default test events set?", IDNO));
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qProviderOpen) == 1 && FileExists(strFile); })) << app.ListBoxes();
+    app.Command(idDay);
+    expectStart("New");
+
+    app.PostCommand(0xE101);
+    HWND hOpen = app.WaitForBox(L"Open file");
+    ASSERT_TRUE(hOpen) << app.ListBoxes();
+    AppRun::Answer(hOpen, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hOpen) && app.Query(qProviderOpen) == 1; }));
+    app.Command(idDay);
+    expectStart("Open");
+    EXPECT_TRUE(app.Close());
+}

@@ -11,6 +11,8 @@
 #include <framework/Exceptions.h>
 #include <framework/Sync.h>
 
+#include <cstddef>
+
 typedef DWORD QKV_NOTIFY_CODE;
 
 class CQKVNotifySink;
@@ -95,14 +97,16 @@ private:
     CQKVNotifySink& operator=(const CQKVNotifySink&) = delete;
 };
 
-// A sink that belongs to an owner object and calls the owner's handler for each code.
-template <class TOwner>
+// A sink that is a member of its owner and calls the owner's handler for each code. The sink keeps no
+// pointer to its owner: TInformator::GetOwner(pSink) gives it from the member's address (NULL: no owner,
+// nothing is called). QKV_DECLARE_NOTIFY_SINK declares the member and its informator together.
+template <class TOwner, class TInformator>
 class CQKVNotifySinkImpl : public CQKVNotifySink
 {
 public:
     typedef void (TOwner::*THandler)(QKV_NOTIFY_CODE dwNotifyCode, WPARAM wParam, LPARAM lParam);
 
-    explicit CQKVNotifySinkImpl(TOwner* pOwner = NULL) : m_pOwner(pOwner)
+    CQKVNotifySinkImpl()
     {
         m_mapHandlers.InitHashTable(101, FALSE);
     }
@@ -113,8 +117,7 @@ public:
         UnadviseAll();
     }
 
-    void SetOwner(TOwner* pOwner) { m_pOwner = pOwner; }
-    TOwner* GetOwner() const { return m_pOwner; }
+    TOwner* GetOwner() { return TInformator::GetOwner(this); }
 
     using CQKVNotifySink::Advise;
 
@@ -127,14 +130,40 @@ public:
 
     virtual void OnEvent(QKV_NOTIFY_CODE dwNotifyCode, WPARAM wParam, LPARAM lParam, DWORD /*dwFlags*/)
     {
-        if (!m_pOwner)
+        TOwner* pOwner = GetOwner();
+        if (!pOwner)
             return;
         THandler pfnHandler = NULL;
         if (m_mapHandlers.Lookup(dwNotifyCode, pfnHandler) && pfnHandler)
-            (m_pOwner->*pfnHandler)(dwNotifyCode, wParam, lParam);
+            (pOwner->*pfnHandler)(dwNotifyCode, wParam, lParam);
     }
 
 protected:
-    TOwner* m_pOwner;
     CMap<QKV_NOTIFY_CODE, QKV_NOTIFY_CODE, THandler, THandler> m_mapHandlers;
 };
+
+// The object that holds a sink nOffset bytes into it.
+template <class TOwner>
+inline TOwner* QKVNotifySinkOwner(CQKVNotifySink* pSink, size_t nOffset)
+{
+    return pSink ? reinterpret_cast<TOwner*>(reinterpret_cast<BYTE*>(pSink) - nOffset) : NULL;
+}
+
+// Inside the class TOwner: declares its sink member `name` and the nested class C_<name>_Informator that
+// gives the owner from that member's address. QKV_DECLARE_NOTIFY_SINK(CQKVCalendarControl, m_Sink_DP)
+// declares CQKVCalendarControl::C_m_Sink_DP_Informator and
+// `CQKVNotifySinkImpl<CQKVCalendarControl, C_m_Sink_DP_Informator> m_Sink_DP;`; with m_Sink it declares
+// C_m_Sink_Informator. The member takes the access of the place the macro stands in. The offset of a
+// member of the class's own (it is never in a virtual base) is fixed, whatever derives from the class.
+#define QKV_DECLARE_NOTIFY_SINK(TOwner, name)                                                                  \
+    class C_##name##_Informator                                                                               \
+    {                                                                                                         \
+    public:                                                                                                   \
+        static TOwner* GetOwner(CQKVNotifySink* pSink)                                                        \
+        {                                                                                                     \
+            _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")           \
+            return QKVNotifySinkOwner<TOwner>(pSink, offsetof(TOwner, name));                                 \
+            _Pragma("GCC diagnostic pop")                                                                     \
+        }                                                                                                     \
+    };                                                                                                        \
+    CQKVNotifySinkImpl<TOwner, C_##name##_Informator> name

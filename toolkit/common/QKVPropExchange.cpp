@@ -874,13 +874,6 @@ BOOL CQKVPropExchange::ExchangePropStringHelper(CString& strValue, VARTYPE vtPro
             VariantClear(&varText);
             return TRUE;
         }
-        case VT_BSTR:
-        {
-            BSTR bstr = *(const BSTR*)pvProp;
-            strValue = CString(bstr, bstr ? (int)SysStringLen(bstr) : 0);
-            PreformatString(strValue, FALSE);
-            return TRUE;
-        }
         case VT_LPSTR:
             strValue = *(const CString*)pvProp;
             PreformatString(strValue, FALSE);
@@ -925,12 +918,6 @@ BOOL CQKVPropExchange::ExchangePropStringHelper(CString& strValue, VARTYPE vtPro
         }
         var = strValue;
         return TRUE;
-    }
-    case VT_BSTR:
-    {
-        CString strText(strValue);
-        PreformatString(strText, TRUE);
-        return AssignBstr((BSTR*)pvProp, strText, (UINT)strText.GetLength());
     }
     case VT_LPSTR:
     {

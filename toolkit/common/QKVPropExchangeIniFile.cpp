@@ -17,7 +17,7 @@ const DWORD kSectionNamesLength = 8000;
 // Text types keep an empty stored value; for numbers and the like an empty value means "not set".
 bool IsTextType(VARTYPE vt)
 {
-    return vt == VT_LPSTR || vt == VT_BSTR || vt == VT_VARIANT;
+    return vt == VT_LPSTR || vt == VT_VARIANT;
 }
 
 // The profile functions trim blanks around a value and strip one pair of enclosing quotes; quoting

@@ -1241,7 +1241,7 @@ BOOL CQKVPropExchangeXMLNode::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, 
             return TRUE;
         }
         CString strValue(pszText, nLength);
-        return ExchangePropStringHelper(strValue, vtProp, pvProp, pvDefault);
+        return LoadPropText(strValue, vtProp, pvProp, pvDefault);
     }
     CXmlPtr<IXMLDOMNode> pNode;
     pNode.p = FindPropertyNode(m_pSectionNode, pszPropName, FALSE);
@@ -1251,7 +1251,18 @@ BOOL CQKVPropExchangeXMLNode::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, 
     if (FAILED(pNode->get_text(&bstrText)))
         return CopyPropValue(vtProp, pvProp, pvDefault);
     CString strValue = bstrText.ToString();
-    return ExchangePropStringHelper(strValue, vtProp, pvProp, pvDefault);
+    return LoadPropText(strValue, vtProp, pvProp, pvDefault);
+}
+
+// A BSTR, which the base's text form leaves out, comes back as the escaped text it was stored as.
+BOOL CQKVPropExchangeXMLNode::LoadPropText(CString& strValue, VARTYPE vtProp, void* pvProp, const void* pvDefault)
+{
+    if (vtProp != VT_BSTR)
+        return ExchangePropStringHelper(strValue, vtProp, pvProp, pvDefault);
+    PreformatString(strValue, TRUE);
+    CXmlBstr bstrValue(strValue);
+    BSTR bstr = bstrValue;
+    return bstr != NULL && CopyPropValue(VT_BSTR, pvProp, &bstr);
 }
 
 CQKVPropExchange* CQKVPropExchangeXMLNode::GetSection(LPCTSTR pszSection)

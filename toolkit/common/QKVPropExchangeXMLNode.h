@@ -160,6 +160,8 @@ protected:
     BOOL ReadAttributesFromMarkup();
     // After a successful load: the document becomes the parent node, the root is found anew.
     void BindLoadedDocument();
+    // Loading: a value from its stored text; a BSTR, which has no text form in the base, unescaped.
+    BOOL LoadPropText(CString& strValue, VARTYPE vtProp, void* pvProp, const void* pvDefault);
 
     // Makes pNode (NULL: none) the section's element, keeping its element interface beside it.
     void SetSectionNode(IXMLDOMNode* pNode);

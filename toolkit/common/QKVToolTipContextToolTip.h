@@ -14,6 +14,8 @@
 #include <framework/Collections.h>
 #include <framework/Wnd.h>
 
+#include <mshtmhst.h>
+
 class CQKVImageManagerIcon;
 class CQKVMarkupContext;
 class CQKVMarkupUIElement;
@@ -172,8 +174,8 @@ protected:
     CQKVMarkupUIElement* m_pElement;
 };
 
-// The text as HTML in the system's web browser, hosted by the tip itself. Whenever the browser, its page
-// or its body cannot be had, the tip shows its text as plain text.
+// The text as HTML in the system's web browser, hosted by the tip itself through its two interface parts.
+// Whenever the browser, its page or its body cannot be had, the tip has no size and so shows nothing.
 class CQKVToolTipContext::CHTMLToolTip : public CQKVToolTipContextToolTip
 {
 public:
@@ -184,11 +186,80 @@ public:
 
     // How long the first measure waits for the browser's page (milliseconds of the tick seam).
     static DWORD AFX_CDECL GetReadyTimeout();
-    // TRUE while the tip shows its text through the browser.
-    BOOL IsBrowserShown() const { return m_bBrowserShown; }
 
 protected:
-    class CBrowserSite;
+    // The browser's client site, and the in-place site its activation asks for. The parts live as long
+    // as the tip, which outlives its browser, so they count no references.
+    class XOleClientSite : public IOleClientSite, public IOleInPlaceSite
+    {
+    public:
+        explicit XOleClientSite(CHTMLToolTip* pOwner) : m_pOwner(pOwner) {}
+
+        STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+        STDMETHODIMP_(ULONG) AddRef() override { return 1; }
+        STDMETHODIMP_(ULONG) Release() override { return 1; }
+
+        STDMETHODIMP SaveObject() override { return E_NOTIMPL; }
+        STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+        STDMETHODIMP GetContainer(IOleContainer** ppContainer) override;
+        STDMETHODIMP ShowObject() override { return E_NOTIMPL; }
+        STDMETHODIMP OnShowWindow(BOOL) override { return E_NOTIMPL; }
+        STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
+
+        STDMETHODIMP GetWindow(HWND* phwnd) override;
+        STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+        STDMETHODIMP CanInPlaceActivate() override { return S_OK; }
+        STDMETHODIMP OnInPlaceActivate() override { return S_OK; }
+        STDMETHODIMP OnUIActivate() override { return S_OK; }
+        STDMETHODIMP GetWindowContext(IOleInPlaceFrame** ppFrame, IOleInPlaceUIWindow** ppDoc, LPRECT lprcPosRect,
+                                      LPRECT lprcClipRect, LPOLEINPLACEFRAMEINFO lpFrameInfo) override;
+        STDMETHODIMP Scroll(SIZE) override { return E_NOTIMPL; }
+        STDMETHODIMP OnUIDeactivate(BOOL) override { return S_OK; }
+        STDMETHODIMP OnInPlaceDeactivate() override { return S_OK; }
+        STDMETHODIMP DiscardUndoState() override { return E_NOTIMPL; }
+        STDMETHODIMP DeactivateAndUndo() override { return E_NOTIMPL; }
+        STDMETHODIMP OnPosRectChange(LPCRECT) override { return E_NOTIMPL; }
+
+    private:
+        CHTMLToolTip* m_pOwner;
+    };
+
+    // The browser's UI handler: a plain, unscrolled, themed page with no context menu and no accelerators.
+    class XDocHostUIHandler : public IDocHostUIHandler
+    {
+    public:
+        explicit XDocHostUIHandler(CHTMLToolTip* pOwner) : m_pOwner(pOwner) {}
+
+        STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+        STDMETHODIMP_(ULONG) AddRef() override { return 1; }
+        STDMETHODIMP_(ULONG) Release() override { return 1; }
+
+        STDMETHODIMP ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override { return S_OK; }
+        STDMETHODIMP GetHostInfo(DOCHOSTUIINFO* pInfo) override;
+        STDMETHODIMP ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
+                            IOleInPlaceUIWindow*) override
+        {
+            return E_NOTIMPL;
+        }
+        STDMETHODIMP HideUI() override { return E_NOTIMPL; }
+        STDMETHODIMP UpdateUI() override { return E_NOTIMPL; }
+        STDMETHODIMP EnableModeless(BOOL) override { return E_NOTIMPL; }
+        STDMETHODIMP OnDocWindowActivate(BOOL) override { return E_NOTIMPL; }
+        STDMETHODIMP OnFrameWindowActivate(BOOL) override { return E_NOTIMPL; }
+        STDMETHODIMP ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return E_NOTIMPL; }
+        STDMETHODIMP TranslateAccelerator(LPMSG, const GUID*, DWORD) override { return S_OK; }
+        STDMETHODIMP GetOptionKeyPath(LPOLESTR*, DWORD) override { return E_NOTIMPL; }
+        STDMETHODIMP GetDropTarget(IDropTarget*, IDropTarget**) override { return E_NOTIMPL; }
+        STDMETHODIMP GetExternal(IDispatch** ppDispatch) override;
+        STDMETHODIMP TranslateUrl(DWORD, LPWSTR, LPWSTR* ppchURLOut) override;
+        STDMETHODIMP FilterDataObject(IDataObject*, IDataObject** ppDORet) override;
+
+    private:
+        CHTMLToolTip* m_pOwner;
+    };
+
+    // The interface parts answer each other's interfaces.
+    HRESULT QueryPartInterface(REFIID riid, void** ppv);
 
     // Creates the browser and opens the empty styled page; FALSE (and no browser) when anything fails.
     BOOL CreateBrowser();
@@ -203,7 +274,7 @@ protected:
 protected:
     CWnd m_wndBrowser;
     struct IWebBrowser2* m_pBrowser;
-    CBrowserSite* m_pSite;
+    XOleClientSite m_xOleClientSite;
+    XDocHostUIHandler m_xDocHostUIHandler;
     BOOL m_bBrowserFailed;   // set once creation failed: no second attempt
-    BOOL m_bBrowserShown;
 };

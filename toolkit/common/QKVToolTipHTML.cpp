@@ -17,133 +17,110 @@ const UINT IDW_BROWSER = 0xE900;
 const DWORD READY_WAIT_ROUNDS = 100;
 } // namespace
 
-// The browser's view of its host. It lives exactly as long as the tip's browser, so it counts no references.
-class CQKVToolTipContext::CHTMLToolTip::CBrowserSite : public IOleClientSite,
-                                                        public IOleInPlaceSite,
-                                                        public IDocHostUIHandler
+typedef CQKVToolTipContext::CHTMLToolTip CHTMLTip;
+
+HRESULT CHTMLTip::QueryPartInterface(REFIID riid, void** ppv)
 {
-public:
-    explicit CBrowserSite(CWnd* pWndBrowser) : m_pWndBrowser(pWndBrowser) {}
-    virtual ~CBrowserSite() {}
+    if (ppv == NULL)
+        return E_POINTER;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IOleClientSite))
+        *ppv = static_cast<IOleClientSite*>(&m_xOleClientSite);
+    else if (IsEqualIID(riid, IID_IOleInPlaceSite) || IsEqualIID(riid, IID_IOleWindow))
+        *ppv = static_cast<IOleInPlaceSite*>(&m_xOleClientSite);
+    else if (IsEqualIID(riid, IID_IDocHostUIHandler))
+        *ppv = static_cast<IDocHostUIHandler*>(&m_xDocHostUIHandler);
+    else
+    {
+        *ppv = NULL;
+        return E_NOINTERFACE;
+    }
+    return S_OK;
+}
 
-    // IUnknown
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (ppv == NULL)
-            return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IOleClientSite))
-            *ppv = static_cast<IOleClientSite*>(this);
-        else if (IsEqualIID(riid, IID_IOleInPlaceSite) || IsEqualIID(riid, IID_IOleWindow))
-            *ppv = static_cast<IOleInPlaceSite*>(this);
-        else if (IsEqualIID(riid, IID_IDocHostUIHandler))
-            *ppv = static_cast<IDocHostUIHandler*>(this);
-        else
-        {
-            *ppv = NULL;
-            return E_NOINTERFACE;
-        }
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 1; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
+// ------------------------------------------------------------------------------------------------
+// XOleClientSite
 
-    // IOleClientSite
-    STDMETHODIMP SaveObject() override { return E_NOTIMPL; }
-    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetContainer(IOleContainer** ppContainer) override
-    {
-        *ppContainer = NULL;
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP ShowObject() override { return E_NOTIMPL; }
-    STDMETHODIMP OnShowWindow(BOOL) override { return E_NOTIMPL; }
-    STDMETHODIMP RequestNewObjectLayout() override { return E_NOTIMPL; }
+STDMETHODIMP CHTMLTip::XOleClientSite::QueryInterface(REFIID riid, void** ppv)
+{
+    return m_pOwner->QueryPartInterface(riid, ppv);
+}
 
-    // IOleWindow / IOleInPlaceSite
-    STDMETHODIMP GetWindow(HWND* phwnd) override
-    {
-        *phwnd = m_pWndBrowser->GetSafeHwnd();
-        return S_OK;
-    }
-    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
-    STDMETHODIMP CanInPlaceActivate() override { return S_OK; }
-    STDMETHODIMP OnInPlaceActivate() override { return S_OK; }
-    STDMETHODIMP OnUIActivate() override { return S_OK; }
-    STDMETHODIMP GetWindowContext(IOleInPlaceFrame** ppFrame, IOleInPlaceUIWindow** ppDoc, LPRECT lprcPosRect,
-                                  LPRECT lprcClipRect, LPOLEINPLACEFRAMEINFO lpFrameInfo) override
-    {
-        *ppFrame = NULL;
-        *ppDoc = NULL;
-        m_pWndBrowser->GetClientRect(lprcPosRect);
-        m_pWndBrowser->GetClientRect(lprcClipRect);
-        if (lpFrameInfo != NULL)
-        {
-            lpFrameInfo->fMDIApp = FALSE;
-            lpFrameInfo->hwndFrame = m_pWndBrowser->GetSafeHwnd();
-            lpFrameInfo->haccel = NULL;
-            lpFrameInfo->cAccelEntries = 0;
-        }
-        return S_OK;
-    }
-    STDMETHODIMP Scroll(SIZE) override { return E_NOTIMPL; }
-    STDMETHODIMP OnUIDeactivate(BOOL) override { return S_OK; }
-    STDMETHODIMP OnInPlaceDeactivate() override { return S_OK; }
-    STDMETHODIMP DiscardUndoState() override { return E_NOTIMPL; }
-    STDMETHODIMP DeactivateAndUndo() override { return E_NOTIMPL; }
-    STDMETHODIMP OnPosRectChange(LPCRECT) override { return E_NOTIMPL; }
+STDMETHODIMP CHTMLTip::XOleClientSite::GetContainer(IOleContainer** ppContainer)
+{
+    *ppContainer = NULL;
+    return E_NOTIMPL;
+}
 
-    // IDocHostUIHandler: a plain, unscrolled, themed page without context menu or accelerators.
-    STDMETHODIMP ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override { return S_OK; }
-    STDMETHODIMP GetHostInfo(DOCHOSTUIINFO* pInfo) override
-    {
-        if (pInfo == NULL)
-            return E_POINTER;
-        pInfo->dwFlags = DOCHOSTUIFLAG_DIALOG | DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_SCROLL_NO |
-                         DOCHOSTUIFLAG_THEME;
-        pInfo->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
-        return S_OK;
-    }
-    STDMETHODIMP ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
-                        IOleInPlaceUIWindow*) override
-    {
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP HideUI() override { return E_NOTIMPL; }
-    STDMETHODIMP UpdateUI() override { return E_NOTIMPL; }
-    STDMETHODIMP EnableModeless(BOOL) override { return E_NOTIMPL; }
-    STDMETHODIMP OnDocWindowActivate(BOOL) override { return E_NOTIMPL; }
-    STDMETHODIMP OnFrameWindowActivate(BOOL) override { return E_NOTIMPL; }
-    STDMETHODIMP ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return E_NOTIMPL; }
-    STDMETHODIMP TranslateAccelerator(LPMSG, const GUID*, DWORD) override { return S_OK; }
-    STDMETHODIMP GetOptionKeyPath(LPOLESTR*, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP GetDropTarget(IDropTarget*, IDropTarget**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetExternal(IDispatch** ppDispatch) override
-    {
-        *ppDispatch = NULL;
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP TranslateUrl(DWORD, LPWSTR, LPWSTR* ppchURLOut) override
-    {
-        *ppchURLOut = NULL;
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP FilterDataObject(IDataObject*, IDataObject** ppDORet) override
-    {
-        *ppDORet = NULL;
-        return E_NOTIMPL;
-    }
+STDMETHODIMP CHTMLTip::XOleClientSite::GetWindow(HWND* phwnd)
+{
+    *phwnd = m_pOwner->m_wndBrowser.GetSafeHwnd();
+    return S_OK;
+}
 
-protected:
-    CWnd* m_pWndBrowser;
-};
+STDMETHODIMP CHTMLTip::XOleClientSite::GetWindowContext(IOleInPlaceFrame** ppFrame, IOleInPlaceUIWindow** ppDoc,
+                                                        LPRECT lprcPosRect, LPRECT lprcClipRect,
+                                                        LPOLEINPLACEFRAMEINFO lpFrameInfo)
+{
+    CWnd& wndBrowser = m_pOwner->m_wndBrowser;
+    *ppFrame = NULL;
+    *ppDoc = NULL;
+    wndBrowser.GetClientRect(lprcPosRect);
+    wndBrowser.GetClientRect(lprcClipRect);
+    if (lpFrameInfo != NULL)
+    {
+        lpFrameInfo->fMDIApp = FALSE;
+        lpFrameInfo->hwndFrame = wndBrowser.GetSafeHwnd();
+        lpFrameInfo->haccel = NULL;
+        lpFrameInfo->cAccelEntries = 0;
+    }
+    return S_OK;
+}
+
+// ------------------------------------------------------------------------------------------------
+// XDocHostUIHandler
+
+STDMETHODIMP CHTMLTip::XDocHostUIHandler::QueryInterface(REFIID riid, void** ppv)
+{
+    return m_pOwner->QueryPartInterface(riid, ppv);
+}
+
+STDMETHODIMP CHTMLTip::XDocHostUIHandler::GetHostInfo(DOCHOSTUIINFO* pInfo)
+{
+    if (pInfo == NULL)
+        return E_POINTER;
+    pInfo->dwFlags = DOCHOSTUIFLAG_DIALOG | DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_SCROLL_NO | DOCHOSTUIFLAG_THEME;
+    pInfo->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
+    return S_OK;
+}
+
+STDMETHODIMP CHTMLTip::XDocHostUIHandler::GetExternal(IDispatch** ppDispatch)
+{
+    *ppDispatch = NULL;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP CHTMLTip::XDocHostUIHandler::TranslateUrl(DWORD, LPWSTR, LPWSTR* ppchURLOut)
+{
+    *ppchURLOut = NULL;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP CHTMLTip::XDocHostUIHandler::FilterDataObject(IDataObject*, IDataObject** ppDORet)
+{
+    *ppDORet = NULL;
+    return E_NOTIMPL;
+}
+
+// ------------------------------------------------------------------------------------------------
+// The tip
 
 BEGIN_MESSAGE_MAP(CQKVToolTipContext::CHTMLToolTip, CQKVToolTipContextToolTip)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CQKVToolTipContext::CHTMLToolTip::CHTMLToolTip(CQKVToolTipContext* pContext)
-    : CQKVToolTipContextToolTip(pContext), m_pBrowser(NULL), m_pSite(NULL), m_bBrowserFailed(FALSE),
-      m_bBrowserShown(FALSE)
+    : CQKVToolTipContextToolTip(pContext), m_pBrowser(NULL), m_xOleClientSite(this), m_xDocHostUIHandler(this),
+      m_bBrowserFailed(FALSE)
 {
 }
 
@@ -179,13 +156,10 @@ void CQKVToolTipContext::CHTMLToolTip::DestroyBrowser()
     }
     if (::IsWindow(m_wndBrowser.m_hWnd))
         m_wndBrowser.DestroyWindow();
-    delete m_pSite;
-    m_pSite = NULL;
-    m_bBrowserShown = FALSE;
 }
 
 // Embeds a web browser control in the tooltip to render markup tips, and waits for its blank page to
-// finish loading. Any failure destroys the half-made browser so the plain text tip is used instead.
+// finish loading. Any failure destroys the half-made browser: the tip then shows nothing.
 BOOL CQKVToolTipContext::CHTMLToolTip::CreateBrowser()
 {
     if (m_hWnd == NULL)
@@ -193,15 +167,13 @@ BOOL CQKVToolTipContext::CHTMLToolTip::CreateBrowser()
     CRect rcBrowser(0, 0, 200, 200);
     if (!m_wndBrowser.CreateEx(0, AfxRegisterWndClass(0), NULL, WS_CHILD | WS_VISIBLE, rcBrowser, this, IDW_BROWSER))
         return FALSE;
-    m_pSite = new CBrowserSite(&m_wndBrowser);
 
     IOleObject* pObject = NULL;
     HRESULT hr = ::CoCreateInstance(CLSID_WebBrowser, NULL, CLSCTX_INPROC_SERVER, IID_IOleObject, (void**)&pObject);
     if (SUCCEEDED(hr))
     {
-        pObject->SetClientSite(static_cast<IOleClientSite*>(m_pSite));
-        hr = pObject->DoVerb(OLEIVERB_INPLACEACTIVATE, NULL, static_cast<IOleClientSite*>(m_pSite), 0,
-                             m_wndBrowser.m_hWnd, &rcBrowser);
+        pObject->SetClientSite(&m_xOleClientSite);
+        hr = pObject->DoVerb(OLEIVERB_INPLACEACTIVATE, NULL, &m_xOleClientSite, 0, m_wndBrowser.m_hWnd, &rcBrowser);
         if (SUCCEEDED(hr))
             hr = pObject->QueryInterface(IID_IWebBrowser2, (void**)&m_pBrowser);
         pObject->Release();
@@ -337,26 +309,18 @@ CSize CQKVToolTipContext::CHTMLToolTip::CalcToolSize(TOOLITEM* pItem)
         m_bBrowserFailed = !CreateBrowser();
 
     CString strText = GetToolText(pItem);
-    m_bBrowserShown = FALSE;
+    CSize sz(0, 0);
     if (m_pBrowser != NULL && !strText.IsEmpty())
-    {
-        CSize sz = MeasureBrowser(strText);
-        if (sz.cx > 0 && sz.cy > 0)
-        {
-            m_bBrowserShown = TRUE;
-            m_wndBrowser.ShowWindow(SW_SHOWNA);
-            return sz;
-        }
-    }
-    // No browser, page or body: the text is shown as plain text.
+        sz = MeasureBrowser(strText);
+    // Without a browser, page or body there is no tip: its markup is never shown as plain text.
+    if (sz.cx <= 0 || sz.cy <= 0)
+        sz = CSize(0, 0);
     if (::IsWindow(m_wndBrowser.m_hWnd))
-        m_wndBrowser.ShowWindow(SW_HIDE);
-    return CQKVToolTipContextToolTip::CalcToolSize(pItem);
+        m_wndBrowser.ShowWindow(sz.cx > 0 ? SW_SHOWNA : SW_HIDE);
+    return sz;
 }
 
-void CQKVToolTipContext::CHTMLToolTip::DrawToolEntry(CDC* pDC, TOOLITEM* pItem, CRect rc)
+void CQKVToolTipContext::CHTMLToolTip::DrawToolEntry(CDC* /*pDC*/, TOOLITEM* /*pItem*/, CRect /*rc*/)
 {
     // The browser child draws a measured text itself.
-    if (!m_bBrowserShown)
-        CQKVToolTipContextToolTip::DrawToolEntry(pDC, pItem, rc);
 }

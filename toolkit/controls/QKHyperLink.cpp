@@ -49,7 +49,8 @@ void CQKHyperLink::SetTarget(LPCTSTR lpszTarget)
         return;
     if (m_toolTip.m_hWnd != NULL)
     {
-        m_toolTip.UpdateTipText(m_strToolTip, this, 0);
+        // The tip follows the target, even where the tooltip text took an earlier one.
+        m_toolTip.UpdateTipText(m_strTarget, this, 0);
         return;
     }
     if (m_toolTip.Create(this))

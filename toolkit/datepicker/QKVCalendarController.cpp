@@ -270,7 +270,7 @@ void CALLBACK CQKVCalendarController::CQKVDayInfoCache::OnTimerProc(HWND /*hWnd*
 // The controller
 
 CQKVCalendarController::CQKVCalendarController()
-    : m_Sink(this), m_pCalendarCtrl(NULL), m_pDatePickerCtrl(NULL), m_bBoldDaysWithEvents(TRUE),
+    : m_pCalendarCtrl(NULL), m_pDatePickerCtrl(NULL), m_bBoldDaysWithEvents(TRUE),
       m_bUseActiveViewResources(FALSE), m_bUseDayInfoCache(TRUE), m_nDaysPerTick(3), m_nTickPeriod(120),
       m_bAdjustingView(FALSE), m_pResourcesNf(NULL), m_eLastActiveView(-1), m_dwEventAddedConnID(0),
       m_dwEventChangedConnID(0), m_dwEventDeletedConnID(0), m_DayInfoCache(this)

@@ -129,7 +129,7 @@ protected:
     void UnadviseEvents();
     BOOL IsReady() const { return m_pCalendarCtrl && m_pDatePickerCtrl; }
 
-    CQKVNotifySinkImpl<CQKVCalendarController> m_Sink;
+    QKV_DECLARE_NOTIFY_SINK(CQKVCalendarController, m_Sink);
     CQKVCalendarControl* m_pCalendarCtrl;         // one reference
     CQKVDatePickerControl* m_pDatePickerCtrl;     // one reference
     BOOL m_bBoldDaysWithEvents;

@@ -55,7 +55,7 @@ BEGIN_MESSAGE_MAP(CQKVDatePickerControl, CWnd)
 END_MESSAGE_MAP()
 
 CQKVDatePickerControl::CQKVDatePickerControl()
-    : m_bMultiSelectionMode(FALSE), m_bYearsTriangle(TRUE), m_nMouseMode(mouseNothing), m_nLockUpdateCount(0),
+    : m_nMouseMode(mouseNothing), m_nLockUpdateCount(0),
       m_nTimerID(0), m_rcControl(0, 0, 0, 0), m_pPaintManager(NULL), m_bAutoSize(TRUE), m_bModal(FALSE),
       m_bChanged(TRUE), m_nRows(1), m_nColumns(1), m_nRequestedRows(1), m_nRequestedColumns(1),
       m_pConnection(NULL), m_dtMinRange(0.0), m_dtMaxRange(0.0), m_dtToday(0.0), m_dtFirstMonth(0.0),
@@ -64,8 +64,8 @@ CQKVDatePickerControl::CQKVDatePickerControl()
       m_nBorderStyle(1), m_nMaxSelectionDays(-1), m_nMonthDelta(0), m_dtFirstClicked(0.0),
       m_dtLastClicked(0.0), m_bSelectWeek(FALSE), m_dtFocused(0.0), m_dtFPrevSelected(0.0),
       m_pListControl(NULL), m_arMonthNames(NULL), m_arDayOfWeekNames(NULL), m_rcGrid(0, 0, 0, 0),
-      m_bAllowNoncontinuousSelection(TRUE), m_pButtonCaptured(NULL), m_bRightToLeft(FALSE), m_lcidActiveLocale(0),
-      m_bRestrictMode(FALSE)
+      m_bAllowNoncontinuousSelection(TRUE), m_bMultiSelectionMode(FALSE), m_pButtonCaptured(NULL),
+      m_bRightToLeft(FALSE), m_lcidActiveLocale(0), m_bYearsTriangle(TRUE), m_bRestrictMode(FALSE)
 {
     m_pConnection = new CQKVNotifyConnection();
     RegisterWindowClass(NULL);
@@ -606,13 +606,18 @@ CSize CQKVDatePickerControl::CalcGridSize(CRect rcGrid)
     }
     int nToMax = MonthsBetween(m_dtMaxRange, m_dtFirstMonth) + 1;
     if (nToMax < m_nRows * m_nColumns)
-        CQKVCalendarUtils::ShiftDateMonths(m_dtFirstMonth, nToMax - m_nRows * m_nColumns);
+        ShiftMonthStart(nToMax - m_nRows * m_nColumns);
     if (!IsNullDate(m_dtMinRange) && MonthsBetween(m_dtFirstMonth, m_dtMinRange) < 0)
     {
         m_dtFirstMonth.SetDate(m_dtMinRange.GetYear(), m_dtMinRange.GetMonth(), 1);
         ShrinkGrid(MonthsBetween(m_dtMaxRange, m_dtFirstMonth) + 1);
     }
     return szMonth;
+}
+
+void CQKVDatePickerControl::ShiftMonthStart(int nMonths)
+{
+    CQKVCalendarUtils::ShiftDateMonths(m_dtFirstMonth, nMonths);
 }
 
 CSize CQKVDatePickerControl::CalcButtonSize() const

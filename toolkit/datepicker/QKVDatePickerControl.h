@@ -78,31 +78,16 @@ public:
     CQKVDatePickerControl();
     virtual ~CQKVDatePickerControl();
 
-    // --- window ------------------------------------------------------------------------------------
-    // Registers "QKVDatePicker" once per module (the program's own for NULL); raises the framework's
-    // resource exception when the system refuses.
-    virtual BOOL RegisterWindowClass(HINSTANCE hInstance = NULL);
+    // The virtual operations, in their slot order.
     virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     // Shows the control as a topmost popup over the rectangle (screen coordinates) until a selection,
     // Enter or a lost capture (IDOK: TRUE), Escape or a press outside (IDCANCEL), or its destruction (3).
     virtual BOOL GoModal(const RECT& rect, CWnd* pParentWnd = NULL);
     virtual BOOL IsModal() const { return m_bModal; }
-
-    // --- drawing strategy --------------------------------------------------------------------------
     virtual CQKVDatePickerPaintManager* GetPaintManager() const { return m_pPaintManager; }
+    virtual void RedrawControl() { InvalidateControl(TRUE); }
     // Takes over the caller's reference; NULL installs a new default paint manager.
     virtual void SetTheme(CQKVDatePickerPaintManager* pPaintManager);
-    virtual int GetPaintTheme() const;
-    // 3 the Office 2007 theme; other values a default paint manager with that value (at most 2).
-    virtual void SetPaintTheme(int nPaintTheme);
-    virtual void RedrawControl() { InvalidateControl(TRUE); }
-    // Marks the picture dirty; invalidates the window unless redraw is locked.
-    virtual void InvalidateControl(BOOL bUpdateNow = FALSE);
-    void LockRedraw() { m_nLockUpdateCount++; }
-    void UnlockRedraw() { m_nLockUpdateCount--; }
-    BOOL IsDirty() const { return m_bChanged; }
-
-    // --- options -----------------------------------------------------------------------------------
     virtual BOOL GetAutoSize() const { return m_bAutoSize; }
     virtual void SetAutoSize(BOOL bAuto);
     virtual void SetCallbackDayMetrics(QKV_DATEPICKER_DAYMETRICS_CALLBACK pfnCallback, DWORD_PTR dwParam = 0);
@@ -128,73 +113,94 @@ public:
     virtual void SetGridSize(int nRows, int nCols, BOOL bRestrictMode = FALSE);
     virtual int GetRows() const { return m_nRows; }
     virtual int GetColumns() const { return m_nColumns; }
-    virtual int GetMonthDelta() const { return m_nMonthDelta ? m_nMonthDelta : 1; }
-    virtual void SetMonthDelta(int nDelta) { m_nMonthDelta = nDelta; }
-    virtual BOOL GetToday(COleDateTime& dtToday) const;
-    virtual void SetToday(const COleDateTime& dtToday);
-    // 1 a minimum, 2 a maximum, 3 both, 0 none; each set limit is copied.
-    virtual DWORD GetRange(COleDateTime* pMinRange, COleDateTime* pMaxRange) const;
-    // A given minimum scrolls back into it, a given maximum too; TRUE.
-    virtual BOOL SetRange(const COleDateTime* pMinRange, const COleDateTime* pMaxRange);
-    // SetRange(a, b), then c and d become the limits without scrolling.
-    virtual void SetRangeDates(COleDateTime dtMinRange, COleDateTime dtMaxRange, COleDateTime dtMinStored,
-                               COleDateTime dtMaxStored);
-
-    // --- selection ---------------------------------------------------------------------------------
+    virtual DWORD HitTest(PMCHITTESTINFO pHitTest);
+    virtual CQKVDatePickerItemMonth* HitTestMonth(CPoint point) const;
+    virtual void ScrollLeft(int nMonthCount = 1);
+    virtual void ScrollRight(int nMonthCount = 1);
+    // WM_NOTIFY to the owner, else the parent; 0 without such a window.
+    virtual LRESULT SendMessageToParent(int nCode, NMHDR* pNMHDR = NULL);
     virtual BOOL IsSelected(const COleDateTime& dtDay) const;
     virtual BOOL IsFocused(const COleDateTime& dtDay) const;
     virtual void ClearFocus();
     virtual void Select(const COleDateTime& dtDay);
     virtual void Deselect(const COleDateTime& dtDay);
+    virtual void EnsureVisible(const COleDateTime& dtDay);
+    virtual void EnsureVisibleSelection();
+    virtual void EnsureVisibleFocus();
     virtual BOOL GetSelRange(COleDateTime& dtMinRange, COleDateTime& dtMaxRange) const;
     virtual BOOL SetSelRange(const COleDateTime& dtMinRange, const COleDateTime& dtMaxRange);
+    virtual BOOL GetMinReqRectForGrid(RECT* pRect, int nRows, int nCols);
+    virtual BOOL GetMinReqRect(RECT* pRect) { return GetMinReqRectForGrid(pRect, 1, 1); }
+    virtual BOOL SizeMinReq(BOOL bRepaint = TRUE);
+    virtual int GetMonthDelta() const { return m_nMonthDelta ? m_nMonthDelta : 1; }
+    virtual void SetMonthDelta(int nDelta) { m_nMonthDelta = nDelta; }
     virtual BOOL GetCurSel(COleDateTime& dtDay) const;
     virtual BOOL SetCurSel(const COleDateTime& dtDay) { return SetSelRange(dtDay, dtDay); }
     virtual int GetMaxSelCount() const { return m_nMaxSelectionDays; }
     virtual void SetMaxSelCount(int nMax);
     virtual void AllowNoncontinuousSelection(BOOL bAllow = TRUE);
     virtual BOOL IsAllowNoncontinuousSelection() const { return m_bAllowNoncontinuousSelection; }
+    virtual BOOL GetToday(COleDateTime& dtToday) const;
+    virtual void SetToday(const COleDateTime& dtToday);
+    // 1 a minimum, 2 a maximum, 3 both, 0 none; each set limit is copied.
+    virtual DWORD GetRange(COleDateTime* pMinRange, COleDateTime* pMaxRange) const;
+    // A given minimum scrolls back into it, a given maximum too; TRUE.
+    virtual BOOL SetRange(const COleDateTime* pMinRange, const COleDateTime* pMaxRange);
+    virtual int GetMonthRange(COleDateTime& dtFirst, COleDateTime& dtLast, BOOL bWholeMonthsOnly) const;
+    virtual BOOL GetVisibleRange(COleDateTime& dtFirst, COleDateTime& dtLast) const;
+    // SetRange(a, b), then c and d become the limits without scrolling.
+    virtual void SetRangeDates(COleDateTime dtMinRange, COleDateTime dtMaxRange, COleDateTime dtMinStored,
+                               COleDateTime dtMaxStored);
+    virtual int GetButtonCount() const { return (int)m_arrButtons.GetSize(); }
+    virtual CQKVDatePickerButton* GetButton(int nIndex) const;
+    virtual void AddButton(UINT nID);
+    virtual CQKVNotifyConnection* GetConnection() const { return m_pConnection; }
     virtual CQKVDatePickerDaysCollection* GetSelectedDays() const { return m_pSelectedDays; }
+    virtual void AdjustLayout(CRect rcClient);
+    virtual void ReloadNamesAndLayout();
+    virtual int GetPaintTheme() const;
+    // 3 the Office 2007 theme; other values a default paint manager with that value (at most 2).
+    virtual void SetPaintTheme(int nPaintTheme);
+    // Registers "QKVDatePicker" once per module (the program's own for NULL); raises the framework's
+    // resource exception when the system refuses.
+    virtual BOOL RegisterWindowClass(HINSTANCE hInstance = NULL);
+    virtual void SendNotification(DWORD dwCode, WPARAM wParam = 0, LPARAM lParam = 0);
+
+protected:
+    virtual void Populate();
+
+public:
+    // Marks the picture dirty; invalidates the window unless redraw is locked.
+    virtual void InvalidateControl(BOOL bUpdateNow = FALSE);
+
+protected:
+    virtual void ClearMonths();
+    virtual void OnDraw(CDC* pDC);
+    virtual void DrawButtons(CDC* pDC);
+    virtual CSize CalcButtonSize() const;
+    virtual void LayoutButtons();
+    virtual void AdjustButtons() { LayoutButtons(); }
+    virtual void ProcessButtons(CPoint point);
+    virtual void ShowListHeader(CRect rcHeader, COleDateTime dtMonth);
+    virtual void InitNames();
+    virtual CSize CalcGridSize(CRect rcGrid);
+    virtual void CreateMonthItems();
+    virtual void OnButtonClick(UINT nID);
+    virtual BOOL CloseModalIfSingleSelection();
+
+public:
+    void LockRedraw() { m_nLockUpdateCount++; }
+    void UnlockRedraw() { m_nLockUpdateCount--; }
+    BOOL IsDirty() const { return m_bChanged; }
     // The focused day and the keyboard anchor (null without keyboard focus).
     COleDateTime GetFocusedDay() const { return m_dtFocused; }
     COleDateTime GetKeyboardAnchor() const { return m_dtFPrevSelected; }
-
-    // --- scrolling and visibility ------------------------------------------------------------------
-    virtual void ScrollLeft(int nMonthCount = 1);
-    virtual void ScrollRight(int nMonthCount = 1);
-    virtual void EnsureVisible(const COleDateTime& dtDay);
-    virtual void EnsureVisibleSelection();
-    virtual void EnsureVisibleFocus();
-    virtual int GetMonthRange(COleDateTime& dtFirst, COleDateTime& dtLast, BOOL bWholeMonthsOnly) const;
-    virtual BOOL GetVisibleRange(COleDateTime& dtFirst, COleDateTime& dtLast) const;
     // The first day of the first month of the grid.
     COleDateTime GetFirstShownMonth() const { return m_dtFirstMonth; }
-
-    // --- layout ------------------------------------------------------------------------------------
-    virtual void AdjustLayout(CRect rcClient);
-    virtual void ReloadNamesAndLayout();
-    virtual BOOL GetMinReqRectForGrid(RECT* pRect, int nRows, int nCols);
-    virtual BOOL GetMinReqRect(RECT* pRect) { return GetMinReqRectForGrid(pRect, 1, 1); }
-    virtual BOOL SizeMinReq(BOOL bRepaint = TRUE);
     CRect GetControlRect() const { return m_rcControl; }
     CRect GetMonthsArea() const { return m_rcGrid; }
     int GetMonthCount() const { return (int)m_arMonthArray.GetSize(); }
     CQKVDatePickerItemMonth* GetMonth(int nIndex) const;
-
-    // --- hit test ------------------------------------------------------------------------------------
-    virtual DWORD HitTest(PMCHITTESTINFO pHitTest);
-    virtual CQKVDatePickerItemMonth* HitTestMonth(CPoint point) const;
-
-    // --- buttons -----------------------------------------------------------------------------------
-    virtual int GetButtonCount() const { return (int)m_arrButtons.GetSize(); }
-    virtual CQKVDatePickerButton* GetButton(int nIndex) const;
-    virtual void AddButton(UINT nID);
-
-    // --- notifications -----------------------------------------------------------------------------
-    virtual CQKVNotifyConnection* GetConnection() const { return m_pConnection; }
-    virtual void SendNotification(DWORD dwCode, WPARAM wParam = 0, LPARAM lParam = 0);
-    // WM_NOTIFY to the owner, else the parent; 0 without such a window.
-    virtual LRESULT SendMessageToParent(int nCode, NMHDR* pNMHDR = NULL);
 
     // --- names ---------------------------------------------------------------------------------------
     CString GetMonthName(int nMonth) const;        // 1 January .. 12
@@ -210,29 +216,11 @@ public:
     static int AFX_CDECL MonthsBetween(const COleDateTime& dtA, const COleDateTime& dtB);
     static BOOL AFX_CDECL IsNullDate(const COleDateTime& dt) { return dt.GetStatus() != COleDateTime::valid; }
 
-public:
-    BOOL m_bMultiSelectionMode;   // as if Ctrl were held for every click and key
-    BOOL m_bYearsTriangle;        // each scroll arrow has a month zone and a year zone
-
 protected:
-    // --- building and drawing ------------------------------------------------------------------------
-    virtual void Populate();
-    virtual void ClearMonths();
-    virtual void CreateMonthItems();
-    virtual void InitNames();
-    virtual CSize CalcGridSize(CRect rcGrid);
-    virtual CSize CalcButtonSize() const;
-    virtual void LayoutButtons();
-    virtual void AdjustButtons() { LayoutButtons(); }
-    virtual void OnDraw(CDC* pDC);
-    virtual void DrawButtons(CDC* pDC);
-    virtual void ProcessButtons(CPoint point);
-    virtual void OnButtonClick(UINT nID);
-    virtual BOOL CloseModalIfSingleSelection();
-    virtual void ShowListHeader(CRect rcHeader, COleDateTime dtMonth);
-
     // The grid shrinks while it holds more cells than nCells, the longer side first, never below 1 x 1.
     void ShrinkGrid(int nCells);
+    // Moves the first shown month by a signed number of months, to the first day of that month.
+    void ShiftMonthStart(int nMonths);
     // Keyboard: the focus and anchor from the selection when there is no focus yet.
     void PrepareFocus();
     enum { moveDay, moveWeek, moveMonth, moveYear, moveWeekStart, moveWeekEnd, moveMonthStart, moveMonthEnd };
@@ -313,9 +301,19 @@ protected:
     CRect m_rcGrid;
     CQKVDatePickerButtons m_arrButtons;
     BOOL m_bAllowNoncontinuousSelection;
+
+public:
+    BOOL m_bMultiSelectionMode;   // as if Ctrl were held for every click and key; the control never changes it
+
+protected:
     CQKVDatePickerButton* m_pButtonCaptured;
     BOOL m_bRightToLeft;
     LCID m_lcidActiveLocale;
+
+public:
+    BOOL m_bYearsTriangle;        // each scroll arrow has a month zone and a year zone; never changed here
+
+protected:
     BOOL m_bRestrictMode;
     CString m_strYearMonthFormat;
 

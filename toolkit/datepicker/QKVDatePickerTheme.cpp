@@ -40,7 +40,7 @@ void SetSmallFont(CQKVCalendarThemeFontValue& fntValue, CFont* pBaseFont)
 // ------------------------------------------------------------------------------------------------
 // Theme
 
-CQKVDatePickerTheme::CQKVDatePickerTheme() : m_Sink(this)
+CQKVDatePickerTheme::CQKVDatePickerTheme()
 {
 }
 

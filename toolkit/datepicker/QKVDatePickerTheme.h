@@ -90,7 +90,7 @@ protected:
     void AttachPart(CQKVDatePickerThemePart* pPart);
 
     CQKVCalendarPtrCollectionT<CQKVDatePickerThemePart> m_arParts;
-    CQKVNotifySinkImpl<CQKVDatePickerTheme> m_Sink;
+    QKV_DECLARE_NOTIFY_SINK(CQKVDatePickerTheme, m_Sink);
 };
 
 class CQKVDatePickerTheme::CTODay : public CQKVDatePickerThemePart

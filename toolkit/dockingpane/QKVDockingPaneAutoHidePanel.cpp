@@ -141,7 +141,7 @@ void CQKVDockingPaneAutoHidePanel::RemovePane(CQKVDockingPaneBase* pPane)
         return;
     m_lstPanes.RemoveAt(pos);
     if (m_pActiveWnd && m_pActiveWnd->GetContainer() == CQKVDockingPaneTabbedContainer::FromNode(pPane))
-        CloseAutoHideWindow(FALSE);
+        CloseAutoHideWindow(FALSE, TRUE);
     if (m_hWnd)
         Invalidate(FALSE);
     if (CQKVDockingPaneManager* pManager = GetDockingPaneManager())
@@ -176,7 +176,7 @@ void CQKVDockingPaneAutoHidePanel::OnLayout(CWnd* pParent, CRect& rect, BOOL bAp
     if (rect != m_rcFrameRect)
     {
         if (m_pActiveWnd)
-            CloseAutoHideWindow(FALSE);
+            CloseAutoHideWindow(FALSE, TRUE);
         m_rcFrameRect = rect;
     }
 
@@ -411,10 +411,10 @@ void CQKVDockingPaneAutoHidePanel::ShowPane(CQKVDockingPane* pPane, BOOL bSetFoc
     m_pActiveWnd = pWnd;
 }
 
-void CQKVDockingPaneAutoHidePanel::CloseAutoHideWindow(BOOL bDelayed)
+void CQKVDockingPaneAutoHidePanel::CloseAutoHideWindow(BOOL bDelayed, BOOL bForce)
 {
     CQKVDockingPaneAutoHideWnd* pWnd = m_pActiveWnd;
-    if (!CQKVDockingPaneAutoHideWnd::s_bCloseAutoHideWhenLeft || pWnd == NULL)
+    if ((!CQKVDockingPaneAutoHideWnd::s_bCloseAutoHideWhenLeft && !bForce) || pWnd == NULL)
         return;
     CQKVDockingPaneTabbedContainer* pContainer = pWnd->GetContainer();
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();
@@ -448,7 +448,7 @@ void CQKVDockingPaneAutoHidePanel::CloseAllAutoHideWindows()
         return;
     for (int i = 0; i < 4; i++)
         if (CQKVDockingPaneAutoHidePanel* pPanel = m_pLayout->GetAutoHidePanel(i))
-            pPanel->CloseAutoHideWindow(FALSE);
+            pPanel->CloseAutoHideWindow(FALSE, TRUE);
 }
 
 void CQKVDockingPaneAutoHidePanel::RecalcLayout(BOOL /*bPositionChildren*/)

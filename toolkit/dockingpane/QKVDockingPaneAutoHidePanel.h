@@ -74,7 +74,10 @@ public:
     void OnLayout(CWnd* pParent, CRect& rect, BOOL bApply);
     // Slides the pane's group out (with the focus when asked).
     void ShowPane(CQKVDockingPane* pPane, BOOL bSetFocus);
-    void CloseAutoHideWindow(BOOL bDelayed = TRUE);
+    // Closes the window that is out, after asking the owner (collapsing); with the close-when-left switch off
+    // only when forced: the switch keeps a window out while the mouse is away, never beside another or after
+    // the frame changed.
+    void CloseAutoHideWindow(BOOL bDelayed = TRUE, BOOL bForce = FALSE);
     // The windows of every panel of the layout.
     void CloseAllAutoHideWindows();
     // The height of one tab row.

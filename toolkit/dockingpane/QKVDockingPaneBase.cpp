@@ -34,6 +34,12 @@ CQKVDockingPaneManager* CQKVDockingPaneBase::GetDockingPaneManager() const
     return m_pLayout ? m_pLayout->GetManager() : NULL;
 }
 
+CQKVDockingPanePaintManager* CQKVDockingPaneBase::GetPaintManager() const
+{
+    CQKVDockingPaneManager* pManager = GetDockingPaneManager();
+    return pManager ? pManager->GetPaintManager() : NULL;
+}
+
 void CQKVDockingPaneBase::RedrawPane()
 {
     HWND hWnd = GetPaneHwnd();

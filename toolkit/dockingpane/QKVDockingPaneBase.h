@@ -16,6 +16,7 @@ class CQKVPropExchange;
 class CQKVDockingPaneBase;
 class CQKVDockingPaneLayout;
 class CQKVDockingPaneManager;
+class CQKVDockingPanePaintManager;
 class CQKVDockingPaneCaptionButton;
 class CQKVDockingPane;
 
@@ -71,6 +72,9 @@ public:
     CQKVDockingPaneLayout* GetLayout() const { return m_pLayout; }
     CQKVDockingPaneBase* GetContainer() const { return m_pParentContainer; }
     CQKVDockingPaneManager* GetDockingPaneManager() const;
+    // The manager's look, NULL without a manager. The tab group and the auto-hide panel hide it with their tab
+    // paint manager; they name this one CQKVDockingPaneBase::GetPaintManager.
+    CQKVDockingPanePaintManager* GetPaintManager() const;
     // Client coordinates of the docking site; GetWindowRect answers screen coordinates.
     CRect GetPaneWindowRect() const { return m_rcWindow; }
     CRect GetWindowRect() const;

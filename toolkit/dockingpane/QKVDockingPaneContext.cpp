@@ -407,6 +407,18 @@ void CQKVDockingPaneContext::CancelLoop()
     m_bLiveMode = FALSE;
 }
 
+void CQKVDockingPaneContext::KeepRectOnScreen(CRect& rc, const CRect& rcWork)
+{
+    if (rcWork.bottom - rc.top < kStayOnScreen)
+        rc.OffsetRect(0, rcWork.bottom - kStayOnScreen - rc.top);
+    if (rc.bottom - rcWork.top < kStayOnScreen)
+        rc.OffsetRect(0, rcWork.top + kStayOnScreen - rc.bottom);
+    if (rcWork.right - rc.left < kStayOnScreen)
+        rc.OffsetRect(rcWork.right - kStayOnScreen - rc.left, 0);
+    if (rc.right - rcWork.left < kStayOnScreen)
+        rc.OffsetRect(rcWork.left + kStayOnScreen - rc.right, 0);
+}
+
 void CQKVDockingPaneContext::DeleteStickerCaches()
 {
     DeleteAll(m_mapRegions);
@@ -424,15 +436,7 @@ void CQKVDockingPaneContext::Move(int x, int y)
     if (rcTest.IntersectRect(m_rcRaw, rcWork))
         m_rcDrag = m_rcRaw;
 
-    rcWork = GetWorkAreaOf(m_rcDrag);
-    if (rcWork.bottom - m_rcDrag.top < kStayOnScreen)
-        m_rcDrag.OffsetRect(0, rcWork.bottom - kStayOnScreen - m_rcDrag.top);
-    if (m_rcDrag.bottom - rcWork.top < kStayOnScreen)
-        m_rcDrag.OffsetRect(0, rcWork.top + kStayOnScreen - m_rcDrag.bottom);
-    if (rcWork.right - m_rcDrag.left < kStayOnScreen)
-        m_rcDrag.OffsetRect(rcWork.right - kStayOnScreen - m_rcDrag.left, 0);
-    if (m_rcDrag.right - rcWork.left < kStayOnScreen)
-        m_rcDrag.OffsetRect(rcWork.left + kStayOnScreen - m_rcDrag.right, 0);
+    KeepRectOnScreen(m_rcDrag, GetWorkAreaOf(m_rcDrag));
 
     if (!m_rcDrag.IsRectEmpty() && m_pManager->IsStickyFloatingFrames())
         AdjustMovingRect(m_rcDrag);

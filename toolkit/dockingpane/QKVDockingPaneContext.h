@@ -146,6 +146,8 @@ public:
     void SnapSizingRectToWindow(int nSide, CRect& rc, CWnd* pWnd) const;
     BOOL CreateAlphaWnd(CQKVDockingPaneContextAlphaWnd& wnd);
     static void CreateFrameRegion(CRgn& rgn, CRect rc);
+    // Moves a rectangle so that at least 10 pixels of it stay inside a work area on every side.
+    static void KeepRectOnScreen(CRect& rc, const CRect& rcWork);
     static void CreateDragRegion(CRgn& rgn, CRect rc, BOOL bAttach, BOOL bEmpty);
 
     // Stickers of the current target and of the docking area.
@@ -153,6 +155,9 @@ public:
     // Shows the cross (parts with the cross flag, or 0 for none) at a screen rectangle and the outer arrows at
     // theirs (top, left, bottom, right), nothing lit, in the drag's sticker window, made when first wanted.
     void ShowStickers(UINT nCross, CRect rcCross, UINT nOuter, const CRect* arOuter);
+    // Makes the drag's one sticker window (every sticker shows in it, each in its own piece of the window's
+    // region) at a screen rectangle, hidden and holding no part yet; NULL when it cannot be made.
+    CQKVDockingPaneContextStickerWnd* CreateSticker(CRect rc);
     // Destroys the sticker window.
     void DestroyStickers();
     CSize GetStickerSize(UINT nParts) const;

@@ -559,23 +559,8 @@ void CQKVDockingPaneContext::ShowStickers(UINT nCross, CRect rcCross, UINT nOute
     CQKVDockingPaneContextStickerWnd*& pSticker = m_pStickerWnd;
     CRect rcWindow;
     BOOL bPlace = GetFeedbackWindowPlace(pSticker, rcWanted, rcWindow);
-    if (pSticker == NULL)
-    {
-        pSticker = new CQKVDockingPaneContextStickerWnd(this);
-        CWnd* pSite = m_pManager->GetSite();
-        // Made in its place and size: only the showing is left to do. Top-most, over the preview (made before
-        // it, see Move).
-        // A device context of its own: drawing a change asks the display for nothing while the shape stays.
-        LPCTSTR pszClass = AfxRegisterWndClass(CS_OWNDC, ::LoadCursor(NULL, IDC_ARROW));
-        if (!pSticker->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, pszClass, NULL, WS_POPUP, rcWindow.left,
-                                rcWindow.top, rcWindow.Width(), rcWindow.Height(),
-                                pSite ? pSite->GetSafeHwnd() : NULL, NULL))
-        {
-            delete pSticker;
-            pSticker = NULL;
-            return;
-        }
-    }
+    if (pSticker == NULL && (pSticker = CreateSticker(rcWindow)) == NULL)
+        return;
     CPoint ptCross = rcCross.TopLeft() - rcWindow.TopLeft();
     CPoint arArrows[4];
     for (int i = 0; i < 4; i++)
@@ -624,6 +609,23 @@ void CQKVDockingPaneContext::ShowStickers(UINT nCross, CRect rcCross, UINT nOute
     {
         pSticker->InvalidatePart((pSticker->m_nPaintedOuter >> 8) & 0xFF);
     }
+}
+
+CQKVDockingPaneContextStickerWnd* CQKVDockingPaneContext::CreateSticker(CRect rc)
+{
+    CQKVDockingPaneContextStickerWnd* pSticker = new CQKVDockingPaneContextStickerWnd(this);
+    CWnd* pSite = m_pManager->GetSite();
+    // Made in its place and size: only the showing is left to do. Top-most, over the preview (made before it,
+    // see Move). A device context of its own: drawing a change asks the display for nothing while the shape
+    // stays.
+    LPCTSTR pszClass = AfxRegisterWndClass(CS_OWNDC, ::LoadCursor(NULL, IDC_ARROW));
+    if (!pSticker->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, pszClass, NULL, WS_POPUP, rc.left, rc.top, rc.Width(),
+                            rc.Height(), pSite ? pSite->GetSafeHwnd() : NULL, NULL))
+    {
+        delete pSticker;
+        return NULL;
+    }
+    return pSticker;
 }
 
 void CQKVDockingPaneContext::HideStickers()

@@ -52,24 +52,26 @@ BEGIN_INTERFACE_MAP(CQKVDockingPaneManager, CWnd)
 END_INTERFACE_MAP()
 
 CQKVDockingPaneManager::CQKVDockingPaneManager()
-    : m_nSplitterGap(22), m_bCloseGroupOnButtonClick(FALSE), m_bHideGroupOnButtonClick(TRUE), m_bShowMoveCursor(FALSE),
-      m_nCaptionDirection(0),
-      m_szClientMinSize(60, 60), m_pSite(NULL), m_hwndOwner(NULL), m_pLayout(NULL), m_pPaintManager(NULL),
-      m_pActivePane(NULL), m_nClientMargin(0), m_pImageManager(new CQKVImageManager()), m_bHideClient(FALSE),
-      m_bSplitterTracker(TRUE), m_bShowMaximizeButton(FALSE), m_bLockSplitters(FALSE), m_dwDefaultPaneOptions(0),
-      m_nStickerStyle(0), m_bThemedFloatingFrames(FALSE), m_nFloatingFramesOpacity(255),
-      m_bSyncActiveFloatingFrames(TRUE), m_pToolTipContext(new CQKVToolTipContext()), m_hwndLastFocus(NULL),
-      m_bAttachingPane(FALSE), m_bLayoutDone(FALSE), m_bInitialUpdateDone(FALSE), m_bForwardInitialUpdate(TRUE),
-      m_bOleInitialized(FALSE),
-      m_bKeepSplitterWindows(FALSE), m_nSnapDistance(15), m_bStickyFloatingFrames(FALSE),
-      m_bSidePanelDocking(FALSE), m_rcSidePanelMargins(0, 0, 0, 0), m_bAlphaDockingContext(FALSE),
-      m_bShowDockingContextStickers(FALSE), m_bShowContentsWhileDragging(FALSE), m_pDockingContext(NULL),
-      m_bAutoHidePanelScroll(FALSE), m_dwKeyboardOptions(0),
-      m_pWindowSelectClass(RUNTIME_CLASS(CQKVDockingPaneWindowSelect))
+    : m_nSplitterGap(22), m_bCloseGroupOnButtonClick(FALSE), m_bHideGroupOnButtonClick(TRUE),
+      m_bShowMoveCursor(FALSE), m_szClientMinSize(60, 60), m_nSnapDistance(15), m_bAutoHidePanelScroll(FALSE),
+      m_bForwardInitialUpdate(TRUE), m_pSite(NULL), m_pLayout(NULL), m_pPaintManager(NULL), m_pActivePane(NULL),
+      m_nClientMargin(0), m_rcSidePanelMargins(0, 0, 0, 0), m_bStickyFloatingFrames(FALSE),
+      m_pImageManager(new CQKVImageManager()), m_bSidePanelDocking(FALSE), m_bHideClient(FALSE),
+      m_bSplitterTracker(TRUE), m_bShowMaximizeButton(FALSE), m_bLockSplitters(FALSE), m_bAlphaDockingContext(FALSE),
+      m_bShowDockingContextStickers(FALSE), m_bShowContentsWhileDragging(FALSE), m_bThemedFloatingFrames(FALSE),
+      m_bSyncActiveFloatingFrames(TRUE), m_nFloatingFramesOpacity(255), m_dwKeyboardOptions(0),
+      m_dwDefaultPaneOptions(0), m_nCaptionDirection(0), m_nStickerStyle(0), m_pDockingContext(NULL),
+      m_pToolTipContext(new CQKVToolTipContext()), m_pfnSetLayeredWindowAttributes(NULL),
+      m_pWindowSelectClass(RUNTIME_CLASS(CQKVDockingPaneWindowSelect)), m_hwndLastFocus(NULL),
+      m_bAttachingPane(FALSE), m_bLayoutDone(FALSE), m_bInitialUpdateDone(FALSE), m_hwndOwner(NULL),
+      m_bOleInitialized(FALSE), m_bKeepSplitterWindows(FALSE)
 {
     m_pDockingContext = new CQKVDockingPaneContext();
     m_pDockingContext->m_pManager = this;
-    SetTheme(0);
+    if (HMODULE hUser32 = ::GetModuleHandleA("USER32"))
+        m_pfnSetLayeredWindowAttributes =
+            reinterpret_cast<PFNSETLAYEREDWINDOWATTRIBUTES>(::GetProcAddress(hUser32, "SetLayeredWindowAttributes"));
+    SetTheme(qkvPaneThemeDefault);
 
     HINSTANCE hInstance = AfxGetInstanceHandle();
     RegisterWindowClass(hInstance, _T("QKVDockingPaneSplitter"), 0);
@@ -348,14 +350,14 @@ BOOL CQKVDockingPaneManager::SaveState(CQKVPropExchange* pPX)
     return m_pLayout->DoPropExchange(pPX);
 }
 
-void CQKVDockingPaneManager::SetTheme(int nTheme)
+void CQKVDockingPaneManager::SetTheme(QKVDockingPaneTheme nTheme)
 {
     if (m_pPaintManager)
         m_pPaintManager->InternalRelease();
     m_pPaintManager = QKVDockingPanePaintThemes::CreateTheme(nTheme);
     m_pPaintManager->SetCurrentTheme(nTheme);
     m_pPaintManager->RefreshMetrics();
-    if (nTheme == 9)
+    if (nTheme == qkvPaneThemeVisualStudio2005)
         m_nStickerStyle = 1;
     RedrawPanes();
 }
@@ -518,8 +520,10 @@ void CQKVDockingPaneManager::DockPane(CQKVDockingPaneBase* pNode, int direction,
         {
             CQKVDockingPaneSplitterContainer* pSplitter =
                 CQKVDockingPaneSplitterContainer::FromNode(OnCreatePane(qkvPaneTypeSplitterContainer, m_pLayout));
-            pParent->ReplaceChild(pNeighbour, pSplitter);
+            // The new splitter holds the neighbour before it takes its place: an empty one there would leave a
+            // floating frame holding nothing for a moment, and the frame would go with its windows.
             pSplitter->Init(pNeighbour, bHoriz, pParent->GetDockingSite());
+            pParent->ReplaceChild(pNeighbour, pSplitter);
             pSplitter->InsertChild(pNode, pNeighbour, bAfter);
         }
     }

@@ -7,6 +7,7 @@
 
 #include "dockingpane/QKVDockingPaneBase.h"
 #include "dockingpane/QKVDockingPaneLayout.h"
+#include "dockingpane/QKVDockingPanePaintManager.h"
 
 #include "common/QKVAccessible.h"
 
@@ -104,7 +105,8 @@ public:
 
     static void RegisterNodeClass(int nType, QKVDockingPaneCreateNode pfnCreate);
 
-    void SetTheme(int nTheme);
+    // Any number outside the enumeration gives the default look.
+    void SetTheme(QKVDockingPaneTheme nTheme);
     CQKVDockingPanePaintManager* GetPaintManager() const { return m_pPaintManager; }
 
     BOOL NotifyAction(int nAction, CQKVDockingPane* pPane, CQKVDockingPaneBase* pDockContainer = NULL,
@@ -253,48 +255,52 @@ protected:
     DECLARE_MESSAGE_MAP()
     DECLARE_INTERFACE_MAP()
 
+    typedef BOOL(WINAPI* PFNSETLAYEREDWINDOWATTRIBUTES)(HWND, COLORREF, BYTE, DWORD);
+
     int m_nSplitterGap;
     BOOL m_bCloseGroupOnButtonClick;
     BOOL m_bHideGroupOnButtonClick;
     BOOL m_bShowMoveCursor;
-    int m_nCaptionDirection;
     CSize m_szClientMinSize;
+    int m_nSnapDistance;
+    BOOL m_bAutoHidePanelScroll;
+    BOOL m_bForwardInitialUpdate;
     CWnd* m_pSite;
-    HWND m_hwndOwner;
     CQKVDockingPaneLayout* m_pLayout;
     CQKVDockingPanePaintManager* m_pPaintManager;
     CQKVDockingPane* m_pActivePane;
     int m_nClientMargin;
+    CRect m_rcSidePanelMargins;
+    BOOL m_bStickyFloatingFrames;
     CQKVImageManager* m_pImageManager;
+    BOOL m_bSidePanelDocking;
     BOOL m_bHideClient;
     BOOL m_bSplitterTracker;
     BOOL m_bShowMaximizeButton;
     BOOL m_bLockSplitters;
-    DWORD m_dwDefaultPaneOptions;
-    int m_nStickerStyle;
+    BOOL m_bAlphaDockingContext;
+    BOOL m_bShowDockingContextStickers;
+    BOOL m_bShowContentsWhileDragging;
     BOOL m_bThemedFloatingFrames;
-    int m_nFloatingFramesOpacity;
     BOOL m_bSyncActiveFloatingFrames;
+    int m_nFloatingFramesOpacity;
+    DWORD m_dwKeyboardOptions;
+    DWORD m_dwDefaultPaneOptions;
+    int m_nCaptionDirection;
     CString m_strFloatingFrameCaption;
+    int m_nStickerStyle;
+    CQKVDockingPaneContext* m_pDockingContext;
     CQKVToolTipContext* m_pToolTipContext;
+    // SetLayeredWindowAttributes of USER32, NULL where the system lacks it.
+    PFNSETLAYEREDWINDOWATTRIBUTES m_pfnSetLayeredWindowAttributes;
+    CRuntimeClass* m_pWindowSelectClass;
     HWND m_hwndLastFocus;
     BOOL m_bAttachingPane;
     BOOL m_bLayoutDone;
     BOOL m_bInitialUpdateDone;
-    BOOL m_bForwardInitialUpdate;
+    CString m_strMoveMenuText;
+    HWND m_hwndOwner;
     BOOL m_bOleInitialized;
     BOOL m_bKeepSplitterWindows;
     std::vector<HWND> m_arSplitterWindows;
-    int m_nSnapDistance;
-    BOOL m_bStickyFloatingFrames;
-    BOOL m_bSidePanelDocking;
-    CRect m_rcSidePanelMargins;
-    BOOL m_bAlphaDockingContext;
-    BOOL m_bShowDockingContextStickers;
-    BOOL m_bShowContentsWhileDragging;
-    CString m_strMoveMenuText;
-    CQKVDockingPaneContext* m_pDockingContext;
-    BOOL m_bAutoHidePanelScroll;
-    DWORD m_dwKeyboardOptions;
-    CRuntimeClass* m_pWindowSelectClass;
 };

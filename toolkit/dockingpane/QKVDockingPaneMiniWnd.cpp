@@ -184,7 +184,7 @@ void CQKVDockingPaneMiniWnd::Copy(CQKVDockingPaneBase* pClone, CQKVDockingPaneBa
     m_nExpandedHeight = pSource->m_nExpandedHeight;
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();
     if (m_bCollapsed && pSource->m_hWnd && pManager)
-        m_rcWindow.bottom = m_rcWindow.top + pManager->GetPaintManager()->GetCaptionHeight() + 8;
+        m_rcWindow.bottom = m_rcWindow.top + GetPaintManager()->GetCaptionHeight() + 8;
     if (!m_pLayout->IsUserLayout())
     {
         CreateContainer();
@@ -201,16 +201,12 @@ BOOL CQKVDockingPaneMiniWnd::CreateFrameWindow(CRect rc)
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();
     if (pManager == NULL)
         return FALSE;
-    // At least 10 pixels of the frame stay inside the work area of the monitor it is placed on.
+    // At least 10 pixels of the frame stay inside the work area of the monitor it is placed on, and its
+    // caption is not above it: the blocked system menu could not bring it back.
     CRect rcWork = QKVGetMonitorHelper()->GetWorkAreaFromRect(rc);
-    if (rc.right < rcWork.left + 10)
-        rc.OffsetRect(rcWork.left + 10 - rc.right, 0);
-    if (rc.left > rcWork.right - 10)
-        rc.OffsetRect(rcWork.right - 10 - rc.left, 0);
+    CQKVDockingPaneContext::KeepRectOnScreen(rc, rcWork);
     if (rc.top < rcWork.top)
         rc.OffsetRect(0, rcWork.top - rc.top);
-    if (rc.top > rcWork.bottom - 10)
-        rc.OffsetRect(0, rcWork.bottom - 10 - rc.top);
 
     CWnd* pSite = pManager->GetSite();
     CWnd* pOwner = pSite;
@@ -264,7 +260,7 @@ void CQKVDockingPaneMiniWnd::UpdateFrameStyle()
     {
         CRect rc;
         CWnd::GetWindowRect(&rc);
-        SetWindowPos(NULL, 0, 0, rc.Width(), GetDockingPaneManager()->GetPaintManager()->GetCaptionHeight() + 8,
+        SetWindowPos(NULL, 0, 0, rc.Width(), GetPaintManager()->GetCaptionHeight() + 8,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
@@ -662,7 +658,7 @@ void CQKVDockingPaneMiniWnd::SetRollHeight(BOOL bExpanding)
 {
     if (m_hWnd == NULL)
         return;
-    int nCaption = GetDockingPaneManager()->GetPaintManager()->GetCaptionHeight();
+    int nCaption = GetPaintManager()->GetCaptionHeight();
     int h = std::max(nCaption + 8, m_nStepsCount * m_nExpandedHeight / std::max(1, m_nSteps));
     CRect rc;
     CWnd::GetWindowRect(&rc);
@@ -747,7 +743,7 @@ LRESULT CQKVDockingPaneMiniWnd::OnNcHitTestFrame(CPoint pt)
     ClientToScreen(&rcClient);
     if (rcClient.PtInRect(pt))
         return HTCLIENT;
-    int nCaption = GetDockingPaneManager()->GetPaintManager()->GetCaptionHeight();
+    int nCaption = GetPaintManager()->GetCaptionHeight();
     return pt.y < rc.top + nCaption + 4 ? HTCAPTION : HTNOWHERE;
 }
 
@@ -817,7 +813,7 @@ LRESULT CQKVDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
         if (bThemed)
         {
             LPRECT prc = (LPRECT)lParam;   // the first rectangle of both forms
-            int nCaption = pManager->GetPaintManager()->GetCaptionHeight();
+            int nCaption = GetPaintManager()->GetCaptionHeight();
             ::InflateRect(prc, -kBorder, -kBorder);
             prc->top += nCaption + 2;
             if (prc->bottom < prc->top)
@@ -836,7 +832,7 @@ LRESULT CQKVDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
             rcClient.OffsetRect(-rcWindow.TopLeft());
             dc.ExcludeClipRect(rcClient);
             rcWindow.OffsetRect(-rcWindow.TopLeft());
-            pManager->GetPaintManager()->DrawFloatingFrame(&dc, this, rcWindow);
+            GetPaintManager()->DrawFloatingFrame(&dc, this, rcWindow);
             return 0;
         }
         break;
@@ -890,7 +886,7 @@ LRESULT CQKVDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
             ::GetCursorPos(&pt);
             CRect rc;
             CWnd::GetWindowRect(&rc);
-            rc.bottom = rc.top + pManager->GetPaintManager()->GetCaptionHeight() + 4;
+            rc.bottom = rc.top + GetPaintManager()->GetCaptionHeight() + 4;
             if (!rc.PtInRect(pt))
             {
                 OnCaptionButtonsMouseMove(CPoint(-1, -1));

@@ -24,6 +24,25 @@ class CQKVTabPaintManager;
 
 #define QKV_DOCKINGPANE_COLOR_COUNT 63
 
+// The looks the manager's SetTheme makes (QKVDockingPaneThemes.h has their classes); any other number gives
+// the default look.
+enum QKVDockingPaneTheme
+{
+    qkvPaneThemeDefault = 0,
+    qkvPaneThemeOffice = 1,
+    qkvPaneThemeOffice2003 = 2,
+    qkvPaneThemeNativeXP = 3,
+    qkvPaneThemeGrippered = 4,
+    qkvPaneThemeVisio = 5,
+    qkvPaneThemeWhidbey = 6,
+    qkvPaneThemeShortcutBar2003 = 7,
+    qkvPaneThemeExplorer = 8,
+    qkvPaneThemeVisualStudio2005 = 9,
+    qkvPaneThemeOffice2007 = 10,
+    qkvPaneThemeWord2007 = 11,
+    qkvPaneThemeOutlook2007 = 12,
+};
+
 // Splitter style bits: the first face bit decides the face, the grip bits add to it.
 enum QKVDockingPaneSplitterStyle
 {

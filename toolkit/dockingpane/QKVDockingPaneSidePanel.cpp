@@ -316,7 +316,7 @@ void CQKVDockingPaneSidePanel::GetMinMaxInfo(LPMINMAXINFO pMinMaxInfo) const
     if (IsEmpty() || pManager == NULL)
         return;
     GetFirstChild()->GetMinMaxInfo(pMinMaxInfo);
-    int nCaption = pManager->GetPaintManager()->GetCaptionHeight();
+    int nCaption = GetPaintManager()->GetCaptionHeight();
     int nAcross = nCaption + 6, nAlong = 6;
     int cx = IsHorizontalEdge(m_direction) ? nAlong : nAcross;
     int cy = IsHorizontalEdge(m_direction) ? nAcross : nAlong;
@@ -384,7 +384,7 @@ int CQKVDockingPaneSidePanel::GetCollapsedThickness() const
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();
     if (pManager == NULL)
         return 0;
-    CRect rc = pManager->GetPaintManager()->GetSidePanelCaptionRect(this);
+    CRect rc = GetPaintManager()->GetSidePanelCaptionRect(this);
     return (IsHorizontalEdge(m_direction) ? rc.Height() : rc.Width()) + 2;
 }
 
@@ -471,7 +471,7 @@ void CQKVDockingPaneSidePanel::SizeContainer()
         pContainer->CreateContainer();
     CRect rc;
     GetClientRect(&rc);
-    pManager->GetPaintManager()->AdjustSidePanelClientRect(this, rc);
+    GetPaintManager()->AdjustSidePanelClientRect(this, rc);
     pContainer->OnSizeParent(this, rc, NULL);
     Invalidate(FALSE);
 }
@@ -737,17 +737,18 @@ void CQKVDockingPaneSidePanel::OnLButtonDown(CPoint point)
         UpdateWindow();
     }
     pContainer->FocusSelectedPane();
+    // An enabled button takes the press; a disabled one's place is caption like the rest and starts a drag.
     for (INT_PTR i = 0; i < m_pCaptionButtons->GetSize(); i++)
     {
         CQKVDockingPaneCaptionButton* pButton = m_pCaptionButtons->GetAt(i);
-        if (pButton->PtInRect(point))
+        if (pButton->PtInRect(point) && pButton->IsEnabled())
         {
-            if (pButton->IsEnabled() && pButton->Click(this, point))
+            if (pButton->Click(this, point))
                 OnCaptionButtonClick(pButton);
             return;
         }
     }
-    if (!pManager->GetPaintManager()->GetSidePanelCaptionRect(this).PtInRect(point))
+    if (!GetPaintManager()->GetSidePanelCaptionRect(this).PtInRect(point))
         return;
     if (::GetKeyState(VK_LBUTTON) >= 0 || NotifyActionForPanes(qkvDockActionDragging))
         return;
@@ -805,7 +806,7 @@ LRESULT CQKVDockingPaneSidePanel::WindowProc(UINT message, WPARAM wParam, LPARAM
         GetClientRect(&rc);
         CQKVBufferDC buffer(dc.GetSafeHdc(), rc);
         if (pManager)
-            pManager->GetPaintManager()->DrawSidePanel(&buffer, this, rc);
+            GetPaintManager()->DrawSidePanel(&buffer, this, rc);
         return 0;
     }
     case WM_PRINTCLIENT:
@@ -813,7 +814,7 @@ LRESULT CQKVDockingPaneSidePanel::WindowProc(UINT message, WPARAM wParam, LPARAM
         CRect rc;
         GetClientRect(&rc);
         if (pManager)
-            pManager->GetPaintManager()->DrawSidePanel(CDC::FromHandle((HDC)wParam), this, rc);
+            GetPaintManager()->DrawSidePanel(CDC::FromHandle((HDC)wParam), this, rc);
         return TRUE;
     }
     case WM_ERASEBKGND:
@@ -840,7 +841,7 @@ LRESULT CQKVDockingPaneSidePanel::WindowProc(UINT message, WPARAM wParam, LPARAM
         OnLButtonDown(point);
         return 0;
     case WM_LBUTTONDBLCLK:
-        if (pManager && GetTabbedContainer() && pManager->GetPaintManager()->GetSidePanelCaptionRect(this).PtInRect(point))
+        if (pManager && GetTabbedContainer() && GetPaintManager()->GetSidePanelCaptionRect(this).PtInRect(point))
         {
             for (INT_PTR i = 0; i < m_pCaptionButtons->GetSize(); i++)
                 if (m_pCaptionButtons->GetAt(i)->PtInRect(point))

@@ -519,6 +519,14 @@ void CQKVDockingPaneSplitterContainer::StoreChildSizes()
     }
 }
 
+BOOL CQKVDockingPaneSplitterContainer::IsChildBefore(const CQKVDockingPaneBase* pNode, POSITION pos) const
+{
+    for (POSITION posChild = m_lstPanes.GetHeadPosition(); posChild && posChild != pos;)
+        if (m_lstPanes.GetNext(posChild) == pNode)
+            return TRUE;
+    return FALSE;
+}
+
 void CQKVDockingPaneSplitterContainer::GetChildrenOfType(int nType, CQKVDockingPaneBaseList& lst) const
 {
     POSITION pos = m_lstPanes.GetHeadPosition();

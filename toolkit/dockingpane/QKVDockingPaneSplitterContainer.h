@@ -40,6 +40,8 @@ public:
     BOOL IsHoriz() const { return m_bHoriz; }
     void SetHoriz(BOOL bHoriz) { m_bHoriz = bHoriz; }
     void GetChildrenOfType(int nType, CQKVDockingPaneBaseList& lst) const;
+    // TRUE when the node is a child listed before the given position of the child list.
+    BOOL IsChildBefore(const CQKVDockingPaneBase* pNode, POSITION pos) const;
 
     // Shares the rectangle among the listed (non-empty) children: scratch lengths, a positive wish to scale
     // or a negative fixed length. With bApply the client's child keeps its share as its docking size.

@@ -59,13 +59,13 @@ void CQKVDockingPaneDefaultTheme::DrawFloatingFrame(CDC* pDC, CQKVDockingPaneMin
     rc.DeflateRect(1, 1);
     pDC->Draw3dRect(rc, clrFace, clrFace);
     CRect rcCaption(rc.left, rc.top, rc.right, rc.top + m_nCaptionHeight + 3);
-    pDC->FillSolidRect(rcCaption, clrFace);
+    CQKVBufferDC dcStrip(pDC->GetSafeHdc(), rcCaption);
+    dcStrip.FillSolidRect(rcCaption, clrFace);
     rcCaption.DeflateRect(1, 2, 1, 2);
     CString strTitle;
     pFrame->GetWindowText(strTitle);
-    int nOldMode = pDC->SetBkMode(TRANSPARENT);
-    DrawCaptionPart(pDC, pFrame, rcCaption, strTitle, pFrame->IsActive(), FALSE);
-    pDC->SetBkMode(nOldMode);
+    dcStrip.SetBkMode(TRANSPARENT);
+    DrawCaptionPart(&dcStrip, pFrame, rcCaption, strTitle, m_bHighlightActiveCaption && pFrame->IsActive(), FALSE);
 }
 
 void CQKVDockingPaneDefaultTheme::DrawSidePanel(CDC* pDC, CQKVDockingPaneSidePanel* pPanel, CRect rc)
@@ -85,6 +85,11 @@ void CQKVDockingPaneDefaultTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase*
     pDC->FillSolidRect(rc, bActive ? m_clrActiveCaption.clrDark.GetColor() : m_clrNormalCaption.clrDark.GetColor());
     DrawCaptionContent(pDC, pPane, rc, strTitle, GetColor(COLOR_BTNTEXT), GetCaptionTextColor(pPane, bActive), 14, 0,
                        bVertical);
+}
+
+COLORREF CQKVDockingPaneDefaultTheme::GetCaptionGlyphColor(BOOL bActive) const
+{
+    return bActive ? m_clrActiveCaptionText.GetColor() : m_clrNormalCaptionText.GetColor();
 }
 
 COLORREF CQKVDockingPaneDefaultTheme::GetCaptionTextColor(CQKVDockingPaneBase* pPane, BOOL bActive) const
@@ -219,7 +224,7 @@ void CQKVDockingPaneGripperedTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBas
 {
     COLORREF clrText = GetCaptionTextColor(pPane, bActive);
     Trim(rc, 2, bVertical);
-    DrawCaptionButtons(pDC, pPane->GetCaptionButtons(), rc, clrText, 14, 2, bVertical);
+    DrawCaptionButtons(pDC, pPane->GetCaptionButtons(), rc, GetCaptionGlyphColor(bActive), 14, 2, bVertical);
     if (bVertical)
         rc.DeflateRect(1, 4, 0, 2);
     else
@@ -308,8 +313,8 @@ void CQKVDockingPaneExplorerTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase
         }
         m_themeRebar.DrawThemeBackground(pDC->GetSafeHdc(), 0, 0, rcBand, rc);
     }
-    COLORREF clrText = GetCaptionTextColor(pPane, bActive);
-    DrawCaptionContent(pDC, pPane, rc, strTitle, clrText, clrText, 16, 2, bVertical);
+    DrawCaptionContent(pDC, pPane, rc, strTitle, GetCaptionGlyphColor(bActive), GetCaptionTextColor(pPane, bActive), 16,
+                       2, bVertical);
 }
 
 // Office.
@@ -353,12 +358,12 @@ COLORREF CQKVDockingPaneOfficeTheme::FillCaptionPart(CDC* pDC, CQKVDockingPaneBa
     if (m_bGradientCaption)
     {
         QKVGetDrawHelpers()->GradientFill(pDC, rc, grc.clrLight.GetColor(), grc.clrDark.GetColor(), !bVertical);
-        return GetCaptionTextColor(pPane, bActive);
+        return GetCaptionGlyphColor(bActive);
     }
     if (bActive)
     {
         pDC->FillSolidRect(rc, grc.clrLight.GetColor());
-        return GetCaptionTextColor(pPane, TRUE);
+        return GetCaptionGlyphColor(TRUE);
     }
     if (pPane->GetType() != qkvPaneTypeSidePanel)
     {
@@ -369,14 +374,14 @@ COLORREF CQKVDockingPaneOfficeTheme::FillCaptionPart(CDC* pDC, CQKVDockingPaneBa
         pDC->FillSolidRect(rc.left + 1, rc.bottom - 1, rc.Width() - 2, 1, clr);
         pDC->FillSolidRect(rc.right - 1, rc.top + 1, 1, rc.Height() - 2, clr);
     }
-    return GetCaptionTextColor(pPane, FALSE);
+    return GetCaptionGlyphColor(FALSE);
 }
 
 void CQKVDockingPaneOfficeTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc,
                                                  const CString& strTitle, BOOL bActive, BOOL bVertical)
 {
-    COLORREF clrText = FillCaptionPart(pDC, pPane, rc, bActive, bVertical);
-    DrawCaptionContent(pDC, pPane, rc, strTitle, clrText, clrText, 14, 2, bVertical);
+    COLORREF clrGlyph = FillCaptionPart(pDC, pPane, rc, bActive, bVertical);
+    DrawCaptionContent(pDC, pPane, rc, strTitle, clrGlyph, GetCaptionTextColor(pPane, bActive), 14, 2, bVertical);
 }
 
 // Visio.
@@ -413,7 +418,8 @@ void CQKVDockingPaneVisioTheme::AdjustCaptionRect(const CQKVDockingPaneTabbedCon
 
 void CQKVDockingPaneVisioTheme::DrawPane(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc)
 {
-    pDC->FillSolidRect(rc, GetColor(pPane->IsActive() ? 31 : 30));
+    BOOL bActive = m_bHighlightActiveCaption && pPane->IsActive();
+    pDC->FillSolidRect(rc, GetColor(bActive ? 31 : 30));
     pDC->SetBkMode(TRANSPARENT);
     // Below a caption the top corner dots leave the line across the top whole.
     int nTopCorner = rc.top;
@@ -477,12 +483,14 @@ void CQKVDockingPaneVisioTheme::DrawCaption(CDC* pDC, CQKVDockingPaneTabbedConta
         int w = DrawCaptionText(pDC, strTitle, rcCaption, bVertical, TRUE);
         nStart = (bVertical ? rcCaption.top : rcCaption.left) + w + 10;
     }
-    DrawGrip(pDC, rcCaption, nStart, GetColor(pPane->IsActive() ? COLOR_BTNTEXT : 38), bVertical);
+    BOOL bActive = m_bHighlightActiveCaption && pPane->IsActive();
+    DrawGrip(pDC, rcCaption, nStart, GetColor(bActive ? COLOR_BTNTEXT : 38), bVertical);
 }
 
 void CQKVDockingPaneVisioTheme::DrawFloatingFrame(CDC* pDC, CQKVDockingPaneMiniWnd* pFrame, CRect rc)
 {
-    COLORREF b = GetColor(pFrame->IsActive() ? 31 : 30);
+    BOOL bActive = m_bHighlightActiveCaption && pFrame->IsActive();
+    COLORREF b = GetColor(bActive ? 31 : 30);
     pDC->Draw3dRect(rc, b, RGB(0, 0, 0));
     rc.DeflateRect(1, 1);
     pDC->Draw3dRect(rc, GetColor(COLOR_BTNHIGHLIGHT), GetColor(COLOR_BTNSHADOW));
@@ -506,7 +514,7 @@ void CQKVDockingPaneVisioTheme::DrawFloatingFrame(CDC* pDC, CQKVDockingPaneMiniW
     }
     CRect rcGrip(rcCaption);
     rcGrip.right -= 4;
-    DrawGrip(pDC, rcGrip, nStart, GetColor(pFrame->IsActive() ? COLOR_BTNTEXT : 38), FALSE);
+    DrawGrip(pDC, rcGrip, nStart, GetColor(bActive ? COLOR_BTNTEXT : 38), FALSE);
 }
 
 // Native XP.
@@ -555,19 +563,20 @@ void CQKVDockingPaneNativeXPTheme::DrawFloatingFrame(CDC* pDC, CQKVDockingPaneMi
         CQKVDockingPaneDefaultTheme::DrawFloatingFrame(pDC, pFrame, rc);
         return;
     }
-    int nState = pFrame->IsActive() ? 1 : 2;
+    BOOL bActive = m_bHighlightActiveCaption && pFrame->IsActive();
+    int nState = bActive ? 1 : 2;
     HDC hDC = pDC->GetSafeHdc();
     m_themeWindow.DrawThemeBackground(hDC, 10, nState, CRect(rc.left, rc.top, rc.left + 3, rc.bottom), NULL);
     m_themeWindow.DrawThemeBackground(hDC, 11, nState, CRect(rc.right - 3, rc.top, rc.right, rc.bottom), NULL);
     m_themeWindow.DrawThemeBackground(hDC, 12, nState, CRect(rc.left, rc.bottom - 3, rc.right, rc.bottom), NULL);
     CRect rcCaption(rc.left, rc.top, rc.right, rc.top + m_nCaptionHeight + 5);
-    m_themeWindow.DrawThemeBackground(hDC, 2, nState, rcCaption, NULL);
+    CQKVBufferDC dcStrip(hDC, rcCaption);
+    m_themeWindow.DrawThemeBackground(dcStrip.GetSafeHdc(), 2, nState, rcCaption, NULL);
     rcCaption.DeflateRect(3, 0);
     CString strTitle;
     pFrame->GetWindowText(strTitle);
-    int nOldMode = pDC->SetBkMode(TRANSPARENT);
-    DrawCaptionPart(pDC, pFrame, rcCaption, strTitle, pFrame->IsActive(), FALSE);
-    pDC->SetBkMode(nOldMode);
+    dcStrip.SetBkMode(TRANSPARENT);
+    DrawCaptionPart(&dcStrip, pFrame, rcCaption, strTitle, bActive, FALSE);
 }
 
 void CQKVDockingPaneNativeXPTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc,
@@ -579,7 +588,7 @@ void CQKVDockingPaneNativeXPTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase
         return;
     }
     COLORREF clrGlyph = pPane->GetType() == qkvPaneTypeSidePanel ? FillCaptionPart(pDC, pPane, rc, bActive, bVertical)
-                                                                 : GetCaptionTextColor(pPane, bActive);
+                                                                 : GetCaptionGlyphColor(bActive);
     DrawCaptionContent(pDC, pPane, rc, strTitle, clrGlyph, GetCaptionTextColor(pPane, bActive), 16, 3, bVertical);
 }
 
@@ -789,7 +798,7 @@ COLORREF CQKVDockingPaneVisualStudio2005SecondTheme::FillCaptionPart(CDC* pDC, C
             pDC->LineTo(rc.right - 1, rc.bottom - 1);
         }
     }
-    return GetCaptionTextColor(pPane, bActive);
+    return GetCaptionGlyphColor(bActive);
 }
 
 CQKVDockingPaneVisualStudio2005Theme::CQKVDockingPaneVisualStudio2005Theme()
@@ -1028,16 +1037,18 @@ void CQKVDockingPaneOffice2003Theme::DrawFloatingFrame(CDC* pDC, CQKVDockingPane
     pDC->RestoreDC(nSaved);
 
     CRect rcCaption(rc.left, rc.top, rc.right, rc.top + m_nCaptionHeight + 3);
-    const CQKVPaintManagerColorGradient& grc = pFrame->IsActive() ? m_clrActiveCaption : m_clrNormalCaption;
-    QKVGetDrawHelpers()->GradientFill(pDC, rcCaption, grc.clrLight.GetColor(), grc.clrDark.GetColor(), FALSE);
+    // The two corner pixels lie on the row below the strip.
     pDC->SetPixel(rcCaption.left, rcCaption.bottom, clrDark);
     pDC->SetPixel(rcCaption.right - 1, rcCaption.bottom, clrDark);
+    BOOL bActive = m_bHighlightActiveCaption && pFrame->IsActive();
+    const CQKVPaintManagerColorGradient& grc = bActive ? m_clrActiveCaption : m_clrNormalCaption;
+    CQKVBufferDC dcStrip(pDC->GetSafeHdc(), rcCaption);
+    QKVGetDrawHelpers()->GradientFill(&dcStrip, rcCaption, grc.clrLight.GetColor(), grc.clrDark.GetColor(), FALSE);
     rcCaption.DeflateRect(1, 0);
     CString strTitle;
     pFrame->GetWindowText(strTitle);
-    int nOldMode = pDC->SetBkMode(TRANSPARENT);
-    DrawCaptionPart(pDC, pFrame, rcCaption, strTitle, pFrame->IsActive(), FALSE);
-    pDC->SetBkMode(nOldMode);
+    dcStrip.SetBkMode(TRANSPARENT);
+    DrawCaptionPart(&dcStrip, pFrame, rcCaption, strTitle, bActive, FALSE);
 }
 
 // The inside of an Office 2003 caption, from the far end in: the buttons, then at the near end the dotted
@@ -1048,7 +1059,7 @@ void CQKVDockingPaneOffice2003Theme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBa
 {
     COLORREF clrText = GetCaptionTextColor(pPane, bActive);
     Trim(rc, 4, bVertical);
-    DrawCaptionButtons(pDC, pPane->GetCaptionButtons(), rc, clrText, 16, 0, bVertical);
+    DrawCaptionButtons(pDC, pPane->GetCaptionButtons(), rc, GetCaptionGlyphColor(bActive), 16, 0, bVertical);
     if (m_bDrawGripper)
     {
         // A column of dots at the start of the caption.
@@ -1307,9 +1318,8 @@ void CQKVDockingPaneWord2007Theme::DrawCaption(CDC* pDC, CQKVDockingPaneTabbedCo
 void CQKVDockingPaneWord2007Theme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc,
                                                    const CString& strTitle, BOOL bActive, BOOL bVertical)
 {
-    COLORREF clrText = GetCaptionTextColor(pPane, bActive);
-    DrawCaptionButtons(pDC, pPane->GetCaptionButtons(), rc, clrText, 16, 0, bVertical);
-    pDC->SetTextColor(clrText);
+    DrawCaptionButtons(pDC, pPane->GetCaptionButtons(), rc, GetCaptionGlyphColor(bActive), 16, 0, bVertical);
+    pDC->SetTextColor(GetCaptionTextColor(pPane, bActive));
     if (bVertical)
         rc.DeflateRect(1, 2, 0, 2);
     else
@@ -1318,34 +1328,36 @@ void CQKVDockingPaneWord2007Theme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase
     DrawCaptionText(pDC, strTitle, rc, bVertical, FALSE);
 }
 
-CQKVDockingPanePaintManager* CreateTheme(int nTheme)
+CQKVDockingPanePaintManager* CreateTheme(QKVDockingPaneTheme nTheme)
 {
     switch (nTheme)
     {
-    case 1:
+    case qkvPaneThemeOffice:
         return new CQKVDockingPaneOfficeTheme();
-    case 2:
+    case qkvPaneThemeOffice2003:
         return new CQKVDockingPaneOffice2003Theme();
-    case 7:
-        return new CQKVDockingPaneShortcutBar2003Theme();
-    case 10:
-        return new CQKVDockingPaneOffice2007Theme();
-    case 11:
-        return new CQKVDockingPaneWord2007Theme();
-    case 12:
-        return new CQKVDockingPaneOutlook2007Theme();
-    case 3:
+    case qkvPaneThemeNativeXP:
         return new CQKVDockingPaneNativeXPTheme();
-    case 4:
+    case qkvPaneThemeGrippered:
         return new CQKVDockingPaneGripperedTheme();
-    case 5:
+    case qkvPaneThemeVisio:
         return new CQKVDockingPaneVisioTheme();
-    case 6:
+    case qkvPaneThemeWhidbey:
         return new CQKVDockingPaneWhidbeyTheme();
-    case 8:
+    case qkvPaneThemeShortcutBar2003:
+        return new CQKVDockingPaneShortcutBar2003Theme();
+    case qkvPaneThemeExplorer:
         return new CQKVDockingPaneExplorerTheme();
-    case 9:
+    case qkvPaneThemeVisualStudio2005:
         return new CQKVDockingPaneVisualStudio2005Theme();
+    case qkvPaneThemeOffice2007:
+        return new CQKVDockingPaneOffice2007Theme();
+    case qkvPaneThemeWord2007:
+        return new CQKVDockingPaneWord2007Theme();
+    case qkvPaneThemeOutlook2007:
+        return new CQKVDockingPaneOutlook2007Theme();
+    case qkvPaneThemeDefault:
+        break;
     }
     return new CQKVDockingPaneDefaultTheme();
 }

@@ -30,6 +30,9 @@ public:
 protected:
     // The active, inactive or disabled caption text colour of a node.
     COLORREF GetCaptionTextColor(CQKVDockingPaneBase* pPane, BOOL bActive) const;
+    // The caption buttons' glyphs: the active or inactive text colour, also while the pane's client is
+    // disabled (the buttons still work); only a pane without actions greys them (DrawCaptionButtons).
+    COLORREF GetCaptionGlyphColor(BOOL bActive) const;
     // What most captions draw after their background: trimmed 2 at the far end, the buttons, then from the
     // offsets (4, 1) the icon and the text.
     void DrawCaptionContent(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc, const CString& strTitle,
@@ -210,5 +213,5 @@ public:
 };
 
 // The paint manager of a theme number (the default theme for numbers without a look of their own).
-CQKVDockingPanePaintManager* CreateTheme(int nTheme);
+CQKVDockingPanePaintManager* CreateTheme(QKVDockingPaneTheme nTheme);
 }

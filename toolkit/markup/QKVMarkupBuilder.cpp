@@ -11,6 +11,7 @@
 #include "markup/QKVMarkupUIElement.h"
 #include "markup/QKVMarkupValues.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cwchar>
 
@@ -40,6 +41,20 @@ BOOL EndsWith(LPCWSTR lpsz, size_t nLength, LPCWSTR lpszSuffix)
 {
     size_t nSuffix = wcslen(lpszSuffix);
     return nLength >= nSuffix && wcscmp(lpsz + nLength - nSuffix, lpszSuffix) == 0;
+}
+
+// How many logical levels the object and what lies below it take, counted no further than one past nLimit.
+int LogicalDepth(const CQKVMarkupObject* pObject, int nLimit)
+{
+    int nBelow = 0;
+    int nCount = nLimit > 0 ? pObject->GetLogicalChildrenCount() : 0;
+    for (int i = 0; i < nCount && nBelow < nLimit; i++)
+    {
+        const CQKVMarkupObject* pChild = pObject->GetLogicalChild(i);
+        if (pChild)
+            nBelow = std::max(nBelow, LogicalDepth(pChild, nLimit - 1));
+    }
+    return 1 + nBelow;
 }
 } // namespace
 
@@ -328,7 +343,7 @@ void CQKVMarkupBuilder::OnTagStart(LPCWSTR lpszTag)
     else
         FlushContent();
     if (m_arrOpen.GetSize() >= nMaxDepth)
-        ThrowBuilderException(L"Elements are nested more than %d levels deep", (int)nMaxDepth);
+        ThrowNestedTooDeep();
 
     CQKVMarkupObject* pObject = NULL;
     LPCWSTR lpszDot = wcschr(lpszTag, '.');
@@ -509,7 +524,10 @@ CQKVMarkupObject* CQKVMarkupBuilder::LookupResource(LPCWSTR lpszKey, int nLength
             pFound = QKVMarkupFindResource(static_cast<CQKVMarkupObjectProperty*>(pOpen)->GetCollectedValue(), pKey);
     }
     if (pFound)
+    {
+        CheckElementResource(pFound, pKey, lpszKey, nLength);
         pFound->AddRef();
+    }
     else if (pKey->IsKindOf(CQKVMarkupColorKey::GetMarkupType()))
         pFound = GetSystemColorForm(static_cast<CQKVMarkupColorKey*>(pKey)->GetIndex(), formColor);
     else if (pKey->IsKindOf(CQKVMarkupBrushKey::GetMarkupType()))
@@ -521,6 +539,30 @@ CQKVMarkupObject* CQKVMarkupBuilder::LookupResource(LPCWSTR lpszKey, int nLength
     m_arrHandover.RemoveAt(m_arrHandover.GetSize() - 1);
     pKey->Release();
     return pFound;
+}
+
+// An element has one logical parent: one found among the resources is given out only while the dictionary
+// holding it is its parent (the reference that takes it becomes the new one), so that no element is placed
+// twice and none becomes its own ancestor. What it brings along must also fit within the nesting limit from
+// where it is placed, since every walk of the tree recurses once per level.
+void CQKVMarkupBuilder::CheckElementResource(CQKVMarkupObject* pFound, CQKVMarkupObject* pKey, LPCWSTR lpszKey,
+                                             int nLength)
+{
+    if (!pFound->IsKindOf(CQKVMarkupInputElement::GetMarkupType()))
+        return;
+    CQKVMarkupObject* pHolder = pFound->GetLogicalParent();
+    if (pHolder == NULL || !pHolder->IsKindOf(CQKVMarkupResourceDictionary::GetMarkupType()) ||
+        static_cast<CQKVMarkupResourceDictionary*>(pHolder)->Lookup(pKey) != pFound)
+        ThrowBuilderException(L"Resource '%ls' is an element that already has a parent",
+                              (LPCWSTR)ShownText(lpszKey, nLength));
+    int nRoom = nMaxDepth - (int)m_arrOpen.GetSize();
+    if (LogicalDepth(pFound, nRoom) > nRoom)
+        ThrowNestedTooDeep();
+}
+
+void AFX_CDECL CQKVMarkupBuilder::ThrowNestedTooDeep()
+{
+    ThrowBuilderException(L"Elements are nested more than %d levels deep", (int)nMaxDepth);
 }
 
 // A system colour in one of its markup forms (colour, brush, colour key or brush key), made on first use

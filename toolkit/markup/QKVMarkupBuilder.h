@@ -6,7 +6,9 @@
 //
 // The first error ends the build; everything built so far is released and the error text reads
 // "message. Line l, position p" (both counted from 1). Elements may nest 256 deep: every tree walk
-// recurses once per level, so deeper text is refused rather than let overflow the stack.
+// recurses once per level, so deeper text is refused rather than let overflow the stack. An element has
+// one logical parent: a resource that is an element is given out once, and what it brings along counts
+// towards the nesting where it is placed.
 //
 // It also serves the objects it builds: converting attribute values to a property's type and reporting
 // what an object rejects through one exception class. The three small object classes the builder works
@@ -86,6 +88,10 @@ protected:
     // reference), or NULL. nDepth counts the extensions open around it, this one included.
     CQKVMarkupObject* EvaluateMarkupExtension(LPCWSTR lpszText, int nLength, int nDepth);
     CQKVMarkupObject* LookupResource(LPCWSTR lpszKey, int nLength, int nDepth);
+    // Refuses an element found under the key (text lpszKey) that already has a place, or that would nest
+    // deeper than nMaxDepth where it goes.
+    void CheckElementResource(CQKVMarkupObject* pFound, CQKVMarkupObject* pKey, LPCWSTR lpszKey, int nLength);
+    [[noreturn]] static void AFX_CDECL ThrowNestedTooDeep();
     CQKVMarkupObject* GetSystemColorObject(LPCWSTR lpszMember);
     // Objects the build must release when it fails: the open objects, and what is being handed over.
     CQKVMarkupObject* GetCurrentObject() const;

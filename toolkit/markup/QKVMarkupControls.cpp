@@ -457,6 +457,12 @@ void CQKVMarkupRadioButton::OnToggle()
 
 void CQKVMarkupRadioButton::OnChecked(CQKVMarkupRoutedEventArgs* pArgs)
 {
+    UncheckSiblings();
+    CQKVMarkupToggleButton::OnChecked(pArgs);
+}
+
+void CQKVMarkupRadioButton::UncheckSiblings()
+{
     CQKVMarkupVisual* pParent = GetVisualParent();
     for (int i = 0; pParent && i < pParent->GetVisualChildrenCount(); i++)
     {
@@ -464,7 +470,6 @@ void CQKVMarkupRadioButton::OnChecked(CQKVMarkupRoutedEventArgs* pArgs)
         if (pSibling && pSibling != this && pSibling->GetChecked() != stateUnchecked)
             pSibling->SetValue(m_pIsCheckedProperty, QKVMarkupCreateEnumValue(stateUnchecked));
     }
-    CQKVMarkupToggleButton::OnChecked(pArgs);
 }
 
 SIZE CQKVMarkupBoxedToggleButton::MeasureOverride(CQKVMarkupDrawingContext* pDC, int cxAvailable, int cyAvailable)

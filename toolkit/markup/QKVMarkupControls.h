@@ -147,4 +147,6 @@ public:
 
 protected:
     virtual BOOL IsRadio() const override { return TRUE; }
+    // The group is every radio button directly inside one parent: all but this one become unchecked.
+    void UncheckSiblings();
 };

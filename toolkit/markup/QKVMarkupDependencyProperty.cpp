@@ -273,11 +273,9 @@ BOOL CQKVMarkupObject::SetValue(CQKVMarkupDependencyProperty* pProperty, CQKVMar
             p->Release();
     });
 
-    if (m_pProperties == NULL || !m_pProperties->Set(pProperty, pValue))
-    {
-        // No store (clearing what was never set) or no slot for the property here: nothing to tell.
-        return pValue == NULL && m_pProperties == NULL;
-    }
+    // No store (clearing what was never set) or no slot for the property here leaves the store as it is,
+    // but the value read before and after (a default, an ancestor's) is told all the same.
+    BOOL bStored = m_pProperties != NULL && m_pProperties->Set(pProperty, pValue);
 
     CQKVMarkupObject* pNewValue = GetValue(pProperty);
     if (pOldValue || pNewValue)
@@ -286,7 +284,7 @@ BOOL CQKVMarkupObject::SetValue(CQKVMarkupDependencyProperty* pProperty, CQKVMar
         if (pProperty->GetFlags() & qkvMarkupPropertyInherits)
             NotifyInheritedChange(pProperty, pOldValue, pNewValue);
     }
-    return TRUE;
+    return bStored || (pValue == NULL && m_pProperties == NULL);
 }
 
 void CQKVMarkupObject::NotifyInheritedChange(CQKVMarkupDependencyProperty* pProperty, CQKVMarkupObject* pOldValue,

@@ -85,14 +85,7 @@ private:
     HGDIOBJ m_hOldBrush;
 };
 
-// One stop of a gradient as the fill reads it.
-struct CGradientEntry
-{
-    DWORD dwPixel;   // 0x00RRGGBB, as a 32-bit DIB stores it
-    double dOffset;
-    int nIndex;
-    double dDelta;   // the offset minus the previous entry's
-};
+typedef CQKVMarkupDeviceContext::CGradientEntry CGradientEntry;
 
 DWORD PixelOf(DWORD clr)
 {
@@ -113,18 +106,18 @@ DWORD Mix(DWORD dw1, DWORD dw2, double f)
 DWORD GradientPixel(const std::vector<CGradientEntry>& entries, double p)
 {
     if (p <= entries.front().dOffset)
-        return entries.front().dwPixel;
+        return entries.front().dwColor;
     if (p >= entries.back().dOffset)
-        return entries.back().dwPixel;
+        return entries.back().dwColor;
     for (size_t k = 1; k < entries.size(); k++)
     {
         if (p < entries[k].dOffset && entries[k].dDelta != 0)
         {
             double f = (entries[k].dOffset - p) / entries[k].dDelta;
-            return Mix(entries[k - 1].dwPixel, entries[k].dwPixel, f);
+            return Mix(entries[k - 1].dwColor, entries[k].dwColor, f);
         }
     }
-    return entries.back().dwPixel;
+    return entries.back().dwColor;
 }
 } // namespace
 
@@ -180,23 +173,25 @@ void CQKVMarkupDeviceContext::SetTextColor(CQKVMarkupBrush* pBrush)
     ::SetTextColor(m_hdcOutput, pBrush ? pBrush->GetColor() : RGB(0, 0, 0));
 }
 
-void CQKVMarkupDeviceContext::SetTextFont(CQKVMarkupFont* pFont)
+HGDIOBJ CQKVMarkupDeviceContext::SelectFontHandle(HFONT hFont)
 {
     HDC hdcAttribute = m_hdcAttribute ? m_hdcAttribute : m_hdcOutput;
+    if (m_hdcOutput != hdcAttribute)
+        ::SelectObject(m_hdcOutput, hFont);
+    return ::SelectObject(hdcAttribute, hFont);
+}
+
+void CQKVMarkupDeviceContext::SetTextFont(CQKVMarkupFont* pFont)
+{
     if (pFont)
     {
-        HFONT hFont = pFont->GetHandle();
-        if (m_hdcOutput != hdcAttribute)
-            ::SelectObject(m_hdcOutput, hFont);
-        HGDIOBJ hOld = ::SelectObject(hdcAttribute, hFont);
+        HGDIOBJ hOld = SelectFontHandle(pFont->GetHandle());
         if (m_hSavedFont == NULL)
             m_hSavedFont = hOld;
     }
     else if (m_hSavedFont)
     {
-        if (m_hdcOutput != hdcAttribute)
-            ::SelectObject(m_hdcOutput, m_hSavedFont);
-        ::SelectObject(hdcAttribute, m_hSavedFont);
+        SelectFontHandle((HFONT)m_hSavedFont);
         m_hSavedFont = NULL;
     }
 }
@@ -360,6 +355,11 @@ void CQKVMarkupDeviceContext::FillRectangle(int nLeft, int nTop, int nRight, int
         FillLinearGradient(nLeft, nTop, nRight, nBottom, pBrush);
 }
 
+bool CQKVMarkupDeviceContext::CompareGradientStops(const CGradientEntry& a, const CGradientEntry& b)
+{
+    return a.dOffset != b.dOffset ? a.dOffset < b.dOffset : a.nIndex < b.nIndex;
+}
+
 // Fills a rectangle with a linear gradient of any number of stops along any direction, computed per pixel
 // into a bitmap of the visible part only and copied out in one blit. A single stop fills solid.
 void CQKVMarkupDeviceContext::FillLinearGradient(int nLeft, int nTop, int nRight, int nBottom,
@@ -407,9 +407,7 @@ void CQKVMarkupDeviceContext::FillLinearGradient(int nLeft, int nTop, int nRight
         CQKVMarkupGradientStop* pStop = pStops->GetItem(i);
         entries[i] = {PixelOf(pStop->GetColor()), pStop->GetOffset(), i, 0};
     }
-    std::sort(entries.begin(), entries.end(), [](const CGradientEntry& a, const CGradientEntry& b) {
-        return a.dOffset != b.dOffset ? a.dOffset < b.dOffset : a.nIndex < b.nIndex;
-    });
+    std::sort(entries.begin(), entries.end(), CompareGradientStops);
     for (size_t k = 1; k < entries.size(); k++)
         entries[k].dDelta = entries[k].dOffset - entries[k - 1].dOffset;
 

@@ -95,6 +95,17 @@ public:
     HDC GetOutputDC() const { return m_hdcOutput; }
     HDC GetAttributeDC() const { return m_hdcAttribute; }
 
+    // One stop of a gradient as the fills read it (this one and the GDI+ one).
+    struct CGradientEntry
+    {
+        DWORD dwColor;   // as the fill wants it: 0x00RRGGBB for a 32-bit DIB, 0xAARRGGBB for GDI+
+        double dOffset;
+        int nIndex;      // in the brush's stop collection
+        double dDelta;   // the offset minus the previous entry's
+    };
+    // The order of the stop table: offset ascending, equal offsets by index.
+    static bool CompareGradientStops(const CGradientEntry& a, const CGradientEntry& b);
+
 protected:
     void FillSolid(int nLeft, int nTop, int nRight, int nBottom, COLORREF clr);
     void FillLinearGradient(int nLeft, int nTop, int nRight, int nBottom, CQKVMarkupBrush* pBrush);
@@ -108,4 +119,9 @@ protected:
     SIZE m_szWindowExt;
     SIZE m_szViewportExt;
     HGDIOBJ m_hSavedFont;
+
+private:
+    // Selects the font into the output DC, when that is not the attribute DC, and into the attribute DC;
+    // answers what the attribute DC had selected before.
+    HGDIOBJ SelectFontHandle(HFONT hFont);
 };

@@ -288,7 +288,7 @@ CQKVMarkupGdiPlusDeviceContext::CQKVMarkupGdiPlusDeviceContext(HDC hdcOutput, HD
       m_bOnDC(FALSE), m_layer{}, m_ptLayerOrg{0, 0}, m_ptOrigin{0, 0}, m_bOriginKnown(FALSE), m_rcClip{0, 0, 0, 0},
       m_bClipKnown(FALSE), m_bClipRectsKnown(FALSE), m_hSection(NULL), m_bSectionTopDown(FALSE), m_rcPending{0, 0, 0, 0}, m_nPendingRects(0), m_rcTouched{0, 0, 0, 0}, m_ptMoved{0, 0}, m_ptApplied{0, 0},
       m_nSmoothing(-1), m_nPixelOffset(-1), m_pScratchGraphics(NULL), m_ptScratchApplied{INT_MIN, INT_MIN},
-      m_nScratchSmoothing(-1), m_nScratchPixelOffset(-1)
+      m_nScratchSmoothing(-1), m_nScratchPixelOffset(-1), m_nDCsOut(0)
 {
 }
 
@@ -339,7 +339,15 @@ HDC CQKVMarkupGdiPlusDeviceContext::GetDC()
     m_hSection = NULL;
     if (!IsLayered())
         DropGraphics();
+    m_nDCsOut++;
     return CQKVMarkupDeviceContext::GetDC();
+}
+
+void CQKVMarkupGdiPlusDeviceContext::ReleaseDC(HDC hDC)
+{
+    if (m_nDCsOut > 0)
+        m_nDCsOut--;
+    CQKVMarkupDeviceContext::ReleaseDC(hDC);
 }
 
 void CQKVMarkupGdiPlusDeviceContext::DrawString(LPCWSTR lpszText, int nCount, LPCRECT lpRect, const int* pnDx)
@@ -487,7 +495,14 @@ BOOL CQKVMarkupGdiPlusDeviceContext::BeginShape(const RECT& rcBounds, QKVGpGraph
 
 void CQKVMarkupGdiPlusDeviceContext::EndShape()
 {
-    // Shapes in the layer wait for the next blend.
+    // Shapes in the layer wait for the next blend, unless the DC is out: its holder may draw over the
+    // shape next (a button's edges over its background), and may move the DC's origin or clip it.
+    if (m_nDCsOut > 0 && IsLayered())
+    {
+        Flush();
+        m_bOriginKnown = m_bClipKnown = m_bClipRectsKnown = FALSE;
+        m_hSection = NULL;
+    }
 }
 
 void CQKVMarkupGdiPlusDeviceContext::SetModes(int nSmoothing, int nPixelOffset)
@@ -778,18 +793,10 @@ QKVGpBrush* CQKVMarkupGdiPlusDeviceContext::CreateGdiPlusBrush(CQKVMarkupBrush* 
     int nStops = pStops ? pStops->GetCount() : 0;
     if (nStops == 0)
         return NULL;
-    struct CStop
-    {
-        DWORD clr;
-        double dOffset;
-        int nIndex;
-    };
-    std::vector<CStop> stops((size_t)nStops);
+    std::vector<CGradientEntry> stops((size_t)nStops);
     for (int i = 0; i < nStops; i++)
-        stops[i] = {ToArgb(pStops->GetItem(i)->GetColor()), pStops->GetItem(i)->GetOffset(), i};
-    std::sort(stops.begin(), stops.end(), [](const CStop& a, const CStop& b) {
-        return a.dOffset != b.dOffset ? a.dOffset < b.dOffset : a.nIndex < b.nIndex;
-    });
+        stops[i] = {ToArgb(pStops->GetItem(i)->GetColor()), pStops->GetItem(i)->GetOffset(), i, 0};
+    std::sort(stops.begin(), stops.end(), CompareGradientStops);
     CQKVMarkupPoint* pStart = pGradient->GetStartPoint();
     CQKVMarkupPoint* pEnd = pGradient->GetEndPoint();
     float w = (float)rc.right - (float)rc.left, h = (float)rc.bottom - (float)rc.top;
@@ -797,7 +804,7 @@ QKVGpBrush* CQKVMarkupGdiPlusDeviceContext::CreateGdiPlusBrush(CQKVMarkupBrush* 
                          (float)rc.top + h * (float)(pStart ? pStart->y : 0.0)};
     QKV_GP_POINTF pt2 = {(float)rc.left + w * (float)(pEnd ? pEnd->x : 1.0),
                          (float)rc.top + h * (float)(pEnd ? pEnd->y : 1.0)};
-    if (m_pLoader->CreateLineBrush(&pt1, &pt2, stops.front().clr, stops.back().clr, c_nWrapTileFlipXY, &pResult) != 0)
+    if (m_pLoader->CreateLineBrush(&pt1, &pt2, stops.front().dwColor, stops.back().dwColor, c_nWrapTileFlipXY, &pResult) != 0)
         return NULL;
     // Two stops at the ends are the brush's own two colours: the same pixels, filled faster without a blend.
     if (nStops == 2 && stops.front().dOffset == 0 && stops.back().dOffset == 1)
@@ -805,14 +812,14 @@ QKVGpBrush* CQKVMarkupGdiPlusDeviceContext::CreateGdiPlusBrush(CQKVMarkupBrush* 
     // Flat in the first colour before the first stop and in the last after the last.
     std::vector<DWORD> colors;
     std::vector<float> positions;
-    colors.push_back(stops.front().clr);
+    colors.push_back(stops.front().dwColor);
     positions.push_back(0.0f);
-    for (const CStop& stop : stops)
+    for (const CGradientEntry& stop : stops)
     {
-        colors.push_back(stop.clr);
+        colors.push_back(stop.dwColor);
         positions.push_back((float)stop.dOffset);
     }
-    colors.push_back(stops.back().clr);
+    colors.push_back(stops.back().dwColor);
     positions.push_back(1.0f);
     m_pLoader->SetLinePresetBlend(pResult, colors.data(), positions.data(), (int)colors.size());
     return pResult;

@@ -154,7 +154,7 @@ CQKVMarkupGdiPlusLoader* AFX_CDECL QKVGetMarkupGdiPlusLoader();
 // shape against 0.05-0.1 ms on a bitmap). Shapes gather in the layer and are blended together
 // (premultiplied source-over composes): before the clip region changes, before GDI draws over them (text,
 // opaque rectangles, the DC handed out), before a translucent shape over them (blending it in the layer
-// would round differently) and at the end of the paint. A shape drawn a second time the same way, moved by
+// would round differently) and at the end of the paint; while the DC is handed out, each at once. A shape drawn a second time the same way, moved by
 // whole pixels to where the same floating-point steps give the same pixels, is drawn on its own into a
 // scratch layer and its pixels kept with the layer; from then on it is copied, not drawn.
 class CQKVMarkupGdiPlusDeviceContext : public CQKVMarkupDeviceContext
@@ -166,7 +166,10 @@ public:
     virtual void OffsetViewportOrg(POINT pt) override;
     virtual void IntersectClipRect(LPCRECT lpRect) override;
     virtual void RestoreClipRegion(HRGN hRgn) override;
+    // While the DC is handed out, its holder draws on it between shapes: each shape is blended as soon as
+    // it is drawn, so that everything lands in the order it was asked for.
     virtual HDC GetDC() override;
+    virtual void ReleaseDC(HDC hDC) override;
 
     virtual void DrawEllipse(int nLeft, int nTop, int nRight, int nBottom, int nThickness, CQKVMarkupBrush* pStroke,
                              CQKVMarkupBrush* pFill) override;
@@ -263,4 +266,5 @@ protected:
     POINT m_ptScratchApplied;
     int m_nScratchSmoothing;
     int m_nScratchPixelOffset;
+    int m_nDCsOut;   // GetDC calls not yet matched by ReleaseDC
 };

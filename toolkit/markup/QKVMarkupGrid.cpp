@@ -53,8 +53,9 @@ CQKVMarkupObject* CQKVMarkupGridLength::ConvertFrom(CQKVMarkupBuilder*, CQKVMark
         nUnit = unitStar;
         strNumber = strNumber.Left(nLength - 1);
     }
+    // A negative weight could bring the stars' weight sum to 0; a negative pixel length lays out as 0.
     double dValue = 0;
-    if (!QKVMarkupParseNumber(strNumber, &dValue) || dValue < 0)
+    if (!QKVMarkupParseNumber(strNumber, &dValue) || (dValue < 0 && nUnit == unitStar))
         return NULL;
     return new CQKVMarkupGridLength(dValue, nUnit);
 }

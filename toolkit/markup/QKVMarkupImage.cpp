@@ -97,7 +97,7 @@ BOOL AFX_CDECL CQKVMarkupImage::IsLocalFilePath(LPCWSTR lpszPath)
     return nType == DRIVE_FIXED || nType == DRIVE_REMOVABLE || nType == DRIVE_CDROM || nType == DRIVE_RAMDISK;
 }
 
-CQKVMarkupImage::CQKVMarkupImage() : m_pImageManager(NULL), m_pImage(NULL), m_nLoadedWidth(0)
+CQKVMarkupImage::CQKVMarkupImage() : m_pImageManager(NULL), m_pImage(NULL)
 {
 }
 
@@ -117,20 +117,15 @@ void CQKVMarkupImage::ReleaseImage()
 }
 
 // Loads the picture the Source names, at the width asked: a local file (never a share or device, since
-// markup may come with outside data) or an icon from the image manager. A picture not found is looked
-// for again at the next measure.
+// markup may come with outside data) or an icon from the image manager. Every measure reads it again, so
+// a file changed on disk or an icon replaced or registered later shows; the layout cache keeps measures
+// from repeating while the size stays.
 void CQKVMarkupImage::LoadSource(int nWidth)
 {
     LPCWSTR lpszSource = QKVMarkupGetString(GetValue(m_pSourceProperty));
     if (lpszSource == NULL)
         return;
-    // Only a picture found is kept: one named before it exists (an icon registered later) is looked for
-    // again at the next measure.
-    if (m_pImage != NULL && m_nLoadedWidth == nWidth && m_strLoadedSource == lpszSource)
-        return;
     ReleaseImage();
-    m_nLoadedWidth = nWidth;
-    m_strLoadedSource = lpszSource;
 
     if (wcsncmp(lpszSource, L"file://", 7) == 0)
     {

@@ -13,8 +13,8 @@ public:
     CQKVMarkupImage();
 
     // Loads what "Source" names at the wanted width: "file://" and a local drive path, "res://" and
-    // "#id" or a resource name, or a command id of the image manager. The picture is kept for the same
-    // source and width, so measures do not read it again.
+    // "#id" or a resource name, or a command id of the image manager. Each call reads the picture again
+    // (a changed file shows at the next measure).
     void LoadSource(int nWidth);
     // The size the picture takes in the space, by "Stretch"; 0 by 0 without one.
     SIZE ComputeSize(int cxAvailable, int cyAvailable) const;
@@ -38,6 +38,4 @@ protected:
 
     CQKVImageManager* m_pImageManager;
     CQKVImageManagerIcon* m_pImage;
-    CString m_strLoadedSource;
-    int m_nLoadedWidth;
 };

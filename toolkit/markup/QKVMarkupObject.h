@@ -99,7 +99,8 @@ public:
     CQKVMarkupObject* FindValueOwner(CQKVMarkupDependencyProperty* pProperty) const;
     // Stores a local value, taking over the caller's reference (NULL clears it). Answers FALSE, and
     // takes nothing, for a NULL property, a value of the wrong type, or a property without a slot here.
-    // Notifies the change even when the new value equals the old one.
+    // Tells the change (the values read before and after) even when they are equal, and also where
+    // nothing could be stored, unless both are NULL.
     BOOL SetValue(CQKVMarkupDependencyProperty* pProperty, CQKVMarkupObject* pValue);
     // SetValue for constructors and registration code, which may run before the first context
     // registered the properties: the class's properties are registered first when the property is not

@@ -8,10 +8,10 @@
 class CQKVMarkupBrush;
 class CQKVMarkupThickness;
 
-// The children of a panel: UI elements only. Every change re-measures the panel that owns it.
+// The children of a panel: UI elements only. Every change re-measures the panel that owns it. It has no
+// type record of its own: it reports the collection's.
 class CQKVMarkupUIElementCollection : public CQKVMarkupCollection
 {
-    DECLARE_MARKUPCLASS(CQKVMarkupUIElementCollection)
 public:
     CQKVMarkupUIElementCollection();
     CQKVMarkupUIElement* GetItem(int nIndex) const

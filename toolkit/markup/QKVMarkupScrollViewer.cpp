@@ -508,19 +508,14 @@ void CQKVMarkupScrollBar::OnRender(CQKVMarkupDrawingContext* pDC)
         ::SetRect(&rcTrack, info.nAcrossStart, info.nArrow1End, info.nAcrossEnd, info.nArrow2Start);
     else
         ::SetRect(&rcTrack, info.nArrow1End, info.nAcrossStart, info.nArrow2Start, info.nAcrossEnd);
+    // Without a thumb, the thumb is an empty place at its start (kept on the track): the page areas meet there.
     RECT rcBefore = rcTrack, rcThumb = rcTrack, rcAfter = rcTrack;
-    if (bThumb)
-    {
-        RECT rcThumbPart = GetPartRect(qkvMarkupHitThumb);
-        rcThumb = rcThumbPart;
-        (bVertical ? rcBefore.bottom : rcBefore.right) = bVertical ? rcThumb.top : rcThumb.left;
-        (bVertical ? rcAfter.top : rcAfter.left) = bVertical ? rcThumb.bottom : rcThumb.right;
-    }
-    else
-    {
-        ::SetRectEmpty(&rcThumb);
-        ::SetRectEmpty(&rcAfter);
-    }
+    int nThumbStart = bThumb ? info.nThumbStart : std::min(std::max(info.nThumbStart, info.nArrow1End), info.nArrow2Start);
+    int nThumbEnd = bThumb ? info.nThumbEnd : nThumbStart;
+    (bVertical ? rcThumb.top : rcThumb.left) = nThumbStart;
+    (bVertical ? rcThumb.bottom : rcThumb.right) = nThumbEnd;
+    (bVertical ? rcBefore.bottom : rcBefore.right) = nThumbStart;
+    (bVertical ? rcAfter.top : rcAfter.left) = nThumbEnd;
 
     HDC hDC = pDC->GetDC();
     m_theme.OpenThemeData(NULL, L"SCROLLBAR");

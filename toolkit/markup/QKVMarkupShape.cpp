@@ -28,10 +28,17 @@ CQKVMarkupDependencyProperty* CQKVMarkupPath::m_pDataProperty = NULL;
 namespace
 {
 CQKVMarkupDependencyProperty* RegisterWithFlags(LPCWSTR lpszName, CQKVMarkupType* pPropertyType,
-                                                CQKVMarkupType* pOwnerType, int nFlags)
+                                                CQKVMarkupType* pOwnerType, int nFlags,
+                                                CQKVMarkupObject* pDefault = NULL)
 {
     return CQKVMarkupDependencyProperty::Register(lpszName, pPropertyType, pOwnerType,
-                                                  new CQKVMarkupPropertyMetadata(NULL, nFlags));
+                                                  new CQKVMarkupPropertyMetadata(pDefault, nFlags));
+}
+
+// The corner radii and line ends are 0 when unset, also for a trigger comparing them.
+CQKVMarkupDependencyProperty* RegisterInt0(LPCWSTR lpszName, CQKVMarkupType* pOwnerType, int nFlags)
+{
+    return RegisterWithFlags(lpszName, CQKVMarkupInt::GetMarkupType(), pOwnerType, nFlags, new CQKVMarkupInt(0));
 }
 } // namespace
 
@@ -63,18 +70,16 @@ void AFX_CDECL CQKVMarkupPolyline::RegisterMarkupClass()
 
 void AFX_CDECL CQKVMarkupRectangle::RegisterMarkupClass()
 {
-    m_pRadiusXProperty =
-        RegisterWithFlags(L"RadiusX", CQKVMarkupInt::GetMarkupType(), GetMarkupType(), qkvMarkupPropertyAffectsRender);
-    m_pRadiusYProperty =
-        RegisterWithFlags(L"RadiusY", CQKVMarkupInt::GetMarkupType(), GetMarkupType(), qkvMarkupPropertyAffectsRender);
+    m_pRadiusXProperty = RegisterInt0(L"RadiusX", GetMarkupType(), qkvMarkupPropertyAffectsRender);
+    m_pRadiusYProperty = RegisterInt0(L"RadiusY", GetMarkupType(), qkvMarkupPropertyAffectsRender);
 }
 
 void AFX_CDECL CQKVMarkupLine::RegisterMarkupClass()
 {
-    m_pX1Property = RegisterWithFlags(L"X1", CQKVMarkupInt::GetMarkupType(), GetMarkupType(), qkvMarkupPropertyAffectsMeasure);
-    m_pY1Property = RegisterWithFlags(L"Y1", CQKVMarkupInt::GetMarkupType(), GetMarkupType(), qkvMarkupPropertyAffectsMeasure);
-    m_pX2Property = RegisterWithFlags(L"X2", CQKVMarkupInt::GetMarkupType(), GetMarkupType(), qkvMarkupPropertyAffectsMeasure);
-    m_pY2Property = RegisterWithFlags(L"Y2", CQKVMarkupInt::GetMarkupType(), GetMarkupType(), qkvMarkupPropertyAffectsMeasure);
+    m_pX1Property = RegisterInt0(L"X1", GetMarkupType(), qkvMarkupPropertyAffectsMeasure);
+    m_pY1Property = RegisterInt0(L"Y1", GetMarkupType(), qkvMarkupPropertyAffectsMeasure);
+    m_pX2Property = RegisterInt0(L"X2", GetMarkupType(), qkvMarkupPropertyAffectsMeasure);
+    m_pY2Property = RegisterInt0(L"Y2", GetMarkupType(), qkvMarkupPropertyAffectsMeasure);
 }
 
 void AFX_CDECL CQKVMarkupPath::RegisterMarkupClass()

@@ -296,9 +296,13 @@ void AFX_CDECL CQKVMarkupStyle::ResolveSetter(CQKVMarkupBuilder* pBuilder, CQKVM
     if (!pValue->IsKindOf(pDependencyProperty->GetPropertyType()))
     {
         CQKVMarkupBuilder builder;
-        CQKVMarkupObject* pConverted = (pBuilder ? pBuilder : &builder)->ConvertValue(pDependencyProperty, pValue);
-        pSetter->SetValue(CQKVMarkupSetter::m_pValueProperty, pConverted);
+        pValue = (pBuilder ? pBuilder : &builder)->ConvertValue(pDependencyProperty, pValue);
+        pSetter->SetValue(CQKVMarkupSetter::m_pValueProperty, pValue);
     }
+    // A style serves every element it styles, and an element has one parent (text for "Content" becomes a
+    // text block, which is an element too).
+    if (pValue->IsKindOf(CQKVMarkupInputElement::GetMarkupType()))
+        CQKVMarkupBuilder::ThrowBuilderException(L"A Setter value cannot be an element");
 }
 
 void CQKVMarkupStyle::SetContentObject(CQKVMarkupBuilder* pBuilder, CQKVMarkupObject* pContent)

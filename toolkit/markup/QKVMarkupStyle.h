@@ -134,7 +134,7 @@ public:
 
     // Resolves the "Property" name of a setter or trigger for the style's target type and converts its
     // "Value" to the property's type. Raises the builder's exception for a missing or unknown property
-    // or value.
+    // or value, and for a value that is an element (which would need one parent per styled element).
     static void AFX_CDECL ResolveSetter(CQKVMarkupBuilder* pBuilder, CQKVMarkupStyle* pStyle,
                                         CQKVMarkupObject* pSetter);
 

@@ -148,7 +148,7 @@ CQKVMarkupInputElement* CQKVMarkupVisual::InputHitTest(int x, int y)
 // ---------------------------------------------------------------------------------------------
 // UI element
 
-void AFX_CDECL CQKVMarkupUIElement::RegisterMarkupClass()
+void AFX_CDECL CQKVMarkupUIElement::RegisterProperties()
 {
     m_pClipToBoundsProperty =
         CQKVMarkupDependencyProperty::Register(L"ClipToBounds", CQKVMarkupBool::GetMarkupType(), GetMarkupType());

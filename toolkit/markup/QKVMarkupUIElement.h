@@ -94,7 +94,8 @@ public:
     // be NULL): measure, arrange, then the visual.
     static void AFX_CDECL InvalidateByFlags(CQKVMarkupUIElement* pElement, int nFlags);
 
-    static void AFX_CDECL RegisterMarkupClass();
+    // Registers the four properties below (its type record names it in place of RegisterMarkupClass).
+    static void AFX_CDECL RegisterProperties();
     static CQKVMarkupDependencyProperty* m_pClipToBoundsProperty;
     static CQKVMarkupDependencyProperty* m_pVisibilityProperty;
     static CQKVMarkupDependencyProperty* m_pFocusableProperty;

@@ -779,13 +779,13 @@ BOOL CQKVRibbonBar::PreviewSysKey(UINT nChar)
 BOOL CQKVRibbonBar::ProcessSpecialKey(int key)
 {
     CQKVCommandBars* pCommandBars = GetCommandBars();
-    if (key == qkvSpecialKeyEscape && pCommandBars && pCommandBars->GetKeyboardTipsBar() == this &&
+    if (key == SpecialKeyEscape && pCommandBars && pCommandBars->GetKeyboardTipsBar() == this &&
         pCommandBars->GetKeyboardTipsLevel() > 1)
     {
         CQKVRibbonKeyboardTips::Show(this, pCommandBars->GetKeyboardTipsLevel() - 1);
         return TRUE;
     }
-    if (key != qkvSpecialKeyEscape)
+    if (key != SpecialKeyEscape)
         HideKeyboardTips();
     if (ProcessNavigationKey(key))
         return TRUE;

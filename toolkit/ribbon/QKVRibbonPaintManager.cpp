@@ -60,7 +60,7 @@ BOOL AFXAPI IsRectInRibbonCaption(CQKVCommandBar* pBar, LPCRECT lpRect)
     return rc.IntersectRect(pRibbonBar->GetCaptionRect(), lpRect);
 }
 
-BOOL AFXAPI IsControlInRibbonCaption(CQKVControl* pControl)
+BOOL AFXAPI IsControlInRibbonCaption(const CQKVControl* pControl)
 {
     if (!pControl)
         return FALSE;
@@ -156,7 +156,8 @@ CQKVRibbonPaintManager::~CQKVRibbonPaintManager()
 void CQKVRibbonPaintManager::Register()
 {
     CQKVPaintManager::SetRibbonPaintManagerCreator(&CQKVRibbonPaintManager::Create);
-    CQKVPaintManager::SetControlOnGlassTest([](CQKVControl* pControl) { return IsControlInRibbonCaption(pControl); });
+    CQKVPaintManager::SetControlOnGlassTest([](const CQKVControl* pControl)
+                                            { return IsControlInRibbonCaption(pControl); });
 }
 
 CQKVRibbonPaintManagerBase* CQKVRibbonPaintManager::Create(CQKVPaintManager* pOwner, int nKind)
@@ -790,7 +791,7 @@ void CQKVRibbonPaintManager::DrawSystemButtonImage(CDC* pDC, CQKVControl* pContr
                                                    CPoint pt)
 {
     // In a caption on glass the icon is blended, so that it keeps its alpha there.
-    pIcon->m_bDrawComposited = CQKVPaintManager::IsControlOnGlass(pControl);
+    pIcon->m_bDrawComposited = pControl->IsInRibbonCaption();
     pIcon->Draw(pDC, pt, pIcon->GetIconForState(SystemButtonState(pControl)), pIcon->GetWidth(), pIcon->GetHeight());
     pIcon->m_bDrawComposited = FALSE;
 }
@@ -928,7 +929,7 @@ BOOL CQKVRibbonPaintManager::DrawGroupedSplitButtonFrame(CDC* pDC, CQKVControl* 
     // The joined segments have an idle look of their own before the states of the free-standing images.
     int r = CQKVRibbonTheme::GetSplitCommandState(S, P, E, C, U) + 1;
     int w = CQKVRibbonTheme::GetSplitDropDownState(S, P, E, C, U) + 1;
-    BOOL bGlass = CQKVPaintManager::IsControlOnGlass(pControl);
+    BOOL bGlass = pControl->IsInRibbonCaption();
     pCommand->DrawImageTransparentAlpha(pDC, rcCommand, pCommand->GetSourceRect(r, 7), CRect(2, 2, 2, 2), kKeyColor,
                                         bGlass);
     pDropDown->DrawImageTransparentAlpha(pDC, rcDropDown, pDropDown->GetSourceRect(w, 6), CRect(2, 2, 2, 2),

@@ -149,4 +149,4 @@ CString AFXAPI GetContextColorName(int nColor);
 CString AFXAPI FormatString(LPCTSTR lpszFormat, LPCTSTR lpszArgument);
 // TRUE when the bar is a ribbon whose frame skin draws on glass and the rectangle meets its caption.
 BOOL AFXAPI IsRectInRibbonCaption(CQKVCommandBar* pBar, LPCRECT lpRect);
-BOOL AFXAPI IsControlInRibbonCaption(CQKVControl* pControl);
+BOOL AFXAPI IsControlInRibbonCaption(const CQKVControl* pControl);

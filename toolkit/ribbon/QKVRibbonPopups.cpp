@@ -135,14 +135,14 @@ void CQKVRibbonTabPopupToolBar::DrawCommandBar(CDC* pDC, CRect rcClipBox)
 
 BOOL CQKVRibbonTabPopupToolBar::ProcessSpecialKey(int key)
 {
-    if (key != qkvSpecialKeyEscape)
+    if (key != SpecialKeyEscape)
         HideKeyboardTips();
     if (ProcessNavigationKey(key))
         return TRUE;
     // Opened by the mouse or by keys that only moved to the tab, Escape leaves it all; opened by the tab's
     // letter, it goes back to the tabs.
     CQKVCommandBars* pCommandBars = GetCommandBars();
-    if (key == qkvSpecialKeyEscape && pCommandBars && !(m_pRibbonBar && m_pRibbonBar->IsEnteredByTabMnemonic()))
+    if (key == SpecialKeyEscape && pCommandBars && !(m_pRibbonBar && m_pRibbonBar->IsEnteredByTabMnemonic()))
     {
         pCommandBars->ClosePopups();
         return TRUE;
@@ -296,7 +296,7 @@ void CQKVRibbonGroupPopupToolBar::DrawCommandBar(CDC* pDC, CRect rcClipBox)
 
 BOOL CQKVRibbonGroupPopupToolBar::ProcessSpecialKey(int key)
 {
-    if (key != qkvSpecialKeyEscape)
+    if (key != SpecialKeyEscape)
         HideKeyboardTips();
     if (ProcessNavigationKey(key))
         return TRUE;

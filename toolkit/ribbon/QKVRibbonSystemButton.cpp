@@ -300,16 +300,35 @@ void CQKVRibbonControlSystemPopupBarListCaption::Copy(CQKVControl* pControl, BOO
 // ---------------------------------------------------------------------------------------------------------------
 // Recent files
 
-CQKVRibbonControlSystemRecentFileList::CControlFileItem::CControlFileItem()
+// The nested class's run-time class is written out: the macros paste the class name into identifiers, which a
+// qualified name cannot be.
+typedef CQKVRibbonControlSystemRecentFileList::CControlFileItem CFileItem;
+CRuntimeClass CFileItem::classCControlFileItem = {"CQKVRibbonControlSystemRecentFileList::CControlFileItem",
+                                                  (int)sizeof(CFileItem),
+                                                  0xFFFF,
+                                                  &CFileItem::CreateObject,
+                                                  RUNTIME_CLASS(CQKVRibbonControlSystemPopupBarListItem),
+                                                  NULL};
+static const AFX_CLASSINIT s_initControlFileItem(&CFileItem::classCControlFileItem);
+
+CObject* PASCAL CFileItem::CreateObject()
 {
-    m_bNumbered = TRUE;
+    return new CFileItem;
 }
 
-CQKVControl* CQKVRibbonControlSystemRecentFileList::CControlFileItem::Clone(BOOL bRecursive)
+CRuntimeClass* PASCAL CFileItem::GetThisClass()
 {
-    CControlFileItem* pClone = new CControlFileItem();
-    pClone->Copy(this, bRecursive);
-    return pClone;
+    return &classCControlFileItem;
+}
+
+CRuntimeClass* CFileItem::GetRuntimeClass() const
+{
+    return &classCControlFileItem;
+}
+
+CFileItem::CControlFileItem()
+{
+    m_bNumbered = TRUE;
 }
 
 CRecentFileList* CQKVRibbonControlSystemRecentFileList::GetRecentFileList()

@@ -138,12 +138,13 @@ class CQKVRibbonControlSystemRecentFileList : public CQKVRibbonControlSystemPopu
     DECLARE_SERIAL(CQKVRibbonControlSystemRecentFileList)
 
 public:
-    // A file item: numbered, temporary, never saved; its clone is a file item again.
+    // A file item: numbered, temporary, never saved; its copies are file items again.
     class CControlFileItem : public CQKVRibbonControlSystemPopupBarListItem
     {
+        DECLARE_DYNCREATE(CControlFileItem)
+
     public:
         CControlFileItem();
-        virtual CQKVControl* Clone(BOOL bRecursive = FALSE) override;
     };
 
     virtual void OnCalcDynamicSize(DWORD dwMode) override;

@@ -58,7 +58,7 @@ CQKVTabPaintManager::CAppearanceSet* CQKVTabPaintManager::SetAppearance(int nApp
     case qkvTabAppearancePropertyPage2007: pSet = new CAppearanceSetPropertyPage2007(); break;
     case qkvTabAppearancePropertyPageAccess2007: pSet = new CAppearanceSetPropertyPageAccess2007(); break;
     default:
-        nAppearance = qkvTabAppearancePropertyPage;
+        // An unknown id keeps its number and draws as property pages.
         pSet = new CAppearanceSetPropertyPage();
     }
     // Stored first: the colour sets read it while they refresh.

@@ -372,7 +372,7 @@ void AFX_CDECL CQKVTabPaintManager::DrawTextPathEllipsis(CDC* pDC, LPCTSTR lpszT
     };
     int n = nWidth > 0 ? (int)((long long)(nRoom - nDots) * nLength / nWidth) : 0;
     n = std::max(0, std::min(nLength, n));
-    while (n < nLength && PartsWidth(n + 1) < nRoom - nDots)
+    while (n < nLength && PartsWidth(n) < nRoom - nDots)
         n++;
     while (n > 0 && PartsWidth(n) > nRoom - nDots)
         n--;

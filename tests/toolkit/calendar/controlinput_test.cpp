@@ -518,3 +518,25 @@ TEST_F(ControlInput, WorkDayStartAskedOnATallViewComesBackWhenItFits)
     ASSERT_LE(nStart + View()->GetVisibleRowCount(), View()->GetRowCount());
     EXPECT_EQ(nStart, View()->GetTopRow());
 }
+
+// The work-day start asked for stays the top row when the rows change their length before the view is shown
+// (a calendar put in place by New or Open asks for it before it takes the program's scale); a row scrolled to
+// stays the row it is.
+TEST_F(ControlInput, WorkDayStartStaysTheTopRowWhenTheRowsChangeTheirLength)
+{
+    CQKVCalendarDayView* pView = View();
+    const COleDateTime dtStart = m_control.GetCalendarOptions()->m_dtWorkDayStartTime;
+    pView->ScrollToWorkDayStart();
+    Refresh();
+    ASSERT_EQ(pView->GetCellNumber(dtStart, FALSE), pView->GetTopRow());
+    pView->SetScaleInterval(COleDateTimeSpan(0, 0, 15, 0));
+    Refresh();
+    ASSERT_LE(pView->GetCellNumber(dtStart, FALSE) + pView->GetVisibleRowCount(), pView->GetRowCount());
+    EXPECT_EQ(pView->GetCellNumber(dtStart, FALSE), pView->GetTopRow()) << "quarter hours";
+
+    pView->ScrollV(10, 10);
+    Refresh();
+    pView->SetScaleInterval(COleDateTimeSpan(0, 0, 10, 0));
+    Refresh();
+    EXPECT_EQ(10, pView->GetTopRow()) << "a row scrolled to";
+}

@@ -1035,9 +1035,9 @@ CQKVCalendarTimeLineView* ShowTimeLineWeeks(CQKVCalendarControl& control)
 }
 } // namespace
 
-// The printed timeline shows the whole days its window shows, fitted to the page's width, whatever the
-// page's width: no event of those days goes missing or runs past the page's edge, and the date band names
-// their months. A page too narrow for all of them keeps today among the days it shows. Afterwards the
+// The printed timeline shows the whole days its window shows across the page's width, whatever the page's
+// width: no event of those days goes missing or runs past the page's edge, and the date band names their
+// months. Only a page with less than a pixel a day keeps today among the fewer days it shows. Afterwards the
 // window shows what it showed.
 TEST_F(ControlViewPrint, APrintedTimelineShowsTheWindowsWholeDaysUnderTheirMonths)
 {
@@ -1071,7 +1071,7 @@ TEST_F(ControlViewPrint, APrintedTimelineShowsTheWindowsWholeDaysUnderTheirMonth
         int cx;
         bool bAll;              // all of the window's days, else fewer around the day kept
         COleDateTime dtSelect;  // the day selected, when one is
-    } cases[] = {{400, true, {}}, {1100, true, {}}, {80, false, {}}, {80, false, DT(2024, 2, 29)}};
+    } cases[] = {{400, true, {}}, {1100, true, {}}, {80, true, {}}, {10, false, {}}, {10, false, DT(2024, 2, 29)}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "page " << c.cx << " wide, " << ((DATE)c.dtSelect ? "a day" : "none")
@@ -1084,16 +1084,17 @@ TEST_F(ControlViewPrint, APrintedTimelineShowsTheWindowsWholeDaysUnderTheirMonth
         PrintOnto(&paper, c.cx, 500, false);
         CRect rcCalendar = m_pView->GetPrintCalendarRect(), rcBand = m_pView->GetPrintDateHeaderRect();
         COleDateTime dtFirst = pTimeLine->GetStartViewDate();
-        COleDateTime dtEnd = dtFirst + COleDateTimeSpan((double)pParams->GetTimePerPixel() * rcCalendar.Width());
+        // The days are laid out in whole pixels a day, and that width is stretched over the calendar's.
+        COleDateTime dtEnd =
+            dtFirst + COleDateTimeSpan((double)pParams->GetTimePerPixel() * pTimeLine->GetViewRect().Width());
         m_pView->OnEndPrinting(&paper, &m_info);
 
-        // Whole days: from a day's start to a day's end, as wide as the page less what no whole pixel
-        // per day can take.
+        // Whole days, from a day's start to a day's end, across the page.
         EXPECT_DT(CQKVCalendarUtils::ResetTime(dtFirst), dtFirst);
         COleDateTime dtLast = CQKVCalendarUtils::ResetTime(dtEnd - COleDateTimeSpan(0, 1, 0, 0));
         EXPECT_NEAR((double)dtEnd, (double)(dtLast + COleDateTimeSpan(1, 0, 0, 0)), 1.0 / 24);
         int nDays = (int)((double)(dtLast - dtFirst) + 0.5) + 1;
-        EXPECT_GT(rcCalendar.Width(), c.cx - 4 - nDays);
+        EXPECT_EQ(c.cx - 4, rcCalendar.Width());
         if (c.bAll)
         {
             EXPECT_DT(DT(2024, 2, 28), dtFirst);
@@ -1125,10 +1126,13 @@ TEST_F(ControlViewPrint, APrintedTimelineShowsTheWindowsWholeDaysUnderTheirMonth
         auto InBand = [&](LPCTSTR psz) {
             return std::find(arBand.begin(), arBand.end(), CString(psz)) != arBand.end();
         };
-        EXPECT_EQ(InBand(_T("February 2024 -")), dtFirst.GetMonth() == 2);
-        EXPECT_TRUE(InBand(_T("March 2024")));
-        // A page too narrow for all the days has no room for the month calendars either.
-        EXPECT_EQ(InBand(_T("March  2024")), c.bAll);
+        // A band of a few pixels has no room for its texts, and one of 80 none for the month calendars.
+        if (c.cx >= 80)
+        {
+            EXPECT_EQ(InBand(_T("February 2024 -")), dtFirst.GetMonth() == 2);
+            EXPECT_TRUE(InBand(_T("March 2024")));
+        }
+        EXPECT_EQ(InBand(_T("March  2024")), c.cx >= 400);
         for (const CString& str : arBand)
             EXPECT_EQ(str.Find(_T("1899")), -1) << (LPCTSTR)str;
 
@@ -1281,4 +1285,48 @@ TEST_F(ControlViewPrint, AnOffice2007BarsArrowsPrintAsTheScreenShowsThem)
         EXPECT_LT(nInk, 9 * 9 / 2) << "a black square";
         EXPECT_EQ(nDiffer, 0);
     }
+}
+
+// Two days in part on the screen's day scale (half hours 31 pixels wide, from 14:00 to past midnight) print
+// whole, side by side across the page: the scale's band reaches the calendar's right edge, and the half hours,
+// too narrow on paper for their labels, are printed as hours. The screen's scale comes back afterwards.
+TEST_F(ControlViewPrint, APrintedDayScaleTimelineShowsTheScreensDaysWholeAcrossThePage)
+{
+    Control().SwitchActiveView(0);
+    Control().ToggleTimelineMode();
+    Control().AdjustLayout();
+    CQKVCalendarTimeLineView* pTimeLine = DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, Control().GetActiveView());
+    ASSERT_TRUE(pTimeLine != NULL);
+    ASSERT_EQ(1, pTimeLine->GetTimeScaleID());
+    pTimeLine->SetStartViewDate(DT(2024, 3, 6, 14));
+    Control().AdjustLayout();
+    CQKVCalendarTLV_TimeScaleParams* pParams = pTimeLine->GetTimeScale()->GetTimeScaleParams();
+    ASSERT_EQ(31, pParams->GetScaleIntervalWidth());
+    Options()->m_bPrintDateHeader = FALSE;
+
+    CDib page(760, 400);
+    PrintInto(page, false);
+    const CRect rcCalendar = m_pView->GetPrintCalendarRect();
+    const COleDateTime dtFirst = pTimeLine->GetStartViewDate();
+    const COleDateTime dtEnd =
+        dtFirst + COleDateTimeSpan((double)pParams->GetTimePerPixel() * pTimeLine->GetViewRect().Width());
+    int nUnit = 0, nCount = 0;
+    pParams->GetScaleIntervalUnit(nUnit, nCount);
+    const CRect rcScale = pTimeLine->GetTimeScale()->GetRect();
+    m_pView->OnEndPrinting(page.DC(), &m_info);
+
+    EXPECT_DT(DT(2024, 3, 6), dtFirst);
+    EXPECT_NEAR((double)DT(2024, 3, 8), (double)dtEnd, 1.0 / 24) << "both days, whole";
+    EXPECT_EQ(qkvCalendarTLV_Minute, nUnit);
+    EXPECT_EQ(60, nCount);
+    EXPECT_EQ(756, rcCalendar.Width());
+    const COLORREF clrBand = RGB(224, 224, 224);
+    const int yBand = rcScale.top + 2;
+    EXPECT_EQ(clrBand, page.Pixel(rcCalendar.left + 2, yBand));
+    EXPECT_EQ(clrBand, page.Pixel(rcCalendar.right - 2, yBand)) << "the band ends short of the calendar's edge";
+
+    EXPECT_DT(DT(2024, 3, 6, 14), pTimeLine->GetStartViewDate());
+    pParams->GetScaleIntervalUnit(nUnit, nCount);
+    EXPECT_EQ(30, nCount);
+    EXPECT_EQ(31, pParams->GetScaleIntervalWidth());
 }

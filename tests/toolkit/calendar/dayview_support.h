@@ -420,4 +420,24 @@ inline ::testing::AssertionResult EndsInEllipsis(CDib& dib, const CRect& rcInsid
     return ::testing::AssertionSuccess();
 }
 
+// A zone an hour ahead of this program's that moves its clock on an hour at 2:00 of its own on the last Sunday of
+// March (28 March 2027: 1:00 here) and back on the last Sunday of October. FALSE when this program's own zone
+// changes its clock (the test programs run in UTC).
+inline BOOL ZoneAnHourAheadWithSummerTime(TIME_ZONE_INFORMATION& tzi)
+{
+    TIME_ZONE_INFORMATION tziHere = {};
+    if (::GetTimeZoneInformation(&tziHere) == TIME_ZONE_ID_INVALID ||
+        (tziHere.DaylightDate.wMonth != 0 && tziHere.DaylightBias != 0))
+        return FALSE;
+    ZeroMemory(&tzi, sizeof(tzi));
+    tzi.Bias = tziHere.Bias + tziHere.StandardBias - 60;
+    tzi.DaylightBias = -60;
+    tzi.DaylightDate.wMonth = 3;
+    tzi.DaylightDate.wDay = 5;   // the last Sunday
+    tzi.DaylightDate.wHour = 2;
+    tzi.StandardDate.wMonth = 10;
+    tzi.StandardDate.wDay = 5;
+    tzi.StandardDate.wHour = 3;
+    return TRUE;
+}
 } // namespace calendar_test

@@ -355,6 +355,15 @@ TEST_F(EventCombos, CategoryNamesAreReadableInEveryState)
         dis.hDC = dib.DC()->GetSafeHdc();
         dis.rcItem = CRect(0, 0, cx, cy);
         m_first.DrawItem(&dis);
+        if (c.nItem < 0)
+        {
+            // The closed field shows the checked categories' squares only: right of the last one (one checked,
+            // so from 2 + (cy - 2)), inside the focus rectangle's edge, nothing but the state's fill.
+            const CRect rcRight(2 + (cy - 2), 1, cx - 1, cy - 1);
+            EXPECT_EQ(0, dib.Count(rcRight, clrText)) << "a name drawn in the closed field";
+            EXPECT_EQ(rcRight.Width() * rcRight.Height(), dib.Count(rcRight, clrFill));
+            continue;
+        }
         // Right of the square, the name in the text colour; the rest of the field in the fill.
         const CRect rcText(cy, 2, cx - 2, cy - 2);
         EXPECT_GT(dib.Count(rcText, clrText), 20) << "no name drawn in the text colour";

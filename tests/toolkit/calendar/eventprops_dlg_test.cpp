@@ -602,9 +602,10 @@ TEST_F(EventDialog, TheRecurrenceDialogWorksOnACopyThatOnlyOKAdopts)
         }});
         ASSERT_EQ(IDOK, dlg.DoModal());
         EXPECT_FALSE(bRemoveEnabled) << "a pattern made just now cannot be removed";
-        // The start time written as the event dialog shows it.
+        // The event's start time, written in the locale's short time picture.
         EXPECT_FALSE(strEventStart.IsEmpty());
-        EXPECT_STREQ(strEventStart, strStart);
+        EXPECT_STREQ(CQKVCalendarUtils::FormatTimeOfDay(14, 0, CQKVCalendarUtils::GetLocaleShortTimeFormat()),
+                     strStart);
         EXPECT_EQ(CQKVCalendarUtils::FormatDuration(90, FALSE), strDuration);
         EXPECT_EQ(qkvCalendarRecurrenceNotRecurring, ptrEvent->GetRecurrenceState());
         EXPECT_EQ(qkvCalendarRecurrenceNotRecurring,

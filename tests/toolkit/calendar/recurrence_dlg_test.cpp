@@ -40,7 +40,7 @@ protected:
     }
     static CString Time(int nHour, int nMinute)
     {
-        return CQKVCalendarUtils::FormatTimeOfDay(nHour, nMinute, CQKVCalendarEventRecurrenceDlg::GetTimePicture());
+        return CQKVCalendarUtils::FormatTimeOfDay(nHour, nMinute, CQKVCalendarUtils::GetLocaleShortTimeFormat());
     }
 
     CMessageBoxApp m_app;
@@ -530,4 +530,84 @@ TEST_F(RecurrenceDialog, ExceptionsAreDroppedOnlyWhenTheUserAgrees)
         EXPECT_EQ((UINT)MB_OKCANCEL, m_app.m_arTypes[i] & MB_TYPEMASK);
     }
     EXPECT_EQ(0, ptrMaster->GetRecurrencePattern()->GetExceptions()->GetCount());
+}
+
+// The times are written in the locale's own short picture, without a leading zero on the hour.
+TEST_F(RecurrenceDialog, TimesAreWrittenInTheLocalesShortTimePicture)
+{
+    CLocaleScope locale(0x0409);
+    CQKVCalendarEventPtr ptrMaster = Master(DAILY, 9, 15, 60);
+    CQKVCalendarEventRecurrenceDlg dlg(ptrMaster);
+    D driver;
+    CString strStart, strItem16;
+    driver.Script({[&](CWnd* p) {
+        strStart = D::Text(p, QKV_IDC_RCUR_START_TIME);
+        ((CComboBox*)p->GetDlgItem(QKV_IDC_RCUR_START_TIME))->GetLBText(16, strItem16);
+        D::Click(p, IDCANCEL);
+    }});
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_STREQ(_T("9:15 AM"), strStart);
+    EXPECT_STREQ(_T("8:00 AM"), strItem16);
+}
+
+// A series made just now from a single event on Tuesday 29 February 2028, opened on 25 December 2026: every
+// page and the range propose the series' own first day, so OK on the yearly page keeps the 29 February.
+TEST_F(RecurrenceDialog, ANewSeriesProposesItsOwnFirstDayOnEveryPage)
+{
+    CClockScope today(2026, 12, 25, 10, 0);
+    CQKVCalendarEventPtr ptrMaster = m_provider.CreateNewEvent();
+    ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
+    CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+    pPattern->SetStartTime(DT(1899, 12, 30, 10));
+    pPattern->SetDurationMinutes(30);
+    pPattern->SetPatternStartDate(DT(2028, 2, 29));
+    ptrMaster->UpdateRecurrence(pPattern);
+
+    CQKVCalendarEventRecurrenceDlg dlg(ptrMaster);
+    dlg.m_bDisableRemove = TRUE;
+    D driver;
+    std::vector<int> arWeekdays;
+    int nKind = 0, nYearMonth = -1, nMonthWhich = -1, nMonthWeekday = -1, nYearWhich = -1, nYearWeekday = -1,
+        nYearNthMonth = -1;
+    CString strMonthDay, strYearDay;
+    COleDateTime dtStart, dtEndBy;
+    auto sel = [](CWnd* p, int nID) { return (int)p->SendDlgItemMessage(nID, CB_GETCURSEL); };
+    driver.Script({[&](CWnd* p) {
+        nKind = p->GetCheckedRadioButton(QKV_IDC_RCUR_DAILY, QKV_IDC_RCUR_YEARLY);
+        for (int nID = QKV_IDC_RCUR_MONDAY; nID <= QKV_IDC_RCUR_SUNDAY; nID++)
+            if (p->IsDlgButtonChecked(nID))
+                arWeekdays.push_back(nID);
+        strMonthDay = D::Text(p, QKV_IDC_RCUR_MONTHLY_DATE);
+        strYearDay = D::Text(p, QKV_IDC_RCUR_YEARLY_DATE);
+        nYearMonth = sel(p, QKV_IDC_RCUR_YEARLY_MONTH);
+        nYearNthMonth = sel(p, QKV_IDC_RCUR_YEARLY_NTH_MONTH);
+        nMonthWhich = sel(p, QKV_IDC_RCUR_MONTHLY_WHICH);
+        nMonthWeekday = sel(p, QKV_IDC_RCUR_MONTHLY_WEEKDAY);
+        nYearWhich = sel(p, QKV_IDC_RCUR_YEARLY_WHICH);
+        nYearWeekday = sel(p, QKV_IDC_RCUR_YEARLY_WEEKDAY);
+        dtStart = D::GetDateTime(p, QKV_IDC_RCUR_START_DATE);
+        dtEndBy = D::GetDateTime(p, QKV_IDC_RCUR_ENDBY_DATE);
+        p->CheckRadioButton(QKV_IDC_RCUR_DAILY, QKV_IDC_RCUR_YEARLY, QKV_IDC_RCUR_YEARLY);
+        p->CheckRadioButton(QKV_IDC_RCUR_NOEND, QKV_IDC_RCUR_ENDBY, QKV_IDC_RCUR_ENDBY);
+        D::Click(p, IDOK);
+    }});
+    ASSERT_EQ(IDOK, dlg.DoModal());
+    EXPECT_EQ(QKV_IDC_RCUR_WEEKLY, nKind);
+    EXPECT_EQ(std::vector<int>{QKV_IDC_RCUR_TUESDAY}, arWeekdays);
+    EXPECT_STREQ(_T("29"), strMonthDay);
+    EXPECT_STREQ(_T("29"), strYearDay);
+    EXPECT_EQ(1, nYearMonth) << "February";
+    EXPECT_EQ(1, nYearNthMonth);
+    EXPECT_EQ(4, nMonthWhich) << "the last";
+    EXPECT_EQ(4, nYearWhich);
+    EXPECT_EQ(1, nMonthWeekday) << "Tuesday";
+    EXPECT_EQ(1, nYearWeekday);
+    EXPECT_EQ(DT(2028, 2, 29), CQKVCalendarUtils::ResetTime(dtStart));
+    EXPECT_EQ(DT(2028, 2, 29), CQKVCalendarUtils::ResetTime(dtEndBy));
+
+    QKV_CALENDAR_PATTERN_OPTIONS yearly = {qkvCalendarRecurrenceYearly, 2, 29, 0};
+    EXPECT_EQ(Str(yearly), Str(Options(ptrMaster)));
+    pPattern = ptrMaster->GetRecurrencePattern();
+    EXPECT_EQ(qkvCalendarPatternEndDate, pPattern->GetUseEndMethod());
+    EXPECT_EQ(DT(2028, 2, 29), CQKVCalendarUtils::ResetTime(pPattern->GetPatternEndDate()));
 }

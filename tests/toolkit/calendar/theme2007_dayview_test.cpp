@@ -494,6 +494,76 @@ TEST_F(Theme2007DayView, TheSecondScaleIsMeasuredWithTheOffsetOfItsNewZone)
     }
 }
 
+namespace
+{
+// A time-scale part that notes the hours the second scale labels.
+class CLabelProbeTimeScale : public CTheme::CTODayViewTimeScale
+{
+public:
+    void DrawTimeCell(CDC* pDC, CCmdTarget* pObject, const CRect& rc, LPCTSTR pcszHour, LPCTSTR pcszRight,
+                      CQKVCalendarTheme::CThemeFontColorSetValue* pHourSet, CQKVCalendarTheme::CThemeFontColorSetValue* pRightSet,
+                      CQKVPropsStateContext* pContext, QKV_CALENDAR_DAYVIEW_TIMESCALE_CELL_PARAMS* pParams) override
+    {
+        Note(pObject, pcszHour);
+        CTheme::CTODayViewTimeScale::DrawTimeCell(pDC, pObject, rc, pcszHour, pcszRight, pHourSet, pRightSet,
+                                                  pContext, pParams);
+    }
+    void DrawHourCell(CDC* pDC, CCmdTarget* pObject, const CRect& rc, int nRowsPerHour, LPCTSTR pcszHour,
+                      LPCTSTR pcszRight, CQKVCalendarTheme::CThemeFontColorSetValue* pHourSet, CQKVCalendarTheme::CThemeFontColorSetValue* pRightSet,
+                      CQKVPropsStateContext* pContext, QKV_CALENDAR_DAYVIEW_TIMESCALE_CELL_PARAMS* pParams) override
+    {
+        if (rc.top >= ((CQKVCalendarDayViewTimeScale*)pObject)->GetLayout().m_rcHeader.top)
+            Note(pObject, pcszHour);
+        CTheme::CTODayViewTimeScale::DrawHourCell(pDC, pObject, rc, nRowsPerHour, pcszHour, pcszRight, pHourSet,
+                                                  pRightSet, pContext, pParams);
+    }
+    void Note(CCmdTarget* pObject, LPCTSTR pcszHour)
+    {
+        CQKVCalendarDayViewTimeScale* pScale = DYNAMIC_DOWNCAST(CQKVCalendarDayViewTimeScale, pObject);
+        if (pScale && pScale->GetView() && pScale == pScale->GetView()->GetTimeScale(2))
+            m_arHours.push_back(pcszHour);
+    }
+    std::vector<CString> m_arHours;
+};
+} // namespace
+
+// The second scale of a zone that moves its clock on 28 March 2027 at 1:00 here labels each row and hour with
+// the offset in force then, in the theme's drawing as in the classic one.
+TEST_F(Theme2007DayView, TheSecondScaleLabelsEachRowWithTheOffsetInForceThen)
+{
+    Create(800, 600);
+    m_control.SetPaintTheme(3);
+    CLabelProbeTimeScale* pProbe = new CLabelProbeTimeScale;
+    Theme()->GetDayViewPartX()->SetTimeScalePart(pProbe);
+    Theme()->RefreshAllMetrics();
+    CQKVCalendarOptions* pOptions = m_control.GetCalendarOptions();
+    if (!ZoneAnHourAheadWithSummerTime(pOptions->m_tziDayView_Scale2TimeZone))
+        GTEST_SKIP() << "the test's own zone must keep one time all year (the test programs run in UTC)";
+    pOptions->m_bDayView_Scale2Visible = TRUE;
+    const struct
+    {
+        int nInterval, nTopRow;
+        std::vector<CString> arHours;
+    } cases[] = {
+        {60, 0, {_T("1"), _T("3"), _T("4")}},
+        {30, 0, {_T("1"), _T("3"), _T("4")}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nInterval);
+        pOptions->m_nDayView_ScaleInterval = c.nInterval;
+        View()->ShowDay(DT(2027, 3, 28));
+        View()->SetTopRow(c.nTopRow);
+        m_control.AdjustLayout();
+        pProbe->m_arHours.clear();
+        CDib dib(800, 600);
+        View()->Draw2(dib.DC());
+        ASSERT_GE(pProbe->m_arHours.size(), c.arHours.size());
+        for (size_t i = 0; i < c.arHours.size(); i++)
+            EXPECT_STREQ(c.arHours[i], pProbe->m_arHours[i]) << i;
+    }
+}
+
 TEST_F(Theme2007DayView, HeadersChooseTheWeekdayFormOnceAndFlagTheEnds)
 {
     ShowFixedWeek(800, 600);

@@ -195,6 +195,50 @@ TEST_F(TimeScale, ASecondZoneNinetyMinutesAheadDrawsItsHoursHalfAnHourLower)
         << "the caption is no row";
 }
 
+// A second zone an hour ahead of this one that moves its clock on an hour on 28 March 2027, at 1:00 here: each
+// label shows the offset in force at its row's time of the day shown, whatever day today is.
+TEST_F(TimeScale, ASecondZoneChangingItsClockLabelsEachRowWithTheOffsetThen)
+{
+    CQKVCalendarOptions* pOptions = m_control.GetCalendarOptions();
+    if (!ZoneAnHourAheadWithSummerTime(pOptions->m_tziDayView_Scale2TimeZone))
+        GTEST_SKIP() << "the test's own zone must keep one time all year (the test programs run in UTC)";
+    CClockScope today(2026, 12, 25, 10, 0);
+    pOptions->m_bDayView_Scale2Visible = TRUE;
+
+    const struct
+    {
+        COleDateTime dtDay;
+        int nInterval, nTopRow, nOffset;
+        std::vector<std::pair<CString, CString>> arLabels;   // hour (or the row's text) and minutes
+    } cases[] = {
+        {DT(2027, 3, 27), 60, 0, 60, {{_T("1:00"), _T("")}, {_T("2:00"), _T("")}, {_T("3:00"), _T("")}}},
+        {DT(2027, 3, 28), 60, 0, 60, {{_T("1:00"), _T("")}, {_T("3:00"), _T("")}, {_T("4:00"), _T("")}}},
+        {DT(2027, 3, 28), 60, 7, 60, {{_T("9:00"), _T("")}, {_T("10:00"), _T("")}}},
+        {DT(2027, 3, 28), 30, 14, 60, {{_T("9"), _T("am")}, {_T("10"), _T("00")}}},
+        {DT(2027, 3, 29), 30, 14, 120, {{_T("9"), _T("am")}, {_T("10"), _T("00")}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.dtDay.Format(_T("%Y-%m-%d")).GetString() << ", " << c.nInterval
+                                        << " minutes, row " << c.nTopRow);
+        pOptions->m_nDayView_ScaleInterval = c.nInterval;
+        Show(c.dtDay, 1, 400, 300);
+        m_ptrView->SetTopRow(c.nTopRow);
+        Layout(400, 300);
+        CQKVCalendarDayViewTimeScale* pSecond = Scale(2);
+        EXPECT_EQ(c.nOffset, pSecond->GetTimeOffset()) << "at the start of the day";
+        m_pCells->m_arLabels.clear();
+        pSecond->Draw(m_dib.DC());
+        const auto& ar = m_pCells->m_arLabels;
+        ASSERT_GE(ar.size(), c.arLabels.size());
+        for (size_t i = 0; i < c.arLabels.size(); i++)
+        {
+            EXPECT_STREQ(c.arLabels[i].first, ar[i].strHour) << i;
+            EXPECT_STREQ(c.arLabels[i].second, ar[i].strMin) << i;
+        }
+    }
+}
+
 TEST_F(TimeScale, WhenTheCurrentTimeMarkerIsDrawn)
 {
     struct

@@ -1,6 +1,7 @@
 // Combo boxes on a tool bar: the list window and selection, the drop-down's height, the order of the
 // notifications, completion and the list search, focus with Escape and the hint, keys of a combo without
-// edit part, docking vertically, drawing and saved properties.
+// edit part and keys while the list is open, docking vertically, drawing and saved properties, the field on
+// glass, behind a hidden frame, in customise mode and with its context menu, and the mouse over the list.
 #include <gtest/gtest.h>
 
 #include <framework/Archive.h>
@@ -48,6 +49,8 @@ struct ComboFixture : ::testing::Test
     {
         if (pCombo && pCombo->IsPopupOpen())
             site.m_pCommandBars->ClosePopups();
+        // The site outlives the codes: what the combo reports while the site goes is not recorded.
+        site.m_onMessage = nullptr;
     }
     void Fill(std::initializer_list<LPCTSTR> items)
     {
@@ -85,6 +88,17 @@ struct ComboFixture : ::testing::Test
     {
         pBar->SetPopuped(pCombo->GetIndex());
         ASSERT_TRUE(pCombo->IsPopupOpen());
+    }
+    // A drop-down combo of the items, with the first selected and its field focused.
+    HWND FocusDropDown(std::initializer_list<LPCTSTR> items)
+    {
+        Fill(items);
+        MakeDropDown();
+        pCombo->SetCurSel(0);
+        HWND hEdit = EditWindow();
+        ::SetFocus(hEdit);
+        EXPECT_EQ(hEdit, ::GetFocus());
+        return hEdit;
     }
 };
 } // namespace
@@ -301,12 +315,7 @@ TEST_F(ComboFixture, ListFollowsTheTextWithItemZeroTriedLast)
 
 TEST_F(ComboFixture, EscapeRestoresTheSelectionAndTextOfTheFocusMoment)
 {
-    Fill({_T("Red"), _T("Green"), _T("Blue")});
-    MakeDropDown();
-    pCombo->SetCurSel(0);
-    HWND hEdit = EditWindow();
-    ::SetFocus(hEdit);
-    ASSERT_EQ(hEdit, ::GetFocus());
+    HWND hEdit = FocusDropDown({_T("Red"), _T("Green"), _T("Blue")});
     pCombo->SetCurSel(2);
     ::SetWindowText(hEdit, _T("Blue-ish"));
     EXPECT_EQ(0, pCombo->OnHookKeyDown(VK_ESCAPE, 0)) << "a tool bar leaves Escape to the bar";
@@ -553,4 +562,209 @@ TEST_F(ComboFixture, AGalleryDropDownAnswersForTheListAndPicksForTheCombo)
     EXPECT_EQ(1, pDropDown->OnHookKeyDown(VK_RETURN, 0));
     EXPECT_FALSE(pCombo->IsPopupOpen());
     EXPECT_EQ((std::vector<UINT>{CBN_SELENDOK, CBN_CLOSEUP, QKV_CBN_EXECUTE}), withoutFocus());
+}
+
+// A field placed in a caption drawn on glass paints itself opaque, elsewhere not.
+TEST_F(ComboFixture, TheFieldPaintsOpaqueOnGlassOnly)
+{
+    MakeDropDown();
+    cbtest::CControlsOnGlassScope glass;
+    for (BOOL bGlass : {TRUE, FALSE})
+    {
+        glass.Set(bGlass);
+        CRect rc = pCombo->GetRect();
+        rc.OffsetRect(bGlass ? 2 : -2, 0);
+        pCombo->SetRect(rc);
+        ASSERT_NE(nullptr, pCombo->GetEditCtrl());
+        EXPECT_EQ(bGlass, pCombo->GetEditCtrl()->IsOpaquePaint()) << bGlass;
+    }
+}
+
+// The field of a combo placed or shown again while its bar's frame is hidden comes back with the frame,
+// before any further layout: its own state decides, the hidden frame hides it anyway.
+TEST_F(ComboFixture, TheFieldComesBackWithItsFrame)
+{
+    MakeDropDown();
+    ASSERT_TRUE(::IsWindowVisible(EditWindow()));
+    const struct
+    {
+        const char* name;
+        std::function<void()> whileHidden;
+    } cases[] = {
+        {"placed in a new look", [this] {
+             pCombo->OnThemeChanged();
+             pCombo->SetRect(pCombo->GetRect());
+         }},
+        {"hidden and shown again", [this] {
+             pCombo->SetHideFlags(qkvHideGeneric);
+             pCombo->SetHideFlags(0);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        site.ShowWindow(SW_HIDE);
+        c.whileHidden();
+        EXPECT_FALSE(::IsWindowVisible(EditWindow()));
+        site.ShowWindow(SW_SHOWNA);
+        EXPECT_TRUE(::IsWindowVisible(EditWindow()));
+    }
+}
+
+// Text the list writes into the focused field is an edit change too, reported before the selection change.
+TEST_F(ComboFixture, TheListWritingIntoTheFocusedFieldIsAnEditChange)
+{
+    HWND hEdit = FocusDropDown({_T("Red"), _T("Green"), _T("Blue")});
+    const struct
+    {
+        const char* name;
+        std::function<void()> select;
+        LPCTSTR text;
+    } cases[] = {
+        {"Down", [this] { pCombo->OnHookKeyDown(VK_DOWN, 0); }, _T("Green")},
+        {"SetCurSel", [this] { pCombo->SetCurSel(2); }, _T("Blue")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        codes.clear();
+        c.select();
+        EXPECT_EQ((std::vector<UINT>{CBN_EDITCHANGE, CBN_SELCHANGE}), codes);
+        EXPECT_EQ(CString(c.text), WindowText(hEdit));
+    }
+}
+
+// In customise mode a press on the field of a combo that may not move is the field's own; a movable combo
+// starts its customise drag from it.
+TEST_F(ComboFixture, InCustomiseModeOnlyAMovableFieldStartsADrag)
+{
+    MakeDropDown();
+    CQKVCommandBars* pCommandBars = site.m_pCommandBars;
+    pCommandBars->SetCustomizeMode(TRUE);
+    HWND hEdit = EditWindow();
+    ASSERT_NE((HWND)NULL, hEdit);
+    auto press = [&] {
+        ::SendMessage(hEdit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        ::SendMessage(hEdit, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+        if (::GetCapture())
+            ::ReleaseCapture();
+    };
+
+    pCombo->SetFlags(pCombo->GetFlags() | qkvControlFlagNoMovable);
+    ::SetFocus(site.GetSafeHwnd());
+    press();
+    EXPECT_EQ(nullptr, pCommandBars->GetDragControl()) << "not picked";
+    EXPECT_EQ(hEdit, ::GetFocus()) << "the field took the press";
+
+    pCombo->SetFlags(pCombo->GetFlags() & ~qkvControlFlagNoMovable);
+    ::PostMessage(site.GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0);   // ends the drag loop at once
+    press();
+    EXPECT_EQ(pCombo, pCommandBars->GetDragControl()) << "picked for its drag";
+    EXPECT_EQ(pCombo, pBar->GetControls()->FindControlById(kComboId)) << "the cancelled drag leaves it in place";
+    pCommandBars->SetCustomizeMode(FALSE);
+}
+
+// The mouse over the open list of a combo in a menu selects the combo in the menu again, as over any
+// submenu (a menu keeps the list open while another of its items is selected).
+TEST_F(ComboFixture, TheMouseOverTheListKeepsTheComboSelectedInItsMenu)
+{
+    CQKVPopupBar* pMenu = CQKVPopupBar::CreatePopupBar(site.m_pCommandBars);
+    pMenu->GetControls()->Add(qkvControlTypeButton, 3000)->SetCaption(_T("Button"));
+    CQKVControlComboBox* pMenuCombo =
+        dynamic_cast<CQKVControlComboBox*>(pMenu->GetControls()->Add(qkvControlTypeComboBox, kComboId + 1));
+    ASSERT_NE(nullptr, pMenuCombo);
+    pMenuCombo->SetFlags(pMenuCombo->GetFlags() | qkvControlFlagManualUpdate);   // no handler disables it
+    HWND hList = pMenuCombo->GetListBoxWindow();
+    for (LPCTSTR item : {_T("One"), _T("Two"), _T("Three")})
+        ::SendMessage(hList, LB_ADDSTRING, 0, (LPARAM)item);
+    ASSERT_TRUE(pMenu->PopupAt(100, 100));
+    ASSERT_TRUE(pMenu->SetPopuped(pMenuCombo->GetIndex()));
+    pMenu->SetSelected(0);
+    ASSERT_EQ(0, pMenu->GetSelectedIndex());
+    ASSERT_TRUE(pMenuCombo->IsPopupOpen());
+
+    int nItemHeight = (int)::SendMessage(hList, LB_GETITEMHEIGHT, 0, 0);
+    ::SendMessage(hList, WM_MOUSEMOVE, 0, MAKELPARAM(5, 2 * nItemHeight + nItemHeight / 2));
+    EXPECT_EQ(2, (int)::SendMessage(hList, LB_GETCURSEL, 0, 0));
+    EXPECT_EQ(pMenuCombo->GetIndex(), pMenu->GetSelectedIndex());
+    site.m_pCommandBars->ClosePopups();
+    pMenu->InternalRelease();
+}
+
+// A right click on the field closes the list, gives the combo the focus and shows the field's menu, which
+// reads the whole text as selected by that focusing; the chosen command runs on the field.
+TEST_F(ComboFixture, ARightClickOnTheFieldClosesTheListAndShowsItsMenu)
+{
+    Fill({_T("Alpha"), _T("Beta")});
+    MakeDropDown();
+    pCombo->SetCurSel(1);
+    Open();
+    cbtest::ClearClipboard();
+    HWND hEdit = EditWindow();
+    cbtest::CTrackedPopupProbe probe(ID_EDIT_COPY);
+    ::SendMessage(hEdit, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 2));
+    EXPECT_FALSE(pCombo->IsPopupOpen());
+    EXPECT_TRUE(pCombo->IsFocused());
+    const std::vector<std::pair<UINT, BOOL>> menu = {{ID_EDIT_CUT, TRUE}, {ID_EDIT_COPY, TRUE}, {ID_EDIT_PASTE, FALSE}};
+    EXPECT_EQ(menu, probe.m_items);
+    EXPECT_EQ(CString(_T("Beta")), cbtest::ClipboardText());
+    ::SetFocus(site.GetSafeHwnd());
+}
+
+// Keys while the list is open: with a field only the list keys move the selection, which then fills the
+// whole field, selected; without one the list box takes every key, a letter through its own type-ahead.
+TEST_F(ComboFixture, KeysWhileTheListIsOpenMoveItsSelection)
+{
+    struct Case
+    {
+        const char* name;
+        BOOL bField;
+        UINT nKey;
+        int nResult;
+        int nSel;
+    } cases[] = {
+        {"Down, field", TRUE, VK_DOWN, 1, 2},
+        {"Up, field", TRUE, VK_UP, 1, 0},
+        {"a letter, field", TRUE, 'C', 0, 1},
+        {"Down, no field", FALSE, VK_DOWN, 1, 2},
+        {"a letter, no field", FALSE, 'C', 1, 3},
+        {"F4, no field", FALSE, VK_F4, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.bField != (pCombo->GetEditCtrl() != NULL))
+        {
+            if (c.bField)
+                MakeDropDown();
+            else
+                pCombo->SetDropDown(FALSE);
+        }
+        Fill({_T("Apple"), _T("Banana"), _T("Berry"), _T("Cherry")});
+        pCombo->SetCurSel(1);
+        Open();
+        CQKVCommandBar* pList = pCombo->GetCommandBar();
+        codes.clear();
+        EXPECT_EQ(c.nResult, pList->OnHookKeyDown(c.nKey, 0));
+        EXPECT_EQ(c.nSel, pCombo->GetCurSel());
+        EXPECT_EQ(c.nSel != 1, std::count(codes.begin(), codes.end(), (UINT)CBN_SELCHANGE) == 1);
+        CString strItem;
+        pCombo->GetListBar()->GetText(c.nSel, strItem);
+        if (c.bField)
+        {
+            EXPECT_EQ(strItem, WindowText(EditWindow()));
+            int nStart = 0, nEnd = 0;
+            pCombo->GetEditCtrl()->GetSel(nStart, nEnd);
+            if (c.nSel != 1)
+            {
+                EXPECT_EQ(0, nStart);
+                EXPECT_GE(nEnd, strItem.GetLength()) << "the whole text selected";
+            }
+        }
+        else
+        {
+            EXPECT_EQ(strItem, pCombo->GetText());
+        }
+        pBar->SetPopuped(-1);
+    }
 }

@@ -13,6 +13,7 @@
 #include "commandbars/controls/QKVControls.h"
 #include "commandbars/frame/QKVFrameWnd.h"
 #include "commandbars/bars/QKVMenuBar.h"
+#include "commandbars/bars/QKVMouseManager.h"
 #include "commandbars/themes/QKVPaintManager.h"
 #include "commandbars/bars/QKVPopupBar.h"
 #include "commandbars/state/QKVShortcutManager.h"
@@ -179,6 +180,103 @@ inline void PumpFrame(CWnd* pFrame, DWORD nMilliseconds, const std::function<boo
     }
 }
 
+// While it lives every control counts as lying in a ribbon caption drawn on glass (desktop composition)
+// when it is told so, and as not on glass otherwise; the answer registered before comes back afterwards.
+class CControlsOnGlassScope
+{
+public:
+    CControlsOnGlassScope() : m_pfnSaved(CQKVPaintManager::GetControlOnGlassTest())
+    {
+        CQKVPaintManager::SetControlOnGlassTest(&IsOnGlass);
+    }
+    ~CControlsOnGlassScope()
+    {
+        CQKVPaintManager::SetControlOnGlassTest(m_pfnSaved);
+        OnGlass() = FALSE;
+    }
+    void Set(BOOL bOnGlass) { OnGlass() = bOnGlass; }
+
+private:
+    CQKVPaintManager::PFNISCONTROLONGLASS m_pfnSaved;
+    static BOOL& OnGlass()
+    {
+        static BOOL s_bOnGlass = FALSE;
+        return s_bOnGlass;
+    }
+    static BOOL IsOnGlass(const CQKVControl*) { return OnGlass(); }
+};
+
+// The clipboard's text, and emptying it.
+inline CString ClipboardText()
+{
+    CString str;
+    if (::OpenClipboard(NULL))
+    {
+        HANDLE h = ::GetClipboardData(CF_UNICODETEXT);
+        if (h)
+        {
+            str = (LPCWSTR)::GlobalLock(h);
+            ::GlobalUnlock(h);
+        }
+        ::CloseClipboard();
+    }
+    return str;
+}
+inline void ClearClipboard()
+{
+    if (::OpenClipboard(NULL))
+    {
+        ::EmptyClipboard();
+        ::CloseClipboard();
+    }
+}
+
+// Looks, from inside a tracking loop started while it lives, at the innermost popup shown: keeps the id and
+// the enabled state of each of its controls, then runs the control of nRun (0: closes the popup instead).
+class CTrackedPopupProbe
+{
+public:
+    explicit CTrackedPopupProbe(UINT nRun) : m_nRun(nRun)
+    {
+        Current() = this;
+        m_nTimer = ::SetTimer(NULL, 0, 20, &OnTimer);
+    }
+    ~CTrackedPopupProbe()
+    {
+        ::KillTimer(NULL, m_nTimer);
+        Current() = NULL;
+    }
+    std::vector<std::pair<UINT, BOOL>> m_items;
+
+private:
+    static CTrackedPopupProbe*& Current()
+    {
+        static CTrackedPopupProbe* s_pProbe = NULL;
+        return s_pProbe;
+    }
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD)
+    {
+        CTrackedPopupProbe* pThis = Current();
+        CQKVCommandBar* pPopup = QKVGetThreadMouseManager()->GetTopTracked();
+        if (!pThis || !pPopup || !pThis->m_items.empty())
+            return;
+        CQKVControl* pRun = NULL;
+        for (int i = 0; i < pPopup->GetControlCount(); i++)
+        {
+            CQKVControl* pControl = pPopup->GetControl(i);
+            pThis->m_items.push_back({(UINT)pControl->GetID(), pControl->GetEnabled()});
+            if (pThis->m_nRun && (UINT)pControl->GetID() == pThis->m_nRun)
+                pRun = pControl;
+        }
+        if (pRun)
+            pRun->OnExecute();
+        else
+            pPopup->OnTrackLost();
+    }
+    UINT m_nRun;
+    UINT_PTR m_nTimer;
+};
+
 // A bar drawn through WM_PRINTCLIENT into a 32-bit DIB of its client size.
 struct BarPicture : wndtest::Dib
 {
@@ -238,6 +336,11 @@ public:
     {
         delete m_pApp;
         m_pState->m_pCurrentWinThread = m_pSaved;
+        // A main window destroyed in the test posted the quit: the loops of later tests must not end on it.
+        MSG msg;
+        while (::PeekMessage(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE))
+        {
+        }
     }
     CWinApp* operator->() const { return m_pApp; }
 
@@ -245,6 +348,26 @@ private:
     _AFX_THREAD_STATE* m_pState;
     CWinThread* m_pSaved;
     CWinApp* m_pApp;
+};
+
+// An application whose main window is a hidden top-level window (the looks open their visual-style classes
+// for the main window).
+class CScopedMainWnd : public CScopedApp
+{
+public:
+    CScopedMainWnd()
+    {
+        m_wnd.CreateEx(WS_EX_NOACTIVATE, AfxRegisterWndClass(0), _T("Main"), WS_POPUP, 0, 0, 10, 10, NULL, NULL);
+        (*this)->m_pMainWnd = &m_wnd;
+    }
+    ~CScopedMainWnd()
+    {
+        (*this)->m_pMainWnd = NULL;
+        m_wnd.DestroyWindow();
+    }
+
+private:
+    CWnd m_wnd;
 };
 
 // An application whose profile is a fresh INI file, or a fresh registry key; both are removed afterwards.

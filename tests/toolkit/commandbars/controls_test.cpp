@@ -1,16 +1,19 @@
 // Controls, actions and the controls collection without windows: texts, states, command binding, keyboard
-// order, type changes, menu loading, copies and the saved form.
+// order, type changes, menu loading and the recent-file list, copies and the saved form with its custom icon.
 #include <gtest/gtest.h>
 
 #include <framework/Archive.h>
 #include <framework/File.h>
+#include <framework/Gdi.h>
 #include <framework/Menu.h>
 
+#include "common/QKVImageManager.h"
 #include "common/QKVPropExchangeArchive.h"
 #include "commandbars/bars/QKVCommandBars.h"
 #include "commandbars/controls/QKVControlAction.h"
 #include "commandbars/controls/QKVControlButton.h"
 #include "commandbars/controls/QKVControlPopup.h"
+#include "commandbars/controls/QKVControlStock.h"
 #include "commandbars/controls/QKVControls.h"
 #include "commandbars/bars/QKVPopupBar.h"
 #include "commandbars/state/QKVShortcutManager.h"
@@ -386,6 +389,87 @@ TEST_F(ControlsFixture, SavedFormRoundTripsAndReadsOldSchemas)
     }
     EXPECT_EQ(-1, pLoadedOld->GetCustomStyle());
     pLoadedOld->InternalRelease();
+}
+
+// A custom icon travels with its control through the image manager of the command bars being saved or
+// loaded, also before the loaded control has a bar of its own.
+TEST_F(ControlsFixture, ACustomIconGoesThroughTheCommandBarsOwnImageManager)
+{
+    const UINT nIcon = 5000;
+    auto ownImages = [](CQKVCommandBars* pBars) {
+        CQKVImageManager* pImages = new CQKVImageManager();
+        pBars->SetImageManager(pImages);
+        return pImages;
+    };
+    CQKVImageManager* pImages = ownImages(pCommandBars);
+    CClientDC dcScreen(NULL);
+    CBitmap bmp;
+    bmp.Attach(::CreateCompatibleBitmap(dcScreen.GetSafeHdc(), 16, 16));
+    UINT nId = nIcon;
+    ASSERT_TRUE(pImages->SetIconsFromBitmap(bmp, &nId, 1, 16, 16, qkvImageNormal, FALSE));
+    pBar->SetBarID(77);
+    Controls()->Add(qkvControlTypeButton, 1)->SetCustomIconId((int)nIcon);
+
+    CMemFile file;
+    {
+        CQKVCommandBarList list(pCommandBars);
+        pBar->InternalAddRef();
+        list.Add(pBar);
+        CArchive ar(&file, CArchive::store);
+        CQKVPropExchangeArchive px(ar);
+        px.SetContextData(pCommandBars);
+        ASSERT_TRUE(pCommandBars->SaveCommandBarList(&px, &list));
+    }
+    file.SeekToBegin();
+    CQKVCommandBars* pFresh = new CQKVCommandBars();
+    CQKVImageManager* pFreshImages = ownImages(pFresh);
+    {
+        CQKVCommandBarList list(pFresh);
+        ASSERT_TRUE(pFresh->LoadCommandBarsFromArchive(&file, &list, TRUE));
+        ASSERT_EQ(1, list.GetCount());
+        EXPECT_EQ((int)nIcon, list.GetAt(0)->GetControl(0)->GetCustomIconId());
+    }
+    EXPECT_TRUE(pFreshImages->HasImage(nIcon, 16)) << "the loading command bars' own manager";
+    EXPECT_FALSE(QKVGetImageManager()->HasImage(nIcon, 16)) << "not the process-wide one";
+    pFresh->InternalRelease();
+}
+
+// A controls collection makes the recent-file list for its own id 35003, a menu for the framework's
+// first recent-file command; the other id is a plain button either way.
+TEST_F(ControlsFixture, TheRecentFileListComesFromItsOwnIdOrTheMenusFileCommand)
+{
+    struct Case
+    {
+        BOOL bFromMenu;
+        UINT nId;
+        BOOL bRecentFiles;
+    } cases[] = {
+        {FALSE, QKV_ID_FILE_MRU, TRUE},
+        {FALSE, ID_FILE_MRU_FILE1, FALSE},
+        {TRUE, QKV_ID_FILE_MRU, FALSE},
+        {TRUE, ID_FILE_MRU_FILE1, TRUE},
+    };
+    for (const Case& c : cases)
+    {
+        Controls()->RemoveAll();
+        if (c.bFromMenu)
+        {
+            CMenu menu;
+            ASSERT_TRUE(menu.CreatePopupMenu());
+            ASSERT_TRUE(menu.AppendMenu(MF_STRING, c.nId, _T("Recent")));
+            ASSERT_TRUE(pBar->LoadMenu(&menu));
+        }
+        else
+        {
+            Controls()->Add(qkvControlTypeButton, (int)c.nId);
+        }
+        ASSERT_EQ(1, Controls()->GetCount()) << c.bFromMenu << " " << c.nId;
+        CQKVControl* pControl = Controls()->GetAt(0);
+        EXPECT_EQ(c.bRecentFiles, pControl->IsKindOf(RUNTIME_CLASS(CQKVControlRecentFileList)))
+            << (c.bFromMenu ? "menu " : "Add ") << c.nId;
+        EXPECT_EQ(!c.bRecentFiles, pControl->GetRuntimeClass() == RUNTIME_CLASS(CQKVControlButton))
+            << (c.bFromMenu ? "menu " : "Add ") << c.nId;
+    }
 }
 
 TEST(Mnemonics, MarkerAndAcceleratorKey)

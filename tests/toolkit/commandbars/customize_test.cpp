@@ -1,6 +1,6 @@
 // Customising by drag and drop: where a dragged control goes (moved, copied, deleted, back in place with or
-// without a group start), the cursors on the way, the insertion marker (on horizontal and vertical bars) and
-// its I-beam, and cancelling.
+// without a group start) and whose group start it keeps or takes, the cursors on the way, the insertion
+// marker (on horizontal and vertical bars) and its I-beam, and cancelling.
 #include <gtest/gtest.h>
 
 #include "commandbars/bars/QKVMouseManager.h"
@@ -267,6 +267,43 @@ TEST_F(CustomizeFixture, DroppingBeforeAGroupStartTakesTheGroupStart)
     EXPECT_EQ((std::vector<UINT>{10, 1, 11, 12}), Ids(pB));
     EXPECT_TRUE(pB->GetControl(1)->GetBeginGroup()) << "the dropped control begins the group";
     EXPECT_FALSE(pB->GetControl(2)->GetBeginGroup());
+}
+
+// A dropped control keeps its own group start, and takes the start of the control it is dropped before;
+// a moved one leaves its start to the control that followed it.
+TEST_F(CustomizeFixture, ADroppedControlKeepsItsGroupStartAndTakesTheOneItDisplaces)
+{
+    for (BOOL bCopy : {TRUE, FALSE})
+        for (BOOL bDraggedGroup : {FALSE, TRUE})
+            for (BOOL bDisplacedGroup : {FALSE, TRUE})
+            {
+                SCOPED_TRACE(::testing::Message() << (bCopy ? "copy" : "move") << ", dragged begins a group "
+                                                  << bDraggedGroup << ", displaced begins one " << bDisplacedGroup);
+                for (CQKVToolBar* pBar : {pA, pB})
+                {
+                    pBar->GetControls()->RemoveAll();
+                    for (UINT nID : {1, 2, 3})
+                    {
+                        CQKVControl* pControl =
+                            pBar->GetControls()->Add(qkvControlTypeButton, nID + (pBar == pB ? 9 : 0));
+                        pControl->SetCaption(_T("Cmd"));
+                        pControl->SetStyle(qkvStyleCaptionOnly);
+                    }
+                }
+                pA->GetControl(1)->SetBeginGroup(bDraggedGroup);
+                pB->GetControl(1)->SetBeginGroup(bDisplacedGroup);
+                site.Layout();
+                script = DragScript();
+                WPARAM nKeys = MK_LBUTTON | (bCopy ? MK_CONTROL : 0);
+                Drag(pA, At(pA, 1), {MoveTo(At(pA, 1, 1), nKeys), MoveTo(At(pB, 1, -3), nKeys)});
+
+                ASSERT_EQ((std::vector<UINT>{10, 2, 11, 12}), Ids(pB));
+                EXPECT_EQ(bDraggedGroup || bDisplacedGroup, pB->GetControl(1)->GetBeginGroup()) << "the new control";
+                EXPECT_FALSE(pB->GetControl(2)->GetBeginGroup()) << "the control it landed before";
+                EXPECT_EQ(bCopy ? (std::vector<UINT>{1, 2, 3}) : (std::vector<UINT>{1, 3}), Ids(pA));
+                if (!bCopy)
+                    EXPECT_EQ(bDraggedGroup, pA->GetControl(1)->GetBeginGroup()) << "the source's follower inherits";
+            }
 }
 
 TEST_F(CustomizeFixture, TheMarkerLiesInsideBeforeAGroupAndAfterTheLastControl)

@@ -1,6 +1,6 @@
 // Edit fields on a tool bar: the edit window over the field, text and hint, focus and keys, spinning
-// (steps, the held-button phases, the owner's veto), the context-menu commands, saved properties, the
-// shell's suggestion window, and the field's drawing.
+// (steps, the held-button phases, the owner's veto), the context menu and its commands, saved properties,
+// the shell's suggestion window, and the field's drawing (on glass too).
 #include <gtest/gtest.h>
 
 #include <framework/Archive.h>
@@ -51,7 +51,12 @@ struct EditFixture : ::testing::Test
         };
         site.Layout();
     }
-    void TearDown() override { AfxSetTickCountOverride(nullptr); }
+    void TearDown() override
+    {
+        AfxSetTickCountOverride(nullptr);
+        // The site outlives the events: what the field reports while the site goes is not recorded.
+        site.m_onMessage = nullptr;
+    }
 
     HWND EditWindow() const { return pEdit->GetEditCtrl() ? pEdit->GetEditCtrl()->GetSafeHwnd() : NULL; }
     int Count(UINT nCode) const
@@ -355,26 +360,12 @@ TEST_F(EditFixture, ContextMenuCommandsFollowSelectionAndState)
     EXPECT_TRUE(pWnd->IsCommandEnabled(ID_FILE_NEW)) << "other commands are never disabled here";
 
     // Copy puts the selection on the clipboard, Cut takes it out of the text too.
-    auto clipboardText = []() {
-        CString str;
-        if (::OpenClipboard(NULL))
-        {
-            HANDLE h = ::GetClipboardData(CF_UNICODETEXT);
-            if (h)
-            {
-                str = (LPCWSTR)::GlobalLock(h);
-                ::GlobalUnlock(h);
-            }
-            ::CloseClipboard();
-        }
-        return str;
-    };
     ASSERT_TRUE(pWnd->OnCommand(ID_EDIT_COPY, 0));
-    EXPECT_EQ(CString(_T("hel")), clipboardText());
+    EXPECT_EQ(CString(_T("hel")), cbtest::ClipboardText());
     EXPECT_TRUE(pWnd->IsCommandEnabled(ID_EDIT_PASTE)) << "text on the clipboard";
     pWnd->SetSel(3, 5);
     ASSERT_TRUE(pWnd->OnCommand(ID_EDIT_CUT, 0));
-    EXPECT_EQ(CString(_T("lo")), clipboardText());
+    EXPECT_EQ(CString(_T("lo")), cbtest::ClipboardText());
     EXPECT_EQ(CString(_T("hel")), pWnd->GetText());
     EXPECT_TRUE(pWnd->OnCommand(ID_EDIT_PASTE, 0));
     EXPECT_FALSE(pWnd->OnCommand(ID_FILE_NEW, 0));
@@ -393,6 +384,47 @@ TEST_F(EditFixture, ContextMenuCommandsFollowSelectionAndState)
     ASSERT_TRUE(pWnd->OnCmdMsg(ID_EDIT_PASTE, (int)CN_UPDATE_COMMAND_UI, &ui, NULL));
     EXPECT_FALSE(ui.bEnabled);
     EXPECT_FALSE(pWnd->OnCmdMsg(ID_FILE_NEW, (int)CN_UPDATE_COMMAND_UI, &ui, NULL));
+}
+
+// The field's context menu: Cut, Copy and Paste in this order, enabled by the selection, the read-only
+// state and the clipboard; a select-all the focusing click still has pending comes first, and the chosen
+// command runs on the field.
+TEST_F(EditFixture, TheContextMenuOffersCutCopyAndPasteAndRunsTheChoice)
+{
+    CQKVCommandBarEditCtrl* pWnd = pEdit->GetEditCtrl();
+    HWND hWnd = EditWindow();
+    pEdit->SetEditText(_T("hello"));
+    cbtest::ClearClipboard();
+    struct Case
+    {
+        const char* name;
+        BOOL bPendingSelectAll, bReadOnly;
+        UINT nRun;
+        BOOL bCut, bCopy, bPaste;
+        LPCTSTR textAfter, clipboardAfter;
+    } cases[] = {
+        {"nothing selected", FALSE, FALSE, 0, FALSE, FALSE, FALSE, _T("hello"), _T("")},
+        {"select-all pending, Copy", TRUE, FALSE, ID_EDIT_COPY, TRUE, TRUE, FALSE, _T("hello"), _T("hello")},
+        {"read-only", TRUE, TRUE, 0, FALSE, TRUE, FALSE, _T("hello"), _T("hello")},
+        {"select-all pending, Cut", TRUE, FALSE, ID_EDIT_CUT, TRUE, TRUE, TRUE, _T(""), _T("hello")},
+        {"Paste", FALSE, FALSE, ID_EDIT_PASTE, FALSE, FALSE, TRUE, _T("hello"), _T("hello")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        pEdit->SetReadOnly(c.bReadOnly);
+        pWnd->SetSel(0, 0);
+        if (c.bPendingSelectAll)
+            ::PostMessage(hWnd, EM_SETSEL, 0, -1);
+        cbtest::CTrackedPopupProbe probe(c.nRun);
+        EXPECT_TRUE(pWnd->ShowContextMenu(pEdit, CPoint(2, 2)));
+        const std::vector<std::pair<UINT, BOOL>> menu = {
+            {ID_EDIT_CUT, c.bCut}, {ID_EDIT_COPY, c.bCopy}, {ID_EDIT_PASTE, c.bPaste}};
+        EXPECT_EQ(menu, probe.m_items);
+        EXPECT_EQ(CString(c.textAfter), pWnd->GetText());
+        EXPECT_EQ(CString(c.clipboardAfter), cbtest::ClipboardText());
+    }
+    pEdit->SetReadOnly(FALSE);
 }
 
 TEST_F(EditFixture, PropertiesRoundTripAndCopy)
@@ -500,4 +532,19 @@ TEST_F(EditFixture, ClassicFieldIsWhiteInsideItsFrameWithSpinArrows)
                            [](COLORREF c) { return c == ::GetSysColor(COLOR_BTNTEXT); });
     EXPECT_GE(nArrow, 8) << "two small triangles";
     EXPECT_EQ(::GetSysColor(COLOR_3DFACE), pic.Pixel(rcSpin.left + 3, rcSpin.top + 3));
+}
+
+// A field placed in a caption drawn on glass paints itself opaque, elsewhere not.
+TEST_F(EditFixture, TheFieldPaintsOpaqueOnGlassOnly)
+{
+    cbtest::CControlsOnGlassScope glass;
+    for (BOOL bGlass : {TRUE, FALSE})
+    {
+        glass.Set(bGlass);
+        CRect rc = pEdit->GetRect();
+        rc.OffsetRect(bGlass ? 2 : -2, 0);
+        pEdit->SetRect(rc);
+        ASSERT_NE(nullptr, pEdit->GetEditCtrl());
+        EXPECT_EQ(bGlass, pEdit->GetEditCtrl()->IsOpaquePaint()) << bGlass;
+    }
 }

@@ -1,7 +1,8 @@
 // A real frame window with command bars: the menu bar and two tool bars from resources in the frame's
 // layout, the command states from the frame's handlers, accessibility, print preview, the options kept
 // under the profile name, a frame without command bars, the keys and clicks of an active frame (and its
-// floating bars), and an MDI frame (document templates, the buttons and system menu of a maximised child).
+// floating bars), and an MDI frame (document templates and the menu controls each keeps, the buttons and
+// system menu of a maximised child).
 #include <gtest/gtest.h>
 
 #include <framework/Controls.h>
@@ -908,20 +909,28 @@ public:
     }
 };
 
-TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
+// The frame of the MDI tests, the application's main window with its command bars and menu bar, and the
+// template of the documents (menu IDR_TEST_MENU_SECOND), whose children are of the class given.
+void MakeMdiFrame(CScopedApp& app, CRuntimeClass* pChildClass, CCbMdiFrame*& pFrame, CQKVMenuBar*& pMenuBar)
 {
-    CScopedApp app;
-    CMultiDocTemplate* pTemplate = new CMultiDocTemplate(IDR_TEST_MENU_SECOND, RUNTIME_CLASS(CCbMdiDoc),
-                                                         RUNTIME_CLASS(CCbIconChild), RUNTIME_CLASS(CCbMdiView));
-    app->AddDocTemplate(pTemplate);
-    CCbMdiFrame* pFrame = new CCbMdiFrame();
+    app->AddDocTemplate(new CMultiDocTemplate(IDR_TEST_MENU_SECOND, RUNTIME_CLASS(CCbMdiDoc), pChildClass,
+                                              RUNTIME_CLASS(CCbMdiView)));
+    pFrame = new CCbMdiFrame();
     ASSERT_TRUE(pFrame->LoadFrame(IDR_TEST_MENU));
     app->m_pMainWnd = pFrame;
     pFrame->SetWindowPos(NULL, 100, 100, 500, 400, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     ASSERT_TRUE(pFrame->InitCommandBars());
-    CQKVCommandBars* pCommandBars = pFrame->GetCommandBars();
-    CQKVMenuBar* pMenuBar = pCommandBars->SetMenu(_T("Menu Bar"), IDR_TEST_MENU);
+    pMenuBar = pFrame->GetCommandBars()->SetMenu(_T("Menu Bar"), IDR_TEST_MENU);
     ASSERT_NE(nullptr, pMenuBar);
+}
+
+TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
+{
+    CScopedApp app;
+    CCbMdiFrame* pFrame = NULL;
+    CQKVMenuBar* pMenuBar = NULL;
+    ASSERT_NO_FATAL_FAILURE(MakeMdiFrame(app, RUNTIME_CLASS(CCbIconChild), pFrame, pMenuBar));
+    CQKVCommandBars* pCommandBars = pFrame->GetCommandBars();
     CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Standard"), qkvBarTop);
     ASSERT_TRUE(pBar->LoadToolBar(IDR_TEST_TOOLBAR));
     // Save belongs to the documents' menu only, Print to every menu but theirs.
@@ -1093,6 +1102,54 @@ TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
     pFrame->DestroyWindow();
 }
 
+// A document of another template switches the menu bar to that template's controls; what the user changed
+// in either set stays with it when the documents come and go, and the frame never shows a menu of its own.
+TEST(MDIFrame, EachDocumentTemplateKeepsItsOwnMenuControls)
+{
+    CScopedApp app;
+    CCbMdiFrame* pFrame = NULL;
+    CQKVMenuBar* pMenuBar = NULL;
+    ASSERT_NO_FATAL_FAILURE(MakeMdiFrame(app, RUNTIME_CLASS(CMDIChildWnd), pFrame, pMenuBar));
+    pFrame->GetCommandBars()->SetCustomizeAvail(TRUE);
+    auto captions = [pMenuBar] {
+        std::vector<CString> v;
+        for (int i = 0; i < pMenuBar->GetControlCount(); i++)
+            if (!pMenuBar->GetControl(i)->IsTemporary())
+                v.push_back(pMenuBar->GetControl(i)->GetCaption());
+        return v;
+    };
+    auto customise = [pMenuBar](LPCTSTR lpszCaption) {
+        pMenuBar->GetControls()->Add(qkvControlTypeButton, ID_TEST_FIND)->SetCaption(lpszCaption);
+    };
+    std::vector<CString> frameMenu = captions();
+    ASSERT_FALSE(frameMenu.empty());
+    EXPECT_STREQ(_T("&File"), frameMenu[0]);
+    customise(_T("Frame's own"));
+    frameMenu.push_back(_T("Frame's own"));
+
+    const std::vector<CString> documentMenu = {_T("&Window"), _T("Document's own")};
+    for (int nRound = 0; nRound < 2; nRound++)
+    {
+        SCOPED_TRACE(nRound);
+        app->OnFileNew();
+        ASSERT_NE(nullptr, pFrame->MDIGetActive());
+        EXPECT_EQ((UINT)IDR_TEST_MENU_SECOND, pMenuBar->GetCurrentMenuId());
+        if (nRound == 0)
+        {
+            EXPECT_EQ(std::vector<CString>{_T("&Window")}, captions()) << "the template's menu";
+            customise(_T("Document's own"));
+        }
+        EXPECT_EQ(documentMenu, captions());
+        EXPECT_EQ(NULL, ::GetMenu(pFrame->m_hWnd)) << "the document's menu stays with the bar";
+
+        app->CloseAllDocuments(FALSE);
+        EXPECT_EQ((UINT)IDR_TEST_MENU, pMenuBar->GetCurrentMenuId());
+        EXPECT_EQ(frameMenu, captions()) << "the frame's menu as the user left it";
+        EXPECT_EQ(NULL, ::GetMenu(pFrame->m_hWnd));
+    }
+    pFrame->DestroyWindow();
+}
+
 // A child that grays Move in its window menu whenever that menu is about to show.
 class CCbGrayMoveChild : public CMDIChildWnd
 {
@@ -1112,16 +1169,10 @@ BOOL CCbGrayMoveChild::s_bGrayMove = FALSE;
 TEST(MDIFrame, TheMaximisedChildsSystemMenuTakesItsItemsStatesEachTimeItOpens)
 {
     CScopedApp app;
-    app->AddDocTemplate(new CMultiDocTemplate(IDR_TEST_MENU_SECOND, RUNTIME_CLASS(CCbMdiDoc),
-                                              RUNTIME_CLASS(CCbGrayMoveChild), RUNTIME_CLASS(CCbMdiView)));
-    CCbMdiFrame* pFrame = new CCbMdiFrame();
-    ASSERT_TRUE(pFrame->LoadFrame(IDR_TEST_MENU));
-    app->m_pMainWnd = pFrame;
-    pFrame->SetWindowPos(NULL, 100, 100, 500, 400, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    ASSERT_TRUE(pFrame->InitCommandBars());
+    CCbMdiFrame* pFrame = NULL;
+    CQKVMenuBar* pMenuBar = NULL;
+    ASSERT_NO_FATAL_FAILURE(MakeMdiFrame(app, RUNTIME_CLASS(CCbGrayMoveChild), pFrame, pMenuBar));
     CQKVCommandBars* pCommandBars = pFrame->GetCommandBars();
-    CQKVMenuBar* pMenuBar = pCommandBars->SetMenu(_T("Menu Bar"), IDR_TEST_MENU);
-    ASSERT_NE(nullptr, pMenuBar);
     pMenuBar->SetFlags(qkvFlagAddMDISysPopup);
     app->OnFileNew();
     CMDIChildWnd* pChild = pFrame->MDIGetActive();

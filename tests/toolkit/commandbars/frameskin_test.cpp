@@ -21,6 +21,7 @@
 #include "commandbars/commandbars_test_support.h"
 #include "markup/QKVMarkup.h"
 #include "golden_image.h"
+#include "sys_colors_scope.h"
 
 #include <shellapi.h>
 
@@ -480,6 +481,44 @@ TEST_F(FrameSkinFixture, AMergedStatusBarRoundsTheBottomAndReachesIntoTheBorder)
     status.DestroyWindow();
 }
 
+// A frame of three-pixel borders (no sizing frame) with the merged status bar: the border shows its three outer
+// lines only, the bottom keeps square corners (no corner images, no rounded region).
+TEST_F(FrameSkinFixture, AThreePixelBorderDrawsThreeLinesAndNoBottomCorners)
+{
+    Attach(WS_CAPTION | WS_SYSMENU);
+    CQKVFramePaintManager* pFrame = skin.GetFramePaintManager();
+    CWnd status;
+    ASSERT_TRUE(
+        status.Create(AfxRegisterWndClass(0), _T(""), WS_CHILD | WS_VISIBLE, CRect(0, 100, 200, 122), &site, 0xE801));
+    pFrame->m_bFrameStatusBar = TRUE;
+    site.SetWindowPos(NULL, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    ASSERT_TRUE(skin.HasFrameStatusBar());
+    ASSERT_EQ(3, skin.GetFrameBorder());
+    CRect rcClient = site.ClientInWindow();
+    ASSERT_EQ(3, rcClient.left);
+    CRect rc = site.WindowRect();
+    int W = rc.Width(), H = rc.Height(), C = skin.GetCaptionHeight();
+    EXPECT_TRUE(InRegion(site.m_hWnd, 0, H - 1)) << "square bottom corners";
+    EXPECT_TRUE(InRegion(site.m_hWnd, W - 1, H - 1));
+    const COLORREF kBack = RGB(1, 2, 3);
+    FramePicture pic(site, kBack);
+    for (int i = 0; i < 3; i++)
+    {
+        EXPECT_EQ(kActiveBorder[i], pic.Pixel(i, C + 20)) << i;
+        EXPECT_EQ(kActiveBorder[i], pic.Pixel(W - 1 - i, C + 20)) << i;
+    }
+    EXPECT_EQ(kBack, pic.Pixel(3, C + 20)) << "the client area begins";
+    EXPECT_EQ(kBack, pic.Pixel(W - 4, C + 20));
+    // Inside the corners' 5 x 5 squares only the border is drawn.
+    for (int y = H - 5; y < rcClient.bottom; y++)
+        for (int x : {3, 4, W - 5, W - 4})
+            EXPECT_EQ(kBack, pic.Pixel(x, y)) << x << "," << y;
+    EXPECT_EQ(kActiveBorder[0], pic.Pixel(0, H - 2));
+    EXPECT_EQ(kActiveBorder[0], pic.Pixel(W / 2, H - 1));
+    pFrame->m_bFrameStatusBar = FALSE;
+    status.DestroyWindow();
+}
+
 TEST_F(FrameSkinFixture, CompositionLeavesTheFrameToTheSystem)
 {
     CQKVWinDwmWrapper::CSharedData& dwm = CQKVWinDwmWrapper::GetSharedData();
@@ -661,6 +700,9 @@ TEST_F(FrameSkinFixture, ThemeSwitchesTakeTheNewThemesFramePaintManager)
     pBars->InternalRelease();
 }
 
+// The application's title follows the document's part as one line of text would put it, one space on: Wine
+// draws the captions' 11-pixel Tahoma narrower than it measures it, so a title placed by the measured width of
+// the part before it would stand a dozen pixels off.
 TEST(FramePaintManager, CaptionTextPutsTheApplicationTitleInItsOwnColour)
 {
     CQKVPaintManager::SetTheme(5);
@@ -678,8 +720,8 @@ TEST(FramePaintManager, CaptionTextPutsTheApplicationTitleInItsOwnColour)
     };
     CPrefixFrame* pSite = new CPrefixFrame();
     ASSERT_TRUE(pSite->Create(NULL, _T("Dunmarrow"), WS_OVERLAPPEDWINDOW | FWS_PREFIXTITLE, CRect(-3000, -3000, -2600, -2800)));
-    pSite->SetTitle(_T("Dunmarrow"));
-    pSite->SetWindowText(_T("Calendar - Dunmarrow"));
+    pSite->SetTitle(_T("Quorvane Calendar Sample"));
+    pSite->SetWindowText(_T("Memory Data Provider [] - Quorvane Calendar Sample"));
     auto count = [](wndtest::Dib& dib, COLORREF clr, int x0, int x1) {
         int n = 0;
         for (int y = 0; y < dib.cy; y++)
@@ -689,18 +731,34 @@ TEST(FramePaintManager, CaptionTextPutsTheApplicationTitleInItsOwnColour)
     };
     const COLORREF clrText = RGB(105, 112, 121), clrTitle = RGB(62, 106, 170), clrBack = RGB(255, 255, 255);
     {
-        wndtest::Dib dib(300, 20, clrBack);
-        pFrame->DrawCaptionText(&dib.dc, CRect(0, 0, 300, 20), pSite, TRUE);
+        wndtest::Dib dib(400, 20, clrBack);
+        pFrame->DrawCaptionText(&dib.dc, CRect(0, 0, 400, 20), pSite, TRUE);
         ::GdiFlush();
-        int cxRest = 0;
+        int nLastText = -1, nFirstTitle = -1;
+        for (int x = 0; x < dib.cx; x++)
+        {
+            if (count(dib, clrText, x, x + 1))
+                nLastText = x;
+            if (nFirstTitle < 0 && count(dib, clrTitle, x, x + 1))
+                nFirstTitle = x;
+        }
+        int cxSpace = 0;
         {
             CQKVFontDC font(&dib.dc, pFrame->GetCaptionFont());
-            cxRest = dib.dc.GetTextExtent(CString(_T("Calendar - "))).cx;
+            cxSpace = dib.dc.GetTextExtent(CString(_T(" "))).cx;
         }
-        EXPECT_GT(count(dib, clrText, 0, cxRest), 10) << "the document's name";
-        EXPECT_EQ(0, count(dib, clrTitle, 0, cxRest));
-        EXPECT_GT(count(dib, clrTitle, cxRest + 2, 300), 10) << "the application's title";
-        EXPECT_EQ(0, count(dib, clrText, cxRest + 2, 300));
+        EXPECT_GT(count(dib, clrText, 0, nLastText + 1), 10) << "the document's name";
+        EXPECT_GT(count(dib, clrTitle, nFirstTitle, 400), 10) << "the application's title";
+        EXPECT_LT(nLastText, nFirstTitle) << "the document's part, then the title";
+        EXPECT_LE(nFirstTitle - nLastText - 1, cxSpace + 3) << "one space between them";
+    }
+    {
+        // Without room for the title after the document's part, only that part shows.
+        wndtest::Dib dib(120, 20, clrBack);
+        pFrame->DrawCaptionText(&dib.dc, CRect(0, 0, 120, 20), pSite, TRUE);
+        ::GdiFlush();
+        EXPECT_EQ(0, count(dib, clrTitle, 0, 120));
+        EXPECT_GT(count(dib, clrText, 0, 120), 20);
     }
     {
         // Right to left: one colour.
@@ -719,6 +777,41 @@ TEST(FramePaintManager, CaptionTextPutsTheApplicationTitleInItsOwnColour)
     }
     pSite->DestroyWindow();
     CQKVPaintManager::SetTheme(0);
+}
+
+// A frame with neither a small icon nor a class icon shows its drag icon, asked anew at every call: a changed
+// drag icon shows, and two such frames each show their own.
+TEST(FramePaintManager, SmallIconOfAFrameWithoutOneIsItsCurrentDragIcon)
+{
+    class CDragIconSite : public CSkinSite
+    {
+    public:
+        HICON m_hDragIcon = NULL;
+        virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+        {
+            if (message == WM_QUERYDRAGICON)
+            {
+                *pResult = (LRESULT)m_hDragIcon;
+                return TRUE;
+            }
+            return CSkinSite::OnWndMsg(message, wParam, lParam, pResult);
+        }
+    };
+    CDragIconSite first, second;
+    ASSERT_TRUE(first.Create());
+    ASSERT_TRUE(second.Create());
+    ASSERT_EQ(NULL, (HICON)::GetClassLongPtr(first.m_hWnd, GCLP_HICONSM));
+    const HICON hA = ::LoadIcon(NULL, IDI_QUESTION), hB = ::LoadIcon(NULL, IDI_WARNING),
+                hC = ::LoadIcon(NULL, IDI_ERROR);
+    first.m_hDragIcon = hA;
+    second.m_hDragIcon = hC;
+    EXPECT_EQ(hA, CQKVFramePaintManager::GetFrameSmallIcon(&first));
+    first.m_hDragIcon = hB;
+    EXPECT_EQ(hB, CQKVFramePaintManager::GetFrameSmallIcon(&first)) << "the drag icon changed";
+    EXPECT_EQ(hC, CQKVFramePaintManager::GetFrameSmallIcon(&second));
+    EXPECT_EQ(hB, CQKVFramePaintManager::GetFrameSmallIcon(&first));
+    first.m_hDragIcon = NULL;
+    EXPECT_EQ(::LoadIcon(NULL, IDI_WINLOGO), CQKVFramePaintManager::GetFrameSmallIcon(&first)) << "no drag icon";
 }
 
 TEST(FramePaintManager, SystemFrameThemeTakesTheCaptionColoursAndGlyphSizes)
@@ -747,73 +840,6 @@ struct CMarkupEngineScope
     CMarkupEngineScope() { QKVMarkupRegisterServices(); }
     ~CMarkupEngineScope() { QKVSetMarkupServices(pSaved); }
 };
-
-// Other caption colours for the code of this program (the toolkit is linked in statically) while it lives:
-// its import of GetSysColor is pointed elsewhere. The prefix's gradient colours equal the plain ones, which
-// would hide any gradient, and setting the session's colours would reach the programs tested beside this one.
-class CSysColorsScope
-{
-public:
-    explicit CSysColorsScope(std::map<int, COLORREF> colors)
-    {
-        s_colors = std::move(colors);
-        m_ppSlot = FindImport("user32.dll", "GetSysColor");
-        if (!m_ppSlot)
-            return;
-        s_pfnReal = (PFNGETSYSCOLOR)*m_ppSlot;
-        Write((void*)&Replacement);
-    }
-    ~CSysColorsScope()
-    {
-        if (m_ppSlot)
-            Write((void*)s_pfnReal);
-    }
-    bool IsActive() const { return m_ppSlot != NULL; }
-
-private:
-    typedef DWORD(WINAPI* PFNGETSYSCOLOR)(int);
-    static DWORD WINAPI Replacement(int nIndex)
-    {
-        auto it = s_colors.find(nIndex);
-        return it != s_colors.end() ? it->second : s_pfnReal(nIndex);
-    }
-    static void** FindImport(const char* pszModule, const char* pszName)
-    {
-        BYTE* pBase = (BYTE*)::GetModuleHandle(NULL);
-        IMAGE_NT_HEADERS* pNt = (IMAGE_NT_HEADERS*)(pBase + ((IMAGE_DOS_HEADER*)pBase)->e_lfanew);
-        const IMAGE_DATA_DIRECTORY& dir = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-        for (IMAGE_IMPORT_DESCRIPTOR* pDesc = (IMAGE_IMPORT_DESCRIPTOR*)(pBase + dir.VirtualAddress); pDesc->Name;
-             pDesc++)
-        {
-            if (_stricmp((const char*)(pBase + pDesc->Name), pszModule) != 0)
-                continue;
-            IMAGE_THUNK_DATA* pName = (IMAGE_THUNK_DATA*)(pBase + pDesc->OriginalFirstThunk);
-            IMAGE_THUNK_DATA* pAddress = (IMAGE_THUNK_DATA*)(pBase + pDesc->FirstThunk);
-            for (; pName->u1.AddressOfData; pName++, pAddress++)
-            {
-                if (IMAGE_SNAP_BY_ORDINAL(pName->u1.Ordinal))
-                    continue;
-                IMAGE_IMPORT_BY_NAME* pImport = (IMAGE_IMPORT_BY_NAME*)(pBase + pName->u1.AddressOfData);
-                if (strcmp((const char*)pImport->Name, pszName) == 0)
-                    return (void**)&pAddress->u1.Function;
-            }
-        }
-        return NULL;
-    }
-    void Write(void* pValue)
-    {
-        DWORD dwOld = 0;
-        ::VirtualProtect(m_ppSlot, sizeof(void*), PAGE_READWRITE, &dwOld);
-        *m_ppSlot = pValue;
-        ::VirtualProtect(m_ppSlot, sizeof(void*), dwOld, &dwOld);
-    }
-
-    void** m_ppSlot = NULL;
-    static std::map<int, COLORREF> s_colors;
-    static PFNGETSYSCOLOR s_pfnReal;
-};
-std::map<int, COLORREF> CSysColorsScope::s_colors;
-CSysColorsScope::PFNGETSYSCOLOR CSysColorsScope::s_pfnReal = NULL;
 
 // A command-bar theme for a test's length; theme 0 again after it.
 struct ThemeScopeForFrame
@@ -899,10 +925,10 @@ TEST_F(FrameSkinFixture, SystemFrameThemeDrawsItsTemplatesThroughTheMarkupEngine
         BOOL bActive;
         COLORREF clrCaption, clrGradient;
     } captions[] = {{TRUE, RGB(200, 0, 0), RGB(0, 0, 200)}, {FALSE, RGB(0, 200, 0), RGB(200, 200, 0)}};
-    CSysColorsScope colors({{COLOR_ACTIVECAPTION, captions[0].clrCaption},
-                            {COLOR_GRADIENTACTIVECAPTION, captions[0].clrGradient},
-                            {COLOR_INACTIVECAPTION, captions[1].clrCaption},
-                            {COLOR_GRADIENTINACTIVECAPTION, captions[1].clrGradient}});
+    dm_test::CSysColorsScope colors({{COLOR_ACTIVECAPTION, captions[0].clrCaption},
+                                     {COLOR_GRADIENTACTIVECAPTION, captions[0].clrGradient},
+                                     {COLOR_INACTIVECAPTION, captions[1].clrCaption},
+                                     {COLOR_GRADIENTINACTIVECAPTION, captions[1].clrGradient}});
     ASSERT_TRUE(colors.IsActive());
     auto distance = [](COLORREF a, COLORREF b) {
         return abs(GetRValue(a) - GetRValue(b)) + abs(GetGValue(a) - GetGValue(b)) + abs(GetBValue(a) - GetBValue(b));

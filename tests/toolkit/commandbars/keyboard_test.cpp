@@ -183,7 +183,7 @@ TEST_F(KeyboardFixture, PopupToolBarRowsAndOpenPopups)
     pOpener->GetCommandBar()->GetControls()->Add(qkvControlTypeButton, 1)->SetCaption(_T("Inner"));
     pPopup->OnRecalcLayout();
     ASSERT_TRUE(pPopup->SetPopuped(pOpener->GetIndex()));
-    EXPECT_FALSE(pPopup->ProcessSpecialKey(qkvSpecialKeyNext));
+    EXPECT_FALSE(pPopup->ProcessSpecialKey(SpecialKeyNext));
     pPopup->SetTrackingMode(FALSE);
     pPopup->InternalRelease();
 }

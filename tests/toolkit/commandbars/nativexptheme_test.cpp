@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
+#include "common/QKVDCGuards.h"
 #include "common/QKVWinThemeWrapper.h"
 #include "commandbars/controls/QKVControlEdit.h"
 #include "commandbars/themes/QKVNativeXPTheme.h"
 #include "commandbars/commandbars_test_support.h"
+#include "commandbars/controls/QKVControlPopup.h"
+#include "commandbars/test_resource.h"
 
 namespace
 {
@@ -19,6 +23,17 @@ bool SamePicture(wndtest::Dib& a, wndtest::Dib& b)
         if (a.pBits[i] != b.pBits[i])
             return false;
     return true;
+}
+
+// The pixels of a and b that differ, outside rcSkip and inside it.
+std::pair<int, int> DifferentPixels(const wndtest::Dib& a, const wndtest::Dib& b, CRect rcSkip)
+{
+    std::pair<int, int> n(0, 0);
+    for (int y = 0; y < a.cy; y++)
+        for (int x = 0; x < a.cx; x++)
+            if (a.Pixel(x, y) != b.Pixel(x, y))
+                (rcSkip.PtInRect(CPoint(x, y)) ? n.second : n.first)++;
+    return n;
 }
 } // namespace
 
@@ -58,9 +73,39 @@ TEST(NativeXPTheme, WithoutVisualStylesEveryDrawingIsTheDefaultLook)
     CQKVWinThemeWrapper::SetSharedDataOverride(pOld);
 }
 
+// The style's classes are opened for the main window: refreshed without one the look is the default one, even
+// with visual styles on, and a refresh after the main window has gone closes them again.
+TEST(NativeXPTheme, StyleClassesBelongToTheMainWindow)
+{
+    CQKVNativeXPTheme* pNative = new CQKVNativeXPTheme();
+    CQKVDefaultTheme* pDefault = new CQKVDefaultTheme();
+    pDefault->RefreshMetrics();
+    const struct
+    {
+        bool bMainWnd;
+        BOOL bThemed;
+    } cases[] = {{false, FALSE}, {true, TRUE}, {false, FALSE}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bMainWnd ? "with a main window" : "without a main window");
+        std::unique_ptr<cbtest::CScopedMainWnd> pMain(c.bMainWnd ? new cbtest::CScopedMainWnd() : nullptr);
+        pNative->RefreshMetrics();
+        EXPECT_EQ(c.bThemed, pNative->IsThemed());
+        // A hot tool-bar button.
+        wndtest::Dib native(24, 24, kBack), classic(24, 24, kBack);
+        pNative->DrawRectangle(&native.dc, CRect(0, 0, 24, 24), 1, 0, 1, 0, 0, qkvBarTypeNormal, qkvBarTop);
+        pDefault->DrawRectangle(&classic.dc, CRect(0, 0, 24, 24), 1, 0, 1, 0, 0, qkvBarTypeNormal, qkvBarTop);
+        ::GdiFlush();
+        EXPECT_EQ(!c.bThemed, SamePicture(native, classic));
+    }
+    pDefault->InternalRelease();
+    pNative->InternalRelease();
+}
+
 TEST(NativeXPTheme, ToolBarButtonStatesOfTheVisualStyle)
 {
     // The prefix's visual style is active, with a tool-bar and a rebar class.
+    cbtest::CScopedMainWnd main;
     CQKVNativeXPTheme* pTheme = new CQKVNativeXPTheme();
     pTheme->RefreshMetrics();
     ASSERT_TRUE(pTheme->IsThemed());
@@ -108,6 +153,7 @@ TEST(NativeXPTheme, ToolBarButtonStatesOfTheVisualStyle)
 
 TEST(NativeXPTheme, SpinEditAndComboPartsComeFromTheirStyleClasses)
 {
+    cbtest::CScopedMainWnd main;
     CQKVNativeXPTheme* pTheme = new CQKVNativeXPTheme();
     pTheme->RefreshMetrics();
     ASSERT_TRUE(pTheme->IsThemed());
@@ -189,4 +235,154 @@ TEST(NativeXPTheme, SpinEditAndComboPartsComeFromTheirStyleClasses)
     EXPECT_FALSE(SamePicture(hot, pressed));
     pBar->InternalRelease();
     pTheme->InternalRelease();
+}
+
+// With the style on, bars are the style's parts: a popup its menu borders and background, its icon gutter and
+// separator; a docked bar a rebar band, at the top over the rebar picture of its dock bar; a floating bar the
+// tool bar's background inside the small frame's edges, under the small caption with its title; a tool bar's
+// separator the tool bar's separator part.
+TEST(NativeXPTheme, BarsGrippersAndSeparatorsAreTheStylesParts)
+{
+    cbtest::CScopedMainWnd main;
+    CQKVPaintManager::SetTheme(3);
+    CQKVNativeXPTheme* pTheme = dynamic_cast<CQKVNativeXPTheme*>(CQKVPaintManager::GetGlobal());
+    ASSERT_TRUE(pTheme && pTheme->IsThemed() && pTheme->IsMenuThemed());
+    cbtest::CTestSite site;
+    ASSERT_TRUE(site.CreateSite(CRect(20, 20, 620, 420)));
+    CQKVCommandBars* pCommandBars = site.m_pCommandBars;
+    CQKVMenuBar* pMenuBar = pCommandBars->SetMenu(_T("Menu Bar"), IDR_TEST_MENU);
+    CQKVToolBar* pTop = pCommandBars->AddToolBar(_T("Top"), qkvBarTop);
+    CQKVToolBar* pLeft = pCommandBars->AddToolBar(_T("Left"), qkvBarLeft);
+    CQKVToolBar* pFloat = pCommandBars->AddToolBar(_T("Floating"), qkvBarTop);
+    ASSERT_TRUE(pMenuBar && pTop && pLeft && pFloat);
+    for (CQKVToolBar* pBar : {pTop, pLeft, pFloat})
+        ASSERT_TRUE(pBar->LoadToolBar(IDR_TEST_TOOLBAR));
+    site.Layout();
+    pCommandBars->FloatCommandBar(pFloat);
+    pFloat->OnRecalcLayout();
+    ASSERT_EQ(qkvBarFloating, pFloat->GetPosition());
+    pMenuBar->SetTrackingMode(TRUE, FALSE, TRUE);
+    pMenuBar->SetPopuped(0, TRUE);
+    CQKVControlPopup* pFile = dynamic_cast<CQKVControlPopup*>(pMenuBar->GetControl(0));
+    CQKVPopupBar* pPopup = pFile ? dynamic_cast<CQKVPopupBar*>(pFile->GetCommandBar()) : NULL;
+    ASSERT_TRUE(pPopup && pPopup->GetSafeHwnd());
+
+    auto client = [](CWnd* pWnd)
+    {
+        CRect rc;
+        pWnd->GetClientRect(&rc);
+        return rc;
+    };
+    const int G = pTheme->GetPopupBarGripperWidth(pPopup);
+    CQKVControl* pExit = pPopup->GetControls()->GetAt(2); // begins a group
+    CQKVControl* pOpen = pTop->GetControls()->GetAt(1);
+    ASSERT_TRUE(pExit && pOpen && !pExit->GetWrap() && !pOpen->GetWrap());
+    const CRect rcExit = pExit->GetRect(), rcOpen = pOpen->GetRect(), rcRow = pOpen->GetRowRect();
+    int c;
+    {
+        wndtest::Dib dib(4, 4);
+        CQKVFontDC font(&dib.dc, pTheme->GetSmCaptionFont());
+        c = QKVMax((int)dib.dc.GetTextExtent(_T(" "), 1).cy, 15);
+    }
+    const CRect rcFloat = client(pFloat);
+    const CRect rcTitle(5, 3, rcFloat.right - 2 * (c + 3) + 3, c + 3);
+
+    CDC* pRef = NULL;
+    HDC hRef = NULL;
+    auto band = [&](CQKVCommandBar* pBar)
+    {
+        CRect rc = client(pBar);
+        pTheme->m_themeRebar.DrawThemeBackground(hRef, 3, 0, rc, NULL);
+        if (!pTheme->IsFlatToolBar(pBar))
+            pRef->Draw3dRect(rc, pTheme->m_clrEdgeHighLightColor, pTheme->m_clrEdgeShadowColor);
+    };
+    struct Case
+    {
+        const char* pszName;
+        CQKVCommandBar* pBar; // of the picture's size
+        std::function<void(CDC*)> draw;
+        std::function<void()> style;
+        CRect rcText; // where a title is written over the parts
+    } cases[] = {
+        {"popup", pPopup, [&](CDC* pDC) { pTheme->FillCommandBarEntry(pDC, pPopup); },
+         [&]
+         {
+             CRect rc = client(pPopup);
+             pTheme->m_themeMenu.DrawThemeBackground(hRef, 10, 0, rc, NULL);
+             rc.DeflateRect(3, 3);
+             pTheme->m_themeMenu.DrawThemeBackground(hRef, 9, 0, rc, NULL);
+         }},
+        {"popup gutter", pPopup,
+         [&](CDC* pDC) { EXPECT_EQ(CSize(0, 0), pTheme->DrawCommandBarGripper(pDC, pPopup, TRUE)); },
+         [&]
+         {
+             CRect rc = client(pPopup);
+             rc.DeflateRect(3, 3);
+             rc.right = rc.left + G;
+             pTheme->m_themeMenu.DrawThemeBackground(hRef, 13, 0, rc, NULL);
+         }},
+        {"popup separator", pPopup, [&](CDC* pDC) { pTheme->DrawCommandBarSeparator(pDC, pPopup, pExit, TRUE); },
+         [&]
+         {
+             CRect rc(G + rcExit.left, rcExit.top - 8, rcExit.right, rcExit.top - 2);
+             pTheme->m_themeMenu.DrawThemeBackground(hRef, 15, 0, rc, NULL);
+         }},
+        {"docked at the left", pLeft, [&](CDC* pDC) { pTheme->FillCommandBarEntry(pDC, pLeft); },
+         [&]
+         {
+             pRef->FillSolidRect(client(pLeft), pTheme->GetColor(COLOR_3DFACE));
+             band(pLeft);
+         }},
+        {"docked at the top", pTop, [&](CDC* pDC) { pTheme->FillCommandBarEntry(pDC, pTop); },
+         [&]
+         {
+             CRect rcDock;
+             pTop->GetParent()->GetWindowRect(&rcDock);
+             pTop->ScreenToClient(&rcDock);
+             CRect rc = client(pTop);
+             pTheme->m_themeRebar.DrawThemeBackground(hRef, 0, 0, rcDock, rc);
+             band(pTop);
+         }},
+        {"tool-bar separator", pTop, [&](CDC* pDC) { pTheme->DrawCommandBarSeparator(pDC, pTop, pOpen, TRUE); },
+         [&]
+         {
+             CRect rc(rcOpen.left - 6, rcRow.top, rcOpen.left, rcRow.bottom);
+             pTheme->m_themeToolbar.DrawThemeBackground(hRef, 5, 0, rc, NULL);
+         }},
+        {"floating", pFloat, [&](CDC* pDC) { pTheme->FillCommandBarEntry(pDC, pFloat); },
+         [&]
+         {
+             const CRect& rc = rcFloat;
+             pRef->FillSolidRect(rc, pTheme->GetColor(COLOR_3DFACE));
+             pTheme->m_themeToolbar.DrawThemeBackground(hRef, 0, 0, rc, NULL);
+             pTheme->m_themeWindow.DrawThemeBackground(hRef, 10, 1, CRect(0, 0, 3, rc.bottom), NULL);
+             pTheme->m_themeWindow.DrawThemeBackground(hRef, 11, 1, CRect(rc.right - 3, 0, rc.right, rc.bottom), NULL);
+             pTheme->m_themeWindow.DrawThemeBackground(hRef, 12, 1, CRect(0, rc.bottom - 3, rc.right, rc.bottom), NULL);
+         }},
+        {"floating caption", pFloat,
+         [&](CDC* pDC) { EXPECT_EQ(CSize(rcFloat.Width(), c), pTheme->DrawCommandBarGripper(pDC, pFloat, TRUE)); },
+         [&] { pTheme->m_themeWindow.DrawThemeBackground(hRef, 2, 1, CRect(0, 0, rcFloat.right, c + 3), NULL); },
+         rcTitle},
+    };
+    for (const Case& cs : cases)
+    {
+        SCOPED_TRACE(cs.pszName);
+        CRect rc = client(cs.pBar);
+        wndtest::Dib drawn(rc.Width(), rc.Height(), kBack), style(rc.Width(), rc.Height(), kBack);
+        cs.draw(&drawn.dc);
+        pRef = &style.dc;
+        hRef = style.dc.GetSafeHdc();
+        cs.style();
+        ::GdiFlush();
+        std::pair<int, int> nDifferent = DifferentPixels(drawn, style, cs.rcText);
+        EXPECT_EQ(0, nDifferent.first);
+        if (!cs.rcText.IsRectEmpty())
+        {
+            EXPECT_GT(nDifferent.second, 10) << "the title";
+        }
+        EXPECT_GT(drawn.Count(0, 0, rc.Width(), rc.Height(), [](COLORREF clr) { return clr != kBack; }), 0)
+            << "something of the style is drawn";
+    }
+    pCommandBars->ClosePopups();
+    CQKVPaintManager::SetTheme(0);
 }

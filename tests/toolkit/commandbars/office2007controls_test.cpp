@@ -266,7 +266,7 @@ TEST_F(Office2007GalleryFixture, Office2007FillLabelAndPopupButtons)
     wndtest::Dib column(116, 60, kBack);
     for (const Button& b : buttons)
         column.dc.FillSolidRect(b.rc, PM()->m_clrItemNormal);
-    PM()->DrawScrollButtons(&column.dc, pGallery);
+    PM()->DrawPopupScrollBar(&column.dc, pGallery);
     ::GdiFlush();
     for (const Button& b : buttons)
     {

@@ -278,6 +278,29 @@ TEST(PaintManager, ControlSizesByTypeStyleAndBar)
         c.pBar->GetControls()->Remove(pControl);
     }
 
+    // A caption-and-description menu item with a short description is measured with its shortcut, since
+    // drawing narrows its caption by it: with and without, the widths differ by the shortcut's. The bar
+    // measures in its regular font.
+    {
+        CQKVPopupBar* pPopupBar = CQKVPopupBar::CreatePopupBar(pCommandBars);
+        CQKVFontDC fontBar(&dib.dc, pPM->GetRegularFont());
+        LPCTSTR lpszShortcut = _T("Ctrl+Shift+F");
+        CSize szItem[2];
+        for (int i = 0; i < 2; i++)
+        {
+            CQKVControl* pItem = pPopupBar->GetControls()->Add(qkvControlTypeButton, kNoImage);
+            pItem->SetStyle(qkvStyleCaptionDescription);
+            pItem->SetCaption(_T("Find in files"));
+            pItem->SetDescription(_T("x"));
+            pItem->SetShortcutText(i ? lpszShortcut : _T(""));
+            szItem[i] = pPM->DrawControl(&dib.dc, pItem, FALSE);
+            pPopupBar->GetControls()->Remove(pItem);
+        }
+        EXPECT_EQ(text(pPM->GetRegularFont(), lpszShortcut).cx, szItem[1].cx - szItem[0].cx);
+        EXPECT_EQ(szItem[0].cy, szItem[1].cy);
+        pPopupBar->InternalRelease();
+    }
+
     // The menu-bar popup is drawn without the arrow it was measured with, its caption centred; a tool-bar
     // popup shows the arrow in the same place.
     for (CQKVCommandBar* pBar : {(CQKVCommandBar*)pMenuBar, (CQKVCommandBar*)pTop})

@@ -2,7 +2,8 @@
 // scrolling (separators included), submenus, intelligent menus and what an expanding menu shows while it
 // opens up, the tracking loop with its chosen command and its flags, executing commands, tearing off, the
 // gallery's resize gripper, the shadow of a dropped-down control, the button release swallowed after a popup
-// opens and the direction of a popup without command bars.
+// opens, the direction of a popup without command bars, the hover and expand timers, what the mouse and
+// window hooks do while menus are open, and hidden commands that come into use.
 #include <gtest/gtest.h>
 
 #include <framework/Menu.h>
@@ -270,7 +271,7 @@ TEST_F(PopupFixture, MenusOpenAboveAnItemNearTheBottomAndSubmenusToTheLeftAtTheR
     EXPECT_EQ(3, QKVGetThreadMouseManager()->GetTrackedCount());
 
     // Escape in the submenu goes back one level; leaving tracking closes the whole chain.
-    pRecent->ProcessSpecialKey(qkvSpecialKeyEscape);
+    pRecent->ProcessSpecialKey(SpecialKeyEscape);
     EXPECT_EQ(nullptr, pRecent->GetSafeHwnd());
     EXPECT_TRUE(pEditPopup->IsTrackingMode());
     pCommandBars->ClosePopups();
@@ -1356,4 +1357,143 @@ TEST_F(PopupFixture, TheButtonReleaseThatFollowsAPopupsOpeningIsSwallowedOnce)
         cbtest::Pump(3000, [&] { return target.nReleases > c.nReleasesSeen; });
         EXPECT_EQ(c.nReleasesSeen + 1, target.nReleases);
     }
+}
+
+// A hidden command that runs counts as used from then on: the personalised menus show it and the layout is
+// to be saved again; a command that was not hidden changes nothing.
+TEST_F(PopupFixture, AHiddenCommandThatRunsShowsFromThenOn)
+{
+    CQKVCommandBarsOptions* pOptions = pCommandBars->GetCommandBarsOptions();
+    pOptions->bAlwaysShowFullMenus = FALSE;
+    pOptions->m_mapHiddenCommands.SetAt(2001, TRUE);
+    pOptions->bDirtyState = FALSE;
+    pCommandBars->NoteCommandUsed(2000);
+    EXPECT_FALSE(pOptions->bDirtyState) << "not hidden: nothing to note";
+    EXPECT_FALSE(pOptions->m_mapUsedCommands.Contains(2000));
+
+    CQKVPopupBar* pPopup = MakePopup(3);
+    ASSERT_TRUE(pPopup->PopupAt(100, 100));
+    EXPECT_FALSE(pPopup->GetControl(1)->IsVisible());
+    pCommandBars->ClosePopups();
+    pCommandBars->NoteCommandUsed(2001);
+    EXPECT_TRUE(pOptions->m_mapUsedCommands.Contains(2001));
+    EXPECT_TRUE(pOptions->bDirtyState);
+    EXPECT_FALSE(pCommandBars->IsCommandHidden(2001));
+    ASSERT_TRUE(pPopup->PopupAt(100, 100));
+    EXPECT_TRUE(pPopup->GetControl(1)->IsVisible()) << "shown from then on";
+    EXPECT_FALSE(pPopup->HasHiddenControls());
+    pCommandBars->ClosePopups();
+    pPopup->InternalRelease();
+}
+
+// The mouse hook hands a move on to the open menus once: the same position reported again is dropped.
+TEST_F(PopupFixture, TheMouseHookDropsAMoveReportedAgainAtTheSamePlace)
+{
+    CQKVPopupBar* pPopup = MakePopup(2);
+    ASSERT_TRUE(pPopup->PopupAt(200, 150));
+    MOUSEHOOKSTRUCT info = {};
+    info.pt = CPoint(WindowRect(pPopup).right + 40, WindowRect(pPopup).bottom + 40);
+    // A menu item selected with the mouse loses the selection to a move outside every menu.
+    pPopup->SetSelected(0, FALSE);
+    QKVMouseHookProc(HC_ACTION, WM_MOUSEMOVE, (LPARAM)&info);
+    EXPECT_EQ(-1, pPopup->GetSelectedIndex()) << "the first report reaches the menu";
+    pPopup->SetSelected(0, FALSE);
+    EXPECT_EQ(1, QKVMouseHookProc(HC_ACTION, WM_MOUSEMOVE, (LPARAM)&info)) << "eaten";
+    EXPECT_EQ(0, pPopup->GetSelectedIndex()) << "the second does not";
+    info.pt.x++;
+    QKVMouseHookProc(HC_ACTION, WM_MOUSEMOVE, (LPARAM)&info);
+    EXPECT_EQ(-1, pPopup->GetSelectedIndex()) << "a new place does";
+    pCommandBars->ClosePopups();
+    pPopup->InternalRelease();
+}
+
+// The application losing its activation closes the open menus, whichever window of the thread is told.
+TEST_F(PopupFixture, TheApplicationLosingActivationClosesTheMenus)
+{
+    CWnd other;
+    ASSERT_TRUE(wndtest::CreateShownPopup(&other, CRect(700, 500, 760, 540)));
+    for (BOOL bActive : {TRUE, FALSE})
+    {
+        CQKVPopupBar* pPopup = MakePopup(2);
+        ASSERT_TRUE(pPopup->PopupAt(200, 150));
+        other.SendMessage(WM_ACTIVATEAPP, bActive, 0);
+        EXPECT_EQ(bActive, QKVGetThreadMouseManager()->IsTrackedBar(pPopup)) << bActive;
+        pCommandBars->ClosePopups();
+        pPopup->InternalRelease();
+    }
+}
+
+namespace
+{
+// A menu of one command and a submenu item whose menu holds a used and an unused command.
+struct MenuWithSubmenu
+{
+    CQKVPopupBar* pMenu;
+    CQKVControlPopup* pItem;
+    CQKVPopupBar* pSubmenu;
+
+    explicit MenuWithSubmenu(CQKVPopupBar* pPopup) : pMenu(pPopup)
+    {
+        pItem = dynamic_cast<CQKVControlPopup*>(pMenu->GetControls()->Add(qkvControlTypePopup, 0));
+        pItem->SetCaption(_T("More"));
+        pSubmenu = dynamic_cast<CQKVPopupBar*>(pItem->GetCommandBar());
+        pSubmenu->GetControls()->Add(qkvControlTypeButton, 2100)->SetCaption(_T("Used"));
+        pSubmenu->GetControls()->Add(qkvControlTypeButton, 2101)->SetCaption(_T("Unused"));
+    }
+    ~MenuWithSubmenu() { pMenu->InternalRelease(); }
+};
+} // namespace
+
+// A control selected with the mouse opens its popup when the mouse rests (timer 112223); selecting it again
+// does not start the wait anew, and a selection from the keyboard starts none.
+TEST_F(PopupFixture, RestingOnAnItemSelectedWithTheMouseOpensItsSubmenu)
+{
+    MenuWithSubmenu m(MakePopup(1));
+    ASSERT_TRUE(m.pMenu->PopupAt(200, 150));
+    HWND hMenu = m.pMenu->m_hWnd;
+    auto waiting = [hMenu] { return ::KillTimer(hMenu, QKV_TID_HOVER) != FALSE; };
+    int nItem = m.pItem->GetIndex();
+    m.pMenu->SetSelected(nItem, FALSE);
+    EXPECT_TRUE(waiting()) << "a mouse selection waits";
+    m.pMenu->SetSelected(nItem, FALSE);
+    EXPECT_FALSE(waiting()) << "the same selection again does not wait anew";
+    m.pMenu->SetSelected(-1);
+    m.pMenu->SetSelected(nItem, TRUE);
+    EXPECT_FALSE(waiting()) << "a keyboard selection never waits";
+
+    m.pMenu->SetSelected(-1);
+    m.pMenu->SetSelected(nItem, FALSE);
+    EXPECT_FALSE(m.pItem->IsPopupOpen());
+    m.pMenu->SendMessage(WM_TIMER, QKV_TID_HOVER);
+    EXPECT_TRUE(m.pItem->IsPopupOpen()) << "the rest opens the submenu";
+    EXPECT_FALSE(waiting()) << "once";
+    pCommandBars->ClosePopups();
+}
+
+// An open submenu that hides its unused commands expands when the mouse has rested on its item (timer
+// 112224); with the mouse elsewhere it stays as it is.
+TEST_F(PopupFixture, AnOpenSubmenuExpandsWhileTheMouseRestsOnItsItem)
+{
+    CQKVCommandBarsOptions* pOptions = pCommandBars->GetCommandBarsOptions();
+    pOptions->bAlwaysShowFullMenus = FALSE;
+    pOptions->bShowFullAfterDelay = TRUE;
+    pOptions->m_mapHiddenCommands.SetAt(2101, TRUE);
+    MenuWithSubmenu m(MakePopup(1));
+    ASSERT_TRUE(m.pMenu->PopupAt(200, 150));
+    for (BOOL bOver : {FALSE, TRUE})
+    {
+        SCOPED_TRACE(bOver ? "over the item" : "elsewhere");
+        ASSERT_TRUE(m.pMenu->SetPopuped(m.pItem->GetIndex()));
+        ASSERT_TRUE(m.pSubmenu->HasHiddenControls());
+        EXPECT_TRUE(::KillTimer(m.pMenu->m_hWnd, QKV_TID_EXPAND)) << "opening starts the wait";
+        CRect rcItem = m.pItem->GetRect();
+        m.pMenu->ClientToScreen(&rcItem);
+        CPoint pt = bOver ? rcItem.CenterPoint() : CPoint(rcItem.right + 400, rcItem.bottom + 300);
+        ::SetCursorPos(pt.x, pt.y);
+        m.pMenu->SendMessage(WM_TIMER, QKV_TID_EXPAND);
+        EXPECT_EQ(bOver, m.pSubmenu->IsExpanded());
+        EXPECT_EQ(bOver, m.pSubmenu->GetControl(1)->IsVisible());
+        m.pMenu->SetPopuped(-1);
+    }
+    pCommandBars->ClosePopups();
 }

@@ -564,7 +564,7 @@ TEST(CaptionOnGlass, ControlsInAGlassCaptionDrawTheirTextComposited)
         pControl->SetRect(CRect(0, 0, 60, 22));
     }
     g_pOnGlass = pOnGlass;
-    CQKVPaintManager::SetControlOnGlassTest([](CQKVControl* pControl) -> BOOL { return pControl == g_pOnGlass; });
+    CQKVPaintManager::SetControlOnGlassTest([](const CQKVControl* pControl) -> BOOL { return pControl == g_pOnGlass; });
 
     struct Case
     {
@@ -663,7 +663,7 @@ TEST(CaptionOnGlass, RibbonArrowsSplitFramesAndCombosKeepTheirAlphaOnGlass)
          CRect(0, 0, 40, 22), false},
         {"combo", pCombo, [&](CDC* pDC) { theme->DrawControl(pDC, pCombo); }, CRect(0, 0, 80, 22), true},
     };
-    CQKVPaintManager::SetControlOnGlassTest([](CQKVControl* pControl) -> BOOL { return pControl == g_pOnGlass; });
+    CQKVPaintManager::SetControlOnGlassTest([](const CQKVControl* pControl) -> BOOL { return pControl == g_pOnGlass; });
     for (const Case& c : cases)
     {
         g_pOnGlass = c.pControl;

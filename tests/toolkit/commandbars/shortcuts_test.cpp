@@ -1,6 +1,7 @@
 // The shortcut manager: shortcut text and its parsing, the text shown for a command, key messages
 // translated into commands on a real frame (modifiers, AltGr, chords, a minimised or disabled frame), the
-// accelerator resource, and the saved forms in the profile and through property exchange.
+// accelerator resource, the saved forms in the profile and through property exchange, and the shortcut texts
+// the bars write into their controls.
 #include <gtest/gtest.h>
 
 #include <framework/Archive.h>
@@ -208,6 +209,44 @@ TEST_F(ShortcutFixture, ShowsTheShortcutOfHighestPriority)
     // An emptied working table shows nothing.
     SetTable({});
     EXPECT_TRUE(pShortcuts->FindShortcutText(ID_TEST_PRINT).IsEmpty());
+}
+
+// The bars write each command's shortcut into its control, except on context menus while their shortcuts
+// are off (what stood there goes), and not at all while the automatic shortcut texts are off.
+TEST_F(ShortcutFixture, BarsWriteTheShortcutsExceptOnContextMenusThatShowNone)
+{
+    pShortcuts->SetAccelerators(IDR_TEST_ACCEL);
+    CQKVCommandBars* pCommandBars = pFrame->GetCommandBars();
+    CQKVCommandBarsOptions* pOptions = pCommandBars->GetCommandBarsOptions();
+    CQKVToolBar* pToolBar = pCommandBars->AddToolBar(_T("Tools"), qkvBarTop);
+    CQKVPopupBar* pContext = CQKVPopupBar::CreatePopupBar(pCommandBars);
+    struct Case
+    {
+        BOOL bContextMenu;
+        BOOL bContextShortcuts;
+        BOOL bAutomatic;
+        LPCTSTR text;
+    } cases[] = {
+        {TRUE, FALSE, TRUE, _T("")},
+        {TRUE, TRUE, TRUE, _T("F5")},
+        {FALSE, FALSE, TRUE, _T("F5")},
+        {TRUE, FALSE, FALSE, _T("old")},
+        {FALSE, FALSE, FALSE, _T("old")},
+    };
+    for (const Case& c : cases)
+    {
+        CQKVCommandBar* pBar = c.bContextMenu ? (CQKVCommandBar*)pContext : pToolBar;
+        pBar->GetControls()->RemoveAll();
+        CQKVControl* pControl = pBar->GetControls()->Add(qkvControlTypeButton, ID_TEST_PRINT);
+        pControl->SetShortcutTextAuto(_T("old"));
+        pOptions->bShowContextMenuAccelerators = c.bContextShortcuts;
+        pOptions->bAutoUpdateShortcuts = c.bAutomatic;
+        pBar->UpdateShortcuts();
+        EXPECT_STREQ(c.text, pControl->GetShortcutTextAuto())
+            << c.bContextMenu << c.bContextShortcuts << c.bAutomatic;
+    }
+    pOptions->bAutoUpdateShortcuts = TRUE;
+    pContext->InternalRelease();
 }
 
 TEST_F(ShortcutFixture, AcceleratorResourceFillsBothTablesAndReplacesTheFramesTable)

@@ -16,6 +16,7 @@
 #include "golden_image.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -188,6 +189,27 @@ TEST(StatusBarThemes, SizeGrippers)
         }
     }
     CQKVWinThemeWrapper::SetSharedDataOverride(pOld);
+
+    // Office 2003 under the prefix's visual style: the style's gripper (part 3 in the last 18 pixels) opened for
+    // the main window; refreshed without one, the line fan.
+    CQKVWinThemeWrapper style;
+    style.OpenThemeData(NULL, L"STATUS");
+    ASSERT_TRUE(style.IsAppThemed());
+    wndtest::Dib part(40, 22, kBack);
+    style.DrawThemeBackground(part.dc.GetSafeHdc(), 3, 0, CRect(22, 0, 40, 22), NULL);
+    ::GdiFlush();
+    for (bool bMainWnd : {false, true})
+    {
+        SCOPED_TRACE(bMainWnd ? "with a main window" : "without a main window");
+        std::unique_ptr<cbtest::CScopedMainWnd> pMain(bMainWnd ? new cbtest::CScopedMainWnd() : nullptr);
+        ThemeRef theme(2);
+        wndtest::Dib dib(40, 22, kBack);
+        theme->DrawStatusBarGripper(&dib.dc, rcClient);
+        ::GdiFlush();
+        EXPECT_EQ(bMainWnd, SameArea(dib, part, rcClient));
+        if (!bMainWnd)
+            EXPECT_EQ(theme.C(COLOR_3DSHADOW), dib.Pixel(38, 21)) << "the line fan";
+    }
 }
 
 TEST(StatusBarThemes, Office2007BackgroundIsAShadowLineOverTwoGradients)
@@ -509,6 +531,8 @@ TEST_P(StatusBarGolden, PanesGroupsSwitchesAndGripper)
 {
     // Fonts are the prefix's; the pictures were drawn with Wine's Tahoma.
     int nTheme = GetParam();
+    // In a program with its main window, where Office 2003 takes the style's gripper.
+    cbtest::CScopedMainWnd main;
     StatusBarSetup s(nTheme);
     CQKVStatusBar& bar = s.bar;
     const UINT ids[] = {0, ID_TEST_PANE_CAPS, ID_TEST_PANE_NUM};

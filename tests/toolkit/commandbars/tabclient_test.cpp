@@ -404,6 +404,21 @@ TEST_F(TabClientFixture, AClickedTabFocusesItsChildUnlessTheFocusIsAlreadyInside
     edit.DestroyWindow();
 }
 
+// A tab clicked while another top-level window is active still puts the focus into its child.
+TEST_F(TabClientFixture, AClickedTabFocusesItsChildWhileAnotherWindowIsActive)
+{
+    AttachWith({_T("A"), _T("B")});
+    CWnd other;
+    ASSERT_TRUE(wndtest::CreateShownPopup(&other, CRect(720, 100, 820, 200)));
+    ::SetActiveWindow(other.m_hWnd);
+    ASSERT_EQ(other.m_hWnd, ::GetActiveWindow());
+
+    m_client.GetWorkspace(0)->OnItemClick(m_client.FindItem(m_children[0]->m_hWnd));
+    EXPECT_EQ(m_children[0]->m_hWnd, ActiveChild());
+    EXPECT_EQ(m_children[0]->m_hWnd, ::GetFocus());
+    other.DestroyWindow();
+}
+
 TEST_F(TabClientFixture, PaintsEachGroupsTabRowAndTheSplitter)
 {
     AttachWith({_T("A"), _T("B")});

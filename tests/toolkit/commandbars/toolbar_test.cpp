@@ -1,6 +1,6 @@
 // Tool bars and the menu bar in a site window: loading, placing in the dock bars, what does not fit, the
-// expand popup, showing and hiding, drawing through WM_PRINTCLIENT, resetting, the tips, the messages the
-// bars send their site, and a bar without dock context in a dialog.
+// expand popup (for every bar of a dock row), showing and hiding, drawing through WM_PRINTCLIENT, resetting,
+// the tips, the messages the bars send their site, and a bar without dock context in a dialog.
 #include <gtest/gtest.h>
 
 #include <framework/Controls.h>
@@ -8,6 +8,7 @@
 #include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
 #include "commandbars/controls/QKVControlAction.h"
+#include "commandbars/controls/QKVControlPopup.h"
 #include "commandbars/customize/QKVCustomizeDropSource.h"
 #include "commandbars/bars/QKVDockBar.h"
 #include "commandbars/bars/QKVMouseManager.h"
@@ -154,6 +155,70 @@ TEST_F(ToolBarFixture, WhatDoesNotFitIsHiddenAndOfferedInTheExpandPopup)
     site.Layout();
     for (int i = 0; i < 4; i++)
         EXPECT_EQ(0u, pBar->GetControl(i)->GetHideFlags()) << i;
+}
+
+// The expand popup of a bar that shares its dock row offers what did not fit of every bar of the row, in
+// the row's order, and one add-or-remove entry per bar of the row; a bar of another row has no part in it.
+TEST_F(ToolBarFixture, TheExpandPopupCoversEveryBarOfItsDockRow)
+{
+    CQKVToolBar* pFirst = AddStandard();
+    CQKVToolBar* pSecond = site.AddCaptionBar(_T("R&D"), qkvBarTop, {_T("One"), _T("Two"), _T("Three")});
+    CQKVToolBar* pOther = site.AddCaptionBar(_T("Other"), qkvBarTop, {_T("Four")});
+    CRect rcFirst, rc;
+    pFirst->GetWindowRect(&rcFirst);
+    pSecond->GetWindowRect(&rc);
+    rc.OffsetRect(rcFirst.right + 10 - rc.left, rcFirst.top + 2 - rc.top);
+    ASSERT_TRUE(pCommandBars->DockCommandBar(pSecond, rc, pCommandBars->GetDockBar(qkvBarTop)));
+    site.Layout();
+    ASSERT_EQ(ClientRectIn(pFirst, &site).top, ClientRectIn(pSecond, &site).top) << "one dock row";
+    ASSERT_NE(ClientRectIn(pFirst, &site).top, ClientRectIn(pOther, &site).top) << "a row of its own";
+
+    // What did not fit, as a layout marks it; a button the user took off is not offered.
+    pFirst->GetControl(3)->SetHideFlags(qkvHideWrap);
+    pFirst->GetControl(1)->SetHideFlags(qkvHideWrap | qkvHideCustomize);
+    pSecond->GetControl(2)->SetHideFlags(qkvHideWrap);
+    pSecond->GetControl(2)->SetBeginGroup(TRUE);
+    pOther->GetControl(0)->SetHideFlags(qkvHideWrap);
+    for (CQKVToolBar* pAsker : {pFirst, pSecond})
+    {
+        SCOPED_TRACE(pAsker->GetTitle());
+        CQKVPopupBar* pPopup = CQKVPopupBar::CreatePopupBar(pCommandBars);
+        pCommandBars->AddHiddenControls(pAsker, pPopup);
+        ASSERT_EQ(2, pPopup->GetControlCount());
+        EXPECT_EQ(ID_TEST_PRINT, pPopup->GetControl(0)->GetID());
+        EXPECT_STREQ(_T("Three"), pPopup->GetControl(1)->GetCaption());
+        for (int i = 0; i < 2; i++)
+        {
+            EXPECT_EQ(0u, pPopup->GetControl(i)->GetHideFlags()) << i;
+            EXPECT_FALSE(pPopup->GetControl(i)->GetBeginGroup()) << i;
+        }
+        pPopup->InternalRelease();
+    }
+
+    for (BOOL bCustomize : {FALSE, TRUE})
+    {
+        SCOPED_TRACE(bCustomize ? "customising" : "no customising");
+        pCommandBars->SetCustomizeAvail(bCustomize);
+        CQKVPopupBar* pPopup = CQKVPopupBar::CreatePopupBar(pCommandBars);
+        pCommandBars->FillAddOrRemovePopup(pSecond, pPopup);
+        ASSERT_EQ(bCustomize ? 3 : 2, pPopup->GetControlCount());
+        const LPCTSTR titles[] = {_T("Standard"), _T("R&&D")};
+        for (int i = 0; i < 2; i++)
+        {
+            CQKVControlPopup* pEntry = dynamic_cast<CQKVControlPopup*>(pPopup->GetControl(i));
+            ASSERT_NE(nullptr, pEntry) << i;
+            EXPECT_STREQ(titles[i], pEntry->GetCaption()) << i;
+            EXPECT_EQ(bCustomize, pEntry->GetEnabled()) << i;
+            ASSERT_NE(nullptr, pEntry->GetCommandBar());
+            EXPECT_GT(pEntry->GetCommandBar()->GetControlCount(), 0) << "the bar's button list";
+        }
+        if (bCustomize)
+        {
+            EXPECT_EQ(QKV_ID_CUSTOMIZE, pPopup->GetControl(2)->GetID());
+            EXPECT_TRUE(pPopup->GetControl(2)->GetBeginGroup());
+        }
+        pPopup->InternalRelease();
+    }
 }
 
 TEST_F(ToolBarFixture, AddOrRemoveListTogglesButtonsAndResetAsks)

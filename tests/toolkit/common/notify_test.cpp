@@ -245,23 +245,74 @@ TEST(NotifyConnection, IdsAreNonzeroAndUniqueAmongLiveSubscriptionsAfterWrapping
     pConnection->InternalRelease();
 }
 
-// An owner that receives through a member sink.
-class COwner
+// Owners that receive through a member sink, which finds them from its own address: one whose sink lies
+// behind a polymorphic and a virtual base and other members (as the calendar theme parts), so the offset
+// is not 0 and the class has no standard layout.
+class CBase
 {
 public:
-    COwner() : m_Sink(this) {}
-    void OnFirst(QKV_NOTIFY_CODE code, WPARAM wParam, LPARAM) { m_calls.push_back("first " + std::to_string(code) + " " + std::to_string(wParam)); }
-    void OnSecond(QKV_NOTIFY_CODE code, WPARAM, LPARAM lParam) { m_calls.push_back("second " + std::to_string(code) + " " + std::to_string(lParam)); }
+    virtual ~CBase() {}
+    int m_nBase = 0;
+};
+class CVirtualBase
+{
+public:
+    virtual ~CVirtualBase() {}
+    double m_dVirtual = 0;
+};
+class COwner : public CBase, public virtual CVirtualBase
+{
+public:
+    void OnFirst(QKV_NOTIFY_CODE code, WPARAM wParam, LPARAM) { Record("first", code, wParam); }
+    void OnSecond(QKV_NOTIFY_CODE code, WPARAM, LPARAM lParam) { Record("second", code, lParam); }
 
     std::vector<std::string> m_calls;
-    CQKVNotifySinkImpl<COwner> m_Sink;
+    QKV_DECLARE_NOTIFY_SINK(COwner, m_Sink);
+
+private:
+    void Record(const char* pszWhat, QKV_NOTIFY_CODE code, UINT_PTR nValue)
+    {
+        m_calls.push_back(std::string(pszWhat) + " " + std::to_string(code) + " " + std::to_string(nValue));
+        m_pCalledOn = this;
+    }
+
+public:
+    const COwner* m_pCalledOn = nullptr;
+};
+
+// An owner seen through another class, which it is derived from second.
+class CPadding
+{
+public:
+    virtual ~CPadding() {}
+    char m_achPadding[24] = {};
+};
+class CDerivedOwner : public CPadding, public COwner
+{
+};
+
+// A sink whose informator finds no owner.
+class COwnerless
+{
+public:
+    class CNoOwner
+    {
+    public:
+        static COwnerless* GetOwner(CQKVNotifySink*) { return nullptr; }
+    };
+    void OnAny(QKV_NOTIFY_CODE, WPARAM, LPARAM) { m_nCalls++; }
+    int m_nCalls = 0;
+    CQKVNotifySinkImpl<COwnerless, CNoOwner> m_Sink;
 };
 
 TEST(NotifySinkImpl, RoutesCodesToTheOwnersHandlers)
 {
     CQKVNotifyConnection* pConnection = new CQKVNotifyConnection;
     {
-        COwner owner;
+        CDerivedOwner derived;
+        COwner& owner = derived;
+        EXPECT_EQ(owner.m_Sink.GetOwner(), &owner);
+        EXPECT_EQ(COwner::C_m_Sink_Informator::GetOwner(&owner.m_Sink), &owner);
         owner.m_Sink.Advise(pConnection, kCodeA, &COwner::OnFirst);
         owner.m_Sink.Advise(pConnection, kCodeB, &COwner::OnFirst);
         owner.m_Sink.Advise(pConnection, kCodeB, &COwner::OnSecond);  // replaces the handler of B
@@ -271,10 +322,13 @@ TEST(NotifySinkImpl, RoutesCodesToTheOwnersHandlers)
         pConnection->SendEvent(kCodeB, 0, 9);
         pConnection->SendEvent(kCodeB + 1, 0, 0);
         EXPECT_EQ(owner.m_calls, (std::vector<std::string>{"first 10625 4", "second 10626 9", "second 10626 9"}));
+        EXPECT_EQ(owner.m_pCalledOn, &owner);
 
-        owner.m_Sink.SetOwner(nullptr);
-        pConnection->SendEvent(kCodeA, 4, 0);
-        EXPECT_EQ(owner.m_calls.size(), 3u);
+        COwnerless ownerless;
+        ownerless.m_Sink.Advise(pConnection, kCodeA, &COwnerless::OnAny);
+        EXPECT_TRUE(pConnection->SendEvent(kCodeA, 4, 0));
+        EXPECT_EQ(ownerless.m_nCalls, 0);
+        EXPECT_EQ(owner.m_calls.size(), 4u);
     }
     EXPECT_EQ(pConnection->GetConnectionCount(), 0);
     pConnection->InternalRelease();

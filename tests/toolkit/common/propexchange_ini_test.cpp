@@ -215,7 +215,8 @@ TEST_F(IniPropExchange, EveryValueTypeRoundTrips)
         EXPECT_TRUE(px.ExchangeProp(_T("Date"), VT_DATE, &dtValue, NULL));
         EXPECT_TRUE(px.ExchangeProp(_T("Time"), VT_DATE, &dtTime, NULL));
         EXPECT_TRUE(px.ExchangeProp(_T("String"), VT_LPSTR, &strValue, NULL));
-        EXPECT_TRUE(px.ExchangeProp(_T("Bstr"), VT_BSTR, &bstrValue, NULL));
+        // The text form has no BSTR: nothing is written.
+        EXPECT_FALSE(px.ExchangeProp(_T("Bstr"), VT_BSTR, &bstrValue, NULL));
         EXPECT_TRUE(px.ExchangeProp(_T("VarText"), VT_VARIANT, &varText, NULL));
         EXPECT_TRUE(px.ExchangeProp(_T("VarDate"), VT_VARIANT, &varDate, NULL));
         EXPECT_TRUE(px.ExchangeProp(_T("Rect"), QKV_VT_RECT, &rcValue, NULL));
@@ -225,6 +226,8 @@ TEST_F(IniPropExchange, EveryValueTypeRoundTrips)
     EXPECT_STREQ(_T("2008-25-12T14:30:00"), (LPCTSTR)Read(_T("Values"), _T("Date")));
     EXPECT_STREQ(_T("06:07:08"), (LPCTSTR)Read(_T("Values"), _T("Time")));
     EXPECT_STREQ(_T("-1, 2, 300, 4000"), (LPCTSTR)Read(_T("Values"), _T("Rect")));
+    EXPECT_STREQ(_T("<missing>"), (LPCTSTR)Read(_T("Values"), _T("Bstr")));
+    ASSERT_TRUE(WritePrivateProfileString(_T("Values"), _T("Bstr"), _T("written by hand"), m_strPath));
 
     short sLoaded = 0;
     long lLoaded = 0;
@@ -234,7 +237,7 @@ TEST_F(IniPropExchange, EveryValueTypeRoundTrips)
     double dLoaded = 0;
     COleDateTime dtLoaded, dtTimeLoaded;
     CString strLoaded;
-    BSTR bstrLoaded = NULL;
+    BSTR bstrLoaded = SysAllocString(L"kept");
     COleVariant varTextLoaded, varDateLoaded;
     CRect rcLoaded;
     CSize szLoaded;
@@ -249,7 +252,7 @@ TEST_F(IniPropExchange, EveryValueTypeRoundTrips)
     EXPECT_TRUE(px.ExchangeProp(_T("Date"), VT_DATE, &dtLoaded, NULL));
     EXPECT_TRUE(px.ExchangeProp(_T("Time"), VT_DATE, &dtTimeLoaded, NULL));
     EXPECT_TRUE(px.ExchangeProp(_T("String"), VT_LPSTR, &strLoaded, NULL));
-    EXPECT_TRUE(px.ExchangeProp(_T("Bstr"), VT_BSTR, &bstrLoaded, NULL));
+    EXPECT_FALSE(px.ExchangeProp(_T("Bstr"), VT_BSTR, &bstrLoaded, NULL));
     EXPECT_TRUE(px.ExchangeProp(_T("VarText"), VT_VARIANT, &varTextLoaded, NULL));
     EXPECT_TRUE(px.ExchangeProp(_T("VarDate"), VT_VARIANT, &varDateLoaded, NULL));
     EXPECT_TRUE(px.ExchangeProp(_T("Rect"), QKV_VT_RECT, &rcLoaded, NULL));
@@ -264,7 +267,7 @@ TEST_F(IniPropExchange, EveryValueTypeRoundTrips)
     EXPECT_TRUE(dtValue == dtLoaded);
     EXPECT_TRUE(dtTime == dtTimeLoaded);
     EXPECT_STREQ((LPCTSTR)strValue, (LPCTSTR)strLoaded);
-    EXPECT_STREQ(bstrValue, bstrLoaded);
+    EXPECT_STREQ(L"kept", bstrLoaded);
     EXPECT_TRUE(varText == varTextLoaded);
     EXPECT_EQ(VT_DATE, varDateLoaded.vt);
     EXPECT_TRUE(varDate == varDateLoaded);

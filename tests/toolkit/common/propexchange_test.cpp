@@ -11,6 +11,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -254,16 +255,32 @@ TEST(PropExchangeText, RectAndSizeWithTooFewFieldsTakeTheDefault)
 
 TEST(PropExchangeText, UnsupportedTypesFailWithoutTouchingTheValue)
 {
-    TextRoundTrip rt;
+    // The text form has neither currency nor BSTR (the XML back end writes a BSTR itself).
     CY cy;
     cy.int64 = 12345;
-    EXPECT_FALSE(rt.saver.ExchangeProp(_T("cy"), VT_CY, &cy, NULL));
-    EXPECT_TRUE(rt.store.empty());
-    rt.store[L"cy"] = L"5";
-    EXPECT_FALSE(rt.loader.ExchangeProp(_T("cy"), VT_CY, &cy, NULL));
-    EXPECT_EQ(cy.int64, 12345);
+    BSTR bstr = SysAllocString(L"kept");
     long l = 3;
-    EXPECT_FALSE(rt.saver.ExchangeProp(_T("x"), 77, &l, NULL));
+    const struct
+    {
+        VARTYPE vt;
+        void* pv;
+        std::function<bool()> untouched;
+    } cases[] = {
+        {VT_CY, &cy, [&] { return cy.int64 == 12345; }},
+        {VT_BSTR, &bstr, [&] { return std::wstring(bstr) == L"kept"; }},
+        {77, &l, [&] { return l == 3; }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.vt);
+        TextRoundTrip rt;
+        EXPECT_FALSE(rt.saver.ExchangeProp(_T("v"), c.vt, c.pv, NULL));
+        EXPECT_TRUE(rt.store.empty());
+        rt.store[L"v"] = L"5";
+        EXPECT_FALSE(rt.loader.ExchangeProp(_T("v"), c.vt, c.pv, NULL));
+        EXPECT_TRUE(c.untouched());
+    }
+    SysFreeString(bstr);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -306,19 +323,6 @@ TEST(PropExchangeText, EscapesAreTheDocumentedPairs)
     CString unknown(_T("\\q and \\"));
     CQKVPropExchange::PreformatString(unknown, TRUE);
     EXPECT_STREQ(unknown, _T("\\q and \\"));
-}
-
-TEST(PropExchangeText, BstrTextRoundTripsWithEscapes)
-{
-    TextRoundTrip rt;
-    BSTR bstr = SysAllocString(L"tab\there\\n");
-    ASSERT_TRUE(rt.saver.ExchangeProp(_T("b"), VT_BSTR, &bstr, NULL));
-    EXPECT_EQ(rt.Text(L"b"), L"tab\\there\\\\n");
-    BSTR back = SysAllocString(L"old");   // replaced and freed by the load
-    ASSERT_TRUE(rt.loader.ExchangeProp(_T("b"), VT_BSTR, &back, NULL));
-    EXPECT_STREQ(back, L"tab\there\\n");
-    SysFreeString(bstr);
-    SysFreeString(back);
 }
 
 // ------------------------------------------------------------------------------------------------

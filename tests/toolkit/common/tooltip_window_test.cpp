@@ -1,6 +1,6 @@
 // The toolkit's tooltip windows: delays, the clicked-tool rule, placement at the work-area edges, layout of
-// title and image, the backgrounds, the mouse hook, tool texts, and the markup and HTML tips falling back
-// to plain text.
+// title and image, the backgrounds, the mouse hook, tool texts, the markup tip falling back to plain text
+// and the HTML tip showing nothing without a browser.
 #include "common/QKVToolTipContextToolTip.h"
 
 #include "common/QKVColorManager.h"
@@ -599,29 +599,24 @@ TEST_F(ToolTipWindowTest, MarkupTipsMeasureTheElementAndFallBackToPlainText)
     QKVSetMarkupServices(NULL);
 }
 
-TEST_F(ToolTipWindowTest, TheHTMLTipShowsPlainTextWhenNoBrowserPageLoads)
+TEST_F(ToolTipWindowTest, TheHTMLTipShowsNothingWhenNoBrowserPageLoads)
 {
     ASSERT_TRUE(SUCCEEDED(::OleInitialize(NULL)));
-    AddTool(1, CRect(0, 0, 100, 100), _T("<b>Bold</b> words"));
-    CSize szPlain = tip->CalcToolSize(tip->GetTool(0));
-
     MakeTip(new CQKVToolTipContext::CHTMLToolTip(&context), TTS_NOPREFIX);
     AddTool(1, CRect(0, 0, 100, 100), _T("<b>Bold</b> words"));
-    auto* pHtmlTip = static_cast<CQKVToolTipContext::CHTMLToolTip*>(tip.get());
     DWORD dwStart = ::GetTickCount();
-    EXPECT_EQ(tip->CalcToolSize(tip->GetTool(0)), szPlain);
+    EXPECT_EQ(tip->CalcToolSize(tip->GetTool(0)), CSize(0, 0));
     // Bounded: well past the timeout only when the wait never ends (a loaded machine adds seconds).
     EXPECT_LT(::GetTickCount() - dwStart, CQKVToolTipContext::CHTMLToolTip::GetReadyTimeout() + 10000);
-    EXPECT_FALSE(pHtmlTip->IsBrowserShown());
 
     // Once failed, the browser is not tried again.
     dwStart = ::GetTickCount();
-    EXPECT_EQ(tip->CalcToolSize(tip->GetTool(0)), szPlain);
+    EXPECT_EQ(tip->CalcToolSize(tip->GetTool(0)), CSize(0, 0));
     EXPECT_LT(::GetTickCount() - dwStart, CQKVToolTipContext::CHTMLToolTip::GetReadyTimeout());
 
-    Dib dib(szPlain.cx, szPlain.cy);
-    tip->DrawToolEntry(&dib.dc, tip->GetTool(0), CRect(0, 0, szPlain.cx, szPlain.cy));
-    EXPECT_GT(dib.Count(0, 0, szPlain.cx, szPlain.cy, wndtest::IsDark), 0);
+    // No tip at all, rather than its markup as plain text.
+    tip->ShowTool(tip->GetTool(0));
+    EXPECT_FALSE(tip->IsWindowVisible());
     tip.reset();
     ::OleUninitialize();
 }

@@ -263,6 +263,15 @@ TEST_F(HyperLinkTest, TheTargetIsTheTooltipAndTheHandTheCursor)
     tip.GetText(strTip, &link, 0);
     EXPECT_EQ(strTip, CString(_T("Our home page")));
 
+    // The About box's order: the window text becomes the target and the tip, then a target is set.
+    CQKHyperLink shown;
+    ASSERT_TRUE(shown.Create(_T("www.example.invalid"), WS_CHILD | WS_VISIBLE | SS_LEFT, CRect(10, 40, 210, 60),
+                             &parent, ID_LINK + 1));
+    shown.SetTarget(_T("https://www.example.invalid/"));
+    ASSERT_TRUE(::IsWindow(shown.GetToolTipCtrl().m_hWnd));
+    shown.GetToolTipCtrl().GetText(strTip, &shown, 0);
+    EXPECT_EQ(strTip, CString(_T("https://www.example.invalid/")));
+
     ASSERT_NE(link.GetHandCursor(), nullptr);
     // The toolkit's own hand, for systems without one.
     EXPECT_NE(QKVGetResourceManager()->LoadCursor(QKV_IDC_HAND), nullptr);

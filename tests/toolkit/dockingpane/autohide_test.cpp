@@ -344,6 +344,49 @@ TEST_F(AutoHideTest, OnlyOneWindowIsOutAtATime)
     EXPECT_EQ(Show(p2), pRight);
 }
 
+// The close-when-left switch governs only closing on leaving: showing another pane, and a new frame layout,
+// still close the window that is out, so windows never pile up or stay behind.
+TEST_F(AutoHideTest, WithCloseWhenLeftOffShowingAnotherPaneStillClosesTheWindowOut)
+{
+    CQKVDockingPane* p3 = M().CreatePane(3, CRect(0, 0, 130, 100), qkvDockLeftOf);
+    m_frame.RecalcLayout();
+    Hide(p1);
+    Hide(p2);
+    Hide(p3);
+    ASSERT_NE(p1->GetContainer(), p3->GetContainer()) << "two groups in the left panel";
+    CQKVDockingPaneAutoHideWnd::s_bCloseAutoHideWhenLeft = FALSE;
+    auto VisibleWindowsOut = [&] {
+        int n = 0;
+        for (HWND h = ::GetWindow(m_frame.GetSafeHwnd(), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+            if (dynamic_cast<CQKVDockingPaneAutoHideWnd*>(CWnd::FromHandlePermanent(h)) &&
+                (::GetWindowLong(h, GWL_STYLE) & WS_VISIBLE))
+                n++;
+        return n;
+    };
+    for (CQKVDockingPane* pOther : {p2, p3})
+    {
+        SCOPED_TRACE(pOther->GetID());
+        CQKVDockingPaneAutoHideWnd* pFirst = Show(p1);
+        ASSERT_TRUE(pFirst);
+        HWND hFirst = pFirst->GetSafeHwnd();
+        ASSERT_TRUE(Show(pOther));
+        Pump();
+        EXPECT_FALSE(::IsWindow(hFirst));
+        EXPECT_EQ(VisibleWindowsOut(), 1);
+    }
+    // A frame of another size lays the panels out anew: the window out goes.
+    CQKVDockingPaneAutoHideWnd* pShown = Show(p1);
+    ASSERT_TRUE(pShown);
+    HWND hShown = pShown->GetSafeHwnd();
+    CRect rc;
+    m_frame.GetClientRect(&rc);
+    m_frame.SetClientSize(rc.Width() - 40, rc.Height() - 30);
+    m_frame.RecalcLayout();
+    Pump();
+    EXPECT_FALSE(::IsWindow(hShown));
+    EXPECT_EQ(VisibleWindowsOut(), 0);
+}
+
 TEST_F(AutoHideTest, MouseOnTheTabsSlidesOutAndRightClicksNotify)
 {
     Hide(p1);

@@ -524,8 +524,9 @@ TEST_F(ContextTest, TheTranslucentPreviewShowsItsRectangleOnTheScreen)
         ::ReleaseDC(NULL, hDC);
         return clr;
     };
-    // What a window no longer covers is drawn again once the display reports it.
-    auto Restored = [&](CPoint pt, COLORREF clr) { return PumpUntil(5000, [&] { return ScreenPixel(pt) == clr; }); };
+    // The display draws a window that shows, moves or changes shape, and what it no longer covers, once it
+    // gets to it: a loaded machine may take a while.
+    auto Shows = [&](CPoint pt, COLORREF clr) { return PumpUntil(5000, [&] { return ScreenPixel(pt) == clr; }); };
     CRect rcGroup = R(G(p1));
     const CPoint ptFloat(980, 760), ptOutside(877, 760), ptBody(rcGroup.CenterPoint().x, rcGroup.top + 30);
     const COLORREF clrFloat = ScreenPixel(ptFloat), clrOutside = ScreenPixel(ptOutside), clrBody = ScreenPixel(ptBody);
@@ -543,8 +544,8 @@ TEST_F(ContextTest, TheTranslucentPreviewShowsItsRectangleOnTheScreen)
     CRect rcFloat = C().GetDragRect();
     ASSERT_TRUE(rcFloat.PtInRect(ptFloat) && !rcFloat.PtInRect(ptOutside));
     EXPECT_TRUE(PreviewShows(rcFloat));
-    EXPECT_EQ(ScreenPixel(ptFloat), clrPreview);
-    EXPECT_EQ(ScreenPixel(CPoint(rcFloat.left, rcFloat.bottom - 1)), clrPreview);
+    EXPECT_TRUE(Shows(ptFloat, clrPreview));
+    EXPECT_TRUE(Shows(CPoint(rcFloat.left, rcFloat.bottom - 1), clrPreview));
     EXPECT_EQ(ScreenPixel(ptOutside), clrOutside);
 
     // Over the first group's caption: the body and its tab are shown, the floating rectangle is gone; beside the
@@ -552,16 +553,16 @@ TEST_F(ContextTest, TheTranslucentPreviewShowsItsRectangleOnTheScreen)
     C().Move(rcGroup.CenterPoint().x, rcGroup.top + 4);
     Pump();
     ASSERT_TRUE(C().IsAttach());
-    EXPECT_EQ(ScreenPixel(ptBody), clrPreview);
-    EXPECT_EQ(ScreenPixel(ptTab), clrPreview);
+    EXPECT_TRUE(Shows(ptBody, clrPreview));
+    EXPECT_TRUE(Shows(ptTab, clrPreview));
     EXPECT_EQ(ScreenPixel(ptBesideTab), clrBesideTab);
-    EXPECT_TRUE(Restored(ptFloat, clrFloat));
+    EXPECT_TRUE(Shows(ptFloat, clrFloat));
 
     // Back over nothing: the group shows as it was.
     C().Move(900, 560);
     Pump();
-    EXPECT_EQ(ScreenPixel(ptFloat), clrPreview);
-    EXPECT_TRUE(Restored(ptBody, clrBody));
+    EXPECT_TRUE(Shows(ptFloat, clrPreview));
+    EXPECT_TRUE(Shows(ptBody, clrBody));
     C().EndDrag(FALSE);
 }
 
@@ -692,6 +693,32 @@ TEST_F(ContextTest, EscapeRestoresEverythingAndUnlocksTheDesktop)
             << nAction;
 }
 
+// A quit message that arrives while a drag runs ends the drag, drops nothing and is posted again with its exit
+// code, whether the loop's own wait or its dispatch of pending paints finds it.
+TEST_F(ContextTest, AQuitDuringADragEndsItAndIsPostedAgain)
+{
+    for (bool bPaintPending : {false, true})
+    {
+        SCOPED_TRACE(bPaintPending ? "with a paint pending" : "nothing pending");
+        Pump();
+        m_frame.m_owner.log.clear();
+        if (bPaintPending)
+            m_frame.m_wndView.Invalidate();
+        ::PostQuitMessage(7);
+        CRect rc = R(G(p2));
+        C().BeginDrag(G(p2), CPoint(rc.left + 20, rc.top + 5), rc);
+        EXPECT_EQ(::GetCapture(), (HWND)NULL);
+        EXPECT_FALSE(C().IsDesktopLocked());
+        EXPECT_FALSE(p2->IsFloating());
+        for (int nAction : m_frame.m_owner.Actions())
+            EXPECT_NE(nAction, qkvDockActionFloated);
+        MSG msg;
+        ASSERT_TRUE(::PeekMessage(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
+        EXPECT_EQ(msg.wParam, (WPARAM)7);
+        EXPECT_FALSE(::PeekMessage(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE)) << "posted once";
+    }
+}
+
 namespace
 {
 // Mouse input from a thread timer, so that it arrives while the docking context's own loop runs.
@@ -763,7 +790,7 @@ TEST_F(ContextTest, StickerSizesFollowTheStyle)
     }
     // The Visual Studio 2005 theme number selects the square style.
     M().SetStickerStyle(0);
-    M().SetTheme(9);
+    M().SetTheme(qkvPaneThemeVisualStudio2005);
     EXPECT_EQ(M().GetStickerStyle(), 1);
 }
 

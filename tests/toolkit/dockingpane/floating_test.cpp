@@ -505,6 +505,112 @@ TEST_F(FloatingTest, TheMenuButtonServesTheSingleGroupsSelectedPane)
     EXPECT_FALSE(pMenu->IsVisible());
 }
 
+namespace
+{
+// Closes an open menu from a thread timer and tells that one was open.
+BOOL s_bMenuSeen = FALSE;
+void CALLBACK CloseMenu(HWND, UINT, UINT_PTR nID, DWORD)
+{
+    HWND hwndMenu = ::FindWindow(_T("#32768"), NULL);
+    if (hwndMenu && ::IsWindowVisible(hwndMenu))
+    {
+        s_bMenuSeen = TRUE;
+        ::EndMenu();
+        ::KillTimer(NULL, nID);
+    }
+}
+} // namespace
+
+// The frame's focus goes to its single group's selected pane; its context menu reports that pane (or, with
+// several groups, the active group's), focused, to the owner, and falls back to the system menu.
+TEST_F(FloatingTest, FocusAndTheContextMenuGoToTheSelectedPane)
+{
+    CWnd arWnd[3];
+    CQKVDockingPane* p3 = M().CreatePane(3, CRect(0, 0, 200, 100), qkvDockRightOf);
+    CQKVDockingPane* arPanes[3] = {p1, p2, p3};
+    for (int i = 0; i < 3; i++)
+    {
+        ASSERT_TRUE(arWnd[i].CreateEx(0, AfxRegisterWndClass(0), _T(""), WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50),
+                                      &m_frame, 100 + i));
+        arPanes[i]->Attach(&arWnd[i]);
+    }
+    M().AttachPane(p2, p1->GetContainer());
+    Pump();
+    CQKVDockingPaneTabbedContainer* pGroup = CQKVDockingPaneTabbedContainer::FromNode(p1->GetContainer());
+    ASSERT_TRUE(pGroup);
+    pGroup->SelectPane(p1, FALSE, FALSE);
+    CQKVDockingPaneMiniWnd* pFrame = Float(pGroup);
+    ASSERT_TRUE(pFrame);
+    pGroup = CQKVDockingPaneTabbedContainer::FromNode(p1->GetContainer());   // the group floats as a copy
+    pFrame->ShowWindow(SW_SHOWNOACTIVATE);
+    Pump();
+
+    // Focus given to the frame: the selected pane's window takes it.
+    m_frame.m_wndView.SetFocus();
+    pFrame->SetFocus();
+    EXPECT_EQ(::GetFocus(), arWnd[0].GetSafeHwnd());
+
+    // A context menu the owner handles.
+    QKV_DOCKINGPANE_CLICK reported = {};
+    LRESULT lAnswer = 1;
+    m_frame.m_owner.Answer = [&](WPARAM nCode, LPARAM lParam) -> LRESULT {
+        if (nCode != QKV_DPN_CONTEXT_MENU)
+            return 0;
+        reported = *(QKV_DOCKINGPANE_CLICK*)lParam;
+        return lAnswer;
+    };
+    m_frame.m_wndView.SetFocus();
+    CRect rcFrame;
+    pFrame->GetWindowRect(&rcFrame);
+    CPoint ptCaption(rcFrame.CenterPoint().x, rcFrame.top + ::GetSystemMetrics(SM_CYSMCAPTION) / 2 + 2);
+    pFrame->SendMessage(WM_CONTEXTMENU, (WPARAM)pFrame->GetSafeHwnd(), MAKELPARAM(ptCaption.x, ptCaption.y));
+    EXPECT_EQ(reported.pPane, p1);
+    EXPECT_EQ(reported.pContainer, static_cast<CQKVDockingPaneBase*>(pFrame));
+    EXPECT_EQ(CPoint(reported.pt), ptCaption);
+    EXPECT_TRUE(CRect(reported.rcExclude).IsRectEmpty());
+    EXPECT_EQ(::GetFocus(), arWnd[0].GetSafeHwnd());
+
+    // Not handled: the system menu opens (closed again here).
+    lAnswer = 0;
+    s_bMenuSeen = FALSE;
+    UINT_PTR nTimer = ::SetTimer(NULL, 0, 20, CloseMenu);
+    pFrame->SendMessage(WM_CONTEXTMENU, (WPARAM)pFrame->GetSafeHwnd(), MAKELPARAM(ptCaption.x, ptCaption.y));
+    PumpUntil(2000, [] { return s_bMenuSeen != FALSE; });
+    ::KillTimer(NULL, nTimer);
+    EXPECT_TRUE(s_bMenuSeen);
+
+    // A pane docked below the frame's group (a new splitter across the frame's) joins the frame, which keeps
+    // its window and its panes' windows.
+    HWND hFrame = pFrame->GetSafeHwnd();
+    M().DockPane(p3, qkvDockBottomOf, pGroup);
+    Pump();
+    ASSERT_EQ(pFrame->GetSafeHwnd(), hFrame);
+    EXPECT_TRUE(::IsChild(hFrame, arWnd[0].GetSafeHwnd()));
+    EXPECT_TRUE(::IsChild(hFrame, arWnd[2].GetSafeHwnd()));
+    ASSERT_EQ(p3->GetDockingSite(), static_cast<CWnd*>(pFrame));
+
+    // Two groups: the focus stays with the frame, and the context menu reports the active group's pane.
+    lAnswer = 1;
+    CQKVDockingPaneTabbedContainer* pSecond = CQKVDockingPaneTabbedContainer::FromNode(p3->GetContainer());
+    ASSERT_TRUE(pSecond && pSecond != pGroup);
+    static_cast<CQKVDockingPaneBase*>(pFrame)->RecalcLayout(TRUE);
+    Pump();
+    p3->SetFocus();
+    ASSERT_EQ(::GetFocus(), arWnd[2].GetSafeHwnd());
+    pSecond->OnFocusChanged();
+    pGroup->OnFocusChanged();
+    ASSERT_TRUE(pSecond->IsActive());
+    reported = {};
+    pFrame->SendMessage(WM_CONTEXTMENU, (WPARAM)pFrame->GetSafeHwnd(), MAKELPARAM(ptCaption.x, ptCaption.y));
+    EXPECT_EQ(reported.pPane, p3);
+    m_frame.m_wndView.SetFocus();
+    pFrame->SetFocus();
+    EXPECT_EQ(::GetFocus(), pFrame->GetSafeHwnd());
+    m_frame.m_owner.Answer = nullptr;
+    for (CQKVDockingPane* p : arPanes)
+        p->Detach();
+}
+
 TEST_F(FloatingTest, AnEmptiedFrameLeavesTheSavedLayoutLoadable)
 {
     // Whichever way its panes leave it, an emptied frame is not kept: what is saved afterwards loads again.
@@ -616,7 +722,7 @@ TEST_F(FloatingTest, ThemedFramesFollowTheCaptionHeightOfANewTheme)
     std::set<int> heights;
     for (int nTheme : {0, 3, 10, 0})
     {
-        M().SetTheme(nTheme);
+        M().SetTheme((QKVDockingPaneTheme)nTheme);
         Pump();
         int nCaption = M().GetPaintManager()->GetCaptionHeight();
         heights.insert(nCaption);

@@ -2,6 +2,8 @@
 // the notifications and their vetoes, activation, themes and delayed layouts.
 #include "dockingpane_test_support.h"
 
+#include "dockingpane/QKVDockingPaneContext.h"
+#include "dockingpane/QKVDockingPaneMiniWnd.h"
 #include "dockingpane/QKVDockingPanePaintManager.h"
 
 #include "common/QKVResourceManager.h"
@@ -271,11 +273,95 @@ TEST_F(ManagerTest, NextWindowSkipsPanesWhoseTabIsDisabled)
     EXPECT_FALSE(M().ActivateNextPane(p3, TRUE));
 }
 
+namespace
+{
+// Drives the move menu from a thread timer: picks its one item once it shows, then, once the keyboard drag that
+// the item starts runs, ends it with Esc.
+struct MoveMenuScript
+{
+    CQKVDockingPaneContext* pContext = NULL;
+    HWND hwndSite = NULL;
+    CRect rcMenu = CRect(0, 0, 0, 0);
+    CQKVDockingPaneBase* pDragged = NULL;
+    BOOL bKeyboard = FALSE;
+    UINT_PTR nTimer = 0;
+};
+MoveMenuScript* s_pMoveMenu = NULL;
+
+void CALLBACK OnMoveMenuTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    MoveMenuScript& m = *s_pMoveMenu;
+    HWND hwndMenu = ::FindWindow(_T("#32768"), NULL);
+    if (m.rcMenu.IsRectEmpty() && hwndMenu && ::IsWindowVisible(hwndMenu))
+    {
+        ::GetWindowRect(hwndMenu, &m.rcMenu);
+        ::PostMessage(hwndMenu, WM_KEYDOWN, VK_DOWN, 0);
+        ::PostMessage(hwndMenu, WM_KEYDOWN, VK_RETURN, 0);
+    }
+    else if (!m.rcMenu.IsRectEmpty() && m.pDragged == NULL && m.pContext->GetDraggedNode() &&
+             ::GetCapture() == m.hwndSite)
+    {
+        m.pDragged = m.pContext->GetDraggedNode();
+        m.bKeyboard = m.pContext->IsKeyboardMode();
+        ::PostMessage(m.hwndSite, WM_KEYDOWN, VK_ESCAPE, 0);
+        ::KillTimer(NULL, m.nTimer);
+    }
+}
+} // namespace
+
+// Alt+minus reaches the manager as the system command SC_KEYMENU with '-': the active pane's move menu opens at
+// its group's client corner (a floating pane's: its frame's client origin), and its item starts a keyboard drag of
+// the group (of the frame's top container).
+TEST_F(ManagerTest, AltMinusOpensTheMoveMenuWhoseItemStartsAKeyboardDrag)
+{
+    CQKVDockingPane* p1 = M().CreatePane(1, CRect(0, 0, 150, 100), qkvDockLeftOf);
+    CQKVDockingPane* p2 = M().CreatePane(2, CRect(0, 0, 150, 100), qkvDockRightOf);
+    M().SetMoveMenuText(_T("&Move"));
+    m_frame.ShowWindow(SW_SHOWNOACTIVATE);
+    m_frame.RecalcLayout();
+    CQKVDockingPaneMiniWnd* pFrame =
+        CQKVDockingPaneMiniWnd::FromNode(M().FloatPane(p2, CRect(300, 300, 500, 450)));
+    ASSERT_TRUE(pFrame);
+    PumpMessages();
+    struct Case
+    {
+        CQKVDockingPane* pPane;
+        CQKVDockingPaneBase* pTarget;
+        CPoint ptMenu;
+    } cases[] = {{p1, p1->GetContainer(), CPoint(0, 0)}, {p2, pFrame->GetTopContainer(), CPoint(0, 0)}};
+    {
+        CRect rc = p1->GetContainer()->GetWindowRect();
+        M().GetPaintManager()->AdjustCaptionRect(CQKVDockingPaneTabbedContainer::FromNode(p1->GetContainer()), rc);
+        cases[0].ptMenu = rc.TopLeft();
+        pFrame->ClientToScreen(&cases[1].ptMenu);
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pPane->GetID());
+        M().OnActivatePane(TRUE, c.pPane);
+        MoveMenuScript script;
+        script.pContext = M().GetDockingContext();
+        script.hwndSite = m_frame.GetSafeHwnd();
+        s_pMoveMenu = &script;
+        script.nTimer = ::SetTimer(NULL, 0, 20, OnMoveMenuTimer);
+        EXPECT_EQ(M().SendMessage(WM_SYSCOMMAND, SC_KEYMENU, '-'), 0);
+        // The drag runs inside the menu's answer; make sure the script is done either way.
+        PumpUntil(2000, [&] { return script.pDragged != NULL; });
+        ::KillTimer(NULL, script.nTimer);
+        s_pMoveMenu = NULL;
+        EXPECT_EQ(script.rcMenu.TopLeft(), c.ptMenu);
+        EXPECT_EQ(script.pDragged, c.pTarget);
+        EXPECT_TRUE(script.bKeyboard);
+        EXPECT_EQ(::GetCapture(), (HWND)NULL);
+    }
+    m_frame.ShowWindow(SW_HIDE);
+}
+
 TEST_F(ManagerTest, ThemesAndDelayedLayouts)
 {
-    M().SetTheme(9);
+    M().SetTheme(qkvPaneThemeVisualStudio2005);
     EXPECT_EQ(M().GetStickerStyle(), 1);
-    M().SetTheme(42);
+    M().SetTheme((QKVDockingPaneTheme)42);
     ASSERT_NE(M().GetPaintManager(), (CQKVDockingPanePaintManager*)NULL);
     EXPECT_EQ(M().GetPaintManager()->GetSplitterSize(), 4);
 

@@ -203,6 +203,72 @@ TEST_F(SidePanelTest, BordersSizeOnlyAwayFromTheFrameEdge)
     EXPECT_EQ(Place(pPanel).bottom, Client().top + 220);
 }
 
+namespace
+{
+// Cursor moves (each followed by the move message the sizing loop waits for) and a release, from a thread
+// timer, so that they arrive while the loop runs.
+struct SizingScript
+{
+    HWND hWnd = NULL;
+    std::vector<CPoint> points;
+    size_t next = 0;
+    UINT_PTR nTimer = 0;
+};
+SizingScript* s_pSizing = NULL;
+
+void CALLBACK OnSizingTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    SizingScript& s = *s_pSizing;
+    if (s.next < s.points.size())
+    {
+        CPoint pt = s.points[s.next++];
+        ::SetCursorPos(pt.x, pt.y);
+        ::PostMessage(s.hWnd, WM_MOUSEMOVE, MK_LBUTTON, 0);
+        return;
+    }
+    ::PostMessage(s.hWnd, WM_LBUTTONUP, 0, 0);
+    ::KillTimer(NULL, s.nTimer);
+}
+} // namespace
+
+// A press on a sizing edge follows the cursor until the release: each move resizes by the cursor's travel
+// since the last, within the panel's limits.
+TEST_F(SidePanelTest, ThePressedEdgeFollowsTheCursorUntilRelease)
+{
+    CQKVDockingPaneSidePanel* pPanel = Side(p[0], qkvDockLeftOf, CRect(0, 60, 120, 220));
+    ASSERT_TRUE(pPanel);
+    CRect rcBefore = Place(pPanel);
+    MINMAXINFO mmi;
+    pPanel->GetMinMaxInfo(&mmi);
+    const CPoint ptStart(400, 400);
+    ::SetCursorPos(ptStart.x, ptStart.y);
+    SizingScript script;
+    script.hWnd = pPanel->GetSafeHwnd();
+    // Right by 40 and down by 10, back by 10 (the corner pressed: both edges follow; the panel still fits its
+    // edge); then far left: the width stops at its minimum.
+    script.points = {ptStart + CSize(40, 10), ptStart + CSize(30, 10), ptStart + CSize(30, 10)};
+    s_pSizing = &script;
+    script.nTimer = ::SetTimer(NULL, 0, 20, OnSizingTimer);
+    pPanel->SendMessage(WM_NCLBUTTONDOWN, HTBOTTOMRIGHT, 0);
+    ::KillTimer(NULL, script.nTimer);
+    CRect rcAfter = Place(pPanel);
+    EXPECT_EQ(rcAfter.TopLeft(), rcBefore.TopLeft());
+    EXPECT_EQ(rcAfter.Width(), rcBefore.Width() + 30);
+    EXPECT_EQ(rcAfter.Height(), rcBefore.Height() + 10);
+    EXPECT_EQ(::GetCapture(), (HWND)NULL);
+
+    script.points = {ptStart - CSize(400, 0)};
+    script.next = 0;
+    ::SetCursorPos(ptStart.x, ptStart.y);
+    script.nTimer = ::SetTimer(NULL, 0, 20, OnSizingTimer);
+    pPanel->SendMessage(WM_NCLBUTTONDOWN, HTRIGHT, 0);
+    ::KillTimer(NULL, script.nTimer);
+    s_pSizing = NULL;
+    EXPECT_EQ(Place(pPanel).Width(), mmi.ptMinTrackSize.x);
+    EXPECT_EQ(Place(pPanel).Height(), rcAfter.Height());
+    ::SetCursorPos(kFarAway.x, kFarAway.y);
+}
+
 TEST_F(SidePanelTest, CollapsesToItsCaptionAndRollsOut)
 {
     CQKVDockingPaneSidePanel* pPanel = Side(p[0], qkvDockTopOf, CRect(30, 0, 330, 150));
@@ -379,6 +445,46 @@ TEST_F(SidePanelTest, CaptionButtonsCloseAndPin)
     Pump();
     EXPECT_EQ(p[0]->GetContainer()->GetContainer(), static_cast<CQKVDockingPaneBase*>(pPanel));
     EXPECT_TRUE(pPanel->GetSafeHwnd() != NULL);
+}
+
+// A disabled caption button is caption like the rest: a press there with the button held asks to drag and
+// starts the drag.
+TEST_F(SidePanelTest, APressOnADisabledCaptionButtonStartsADrag)
+{
+    CQKVDockingPaneSidePanel* pPanel = Side(p[0], qkvDockRightOf, CRect(0, 0, 150, 200));
+    ASSERT_TRUE(pPanel);
+    p[0]->SetEnabled(qkvPaneEnableClient);
+    CRect rcClient;
+    pPanel->GetClientRect(&rcClient);
+    CDib dib(rcClient.Width(), rcClient.Height());
+    pPanel->SendMessage(WM_PRINTCLIENT, (WPARAM)dib.GetSafeHdc(), PRF_CLIENT);
+    CQKVDockingPaneCaptionButton* pClose = pPanel->FindCaptionButton(QKV_IDS_DOCKINGPANE_CLOSE);
+    ASSERT_TRUE(pClose && pClose->IsVisible());
+    ASSERT_FALSE(pClose->IsEnabled());
+    CPoint pt = pClose->GetRect().CenterPoint();
+
+    // The owner lets the drag through (a pane without actions has it cancelled by default); Esc ends the loop.
+    m_frame.m_owner.log.clear();
+    m_frame.m_owner.Answer = [](WPARAM nCode, LPARAM lParam) -> LRESULT {
+        if (nCode == QKV_DPN_ACTION && ((QKV_DOCKINGPANE_ACTION*)lParam)->action == qkvDockActionDragging)
+            ((QKV_DOCKINGPANE_ACTION*)lParam)->bCancel = FALSE;
+        return 0;
+    };
+    BYTE keys[256];
+    ::GetKeyboardState(keys);
+    BYTE nOld = keys[VK_LBUTTON];
+    keys[VK_LBUTTON] |= 0x80;
+    ::SetKeyboardState(keys);
+    pPanel->PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    pPanel->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    keys[VK_LBUTTON] = nOld;
+    ::SetKeyboardState(keys);
+    m_frame.m_owner.Answer = nullptr;
+    EXPECT_EQ(m_frame.m_owner.Count(qkvDockActionDragging), 1);
+    EXPECT_EQ(m_frame.m_owner.Count(qkvDockActionFloating), 1) << "the docking context began the drag";
+    EXPECT_FALSE(p[0]->IsClosed());
+    EXPECT_EQ(::GetCapture(), (HWND)NULL);
+    p[0]->SetEnabled(qkvPaneEnableClient | qkvPaneEnableActions);
 }
 
 TEST_F(SidePanelTest, ADropNearTheClientEdgeMakesOrMovesASidePanel)

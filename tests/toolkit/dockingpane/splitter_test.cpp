@@ -80,6 +80,25 @@ TEST_F(SplitterTest, TheClientTakesWhatThePanesLeaveAndKeepsIt)
     EXPECT_EQ(m_frame.ViewRect(), CRect(204, 0, 896, 400));
 }
 
+TEST_F(SplitterTest, AChildIsBeforeAPositionOnlyWhenListedAheadOfIt)
+{
+    M().CreatePane(1, CRect(0, 0, 200, 100), qkvDockLeftOf);
+    M().CreatePane(2, CRect(0, 0, 100, 100), qkvDockRightOf);
+    CQKVDockingPaneSplitterContainer* pTop = CQKVDockingPaneSplitterContainer::FromNode(M().GetTopContainer());
+    ASSERT_TRUE(pTop);
+    ASSERT_EQ(pTop->GetCount(), 3);
+    CQKVDockingPaneBase* pLeft = M().FindPane(1)->GetContainer();
+    CQKVDockingPaneBase* pRight = M().FindPane(2)->GetContainer();
+    POSITION posClient = pTop->GetChildren().Find(M().GetClientPane());
+    ASSERT_TRUE(posClient);
+    EXPECT_TRUE(pTop->IsChildBefore(pLeft, posClient));
+    EXPECT_FALSE(pTop->IsChildBefore(M().GetClientPane(), posClient));
+    EXPECT_FALSE(pTop->IsChildBefore(pRight, posClient));
+    // The end of the list: every child comes before it, a node of another container does not.
+    EXPECT_TRUE(pTop->IsChildBefore(pRight, NULL));
+    EXPECT_FALSE(pTop->IsChildBefore(M().FindPane(1), NULL));
+}
+
 TEST_F(SplitterTest, OddSizesNeverGiveNegativeOrOverlappingPlaces)
 {
     M().CreatePane(1, CRect(0, 0, 200, 100), qkvDockLeftOf);

@@ -1,6 +1,9 @@
 // The markup builder: its error texts with line and position, white space in content, property
-// elements, markup extensions and resources, the encoding declaration, and the nesting limit.
+// elements, markup extensions and resources, the encoding declaration, the nesting limit, and elements
+// given out as resources.
 #include "markup/QKVMarkupBrush.h"
+#include "markup/QKVMarkupControls.h"
+#include "markup/QKVMarkupPanel.h"
 #include "markup/QKVMarkupStyle.h"
 #include "markup/QKVMarkupTextBlock.h"
 #include "markup_test_support.h"
@@ -280,4 +283,104 @@ TEST(MarkupBuilder, MarkupExtensionsNestAtMostSixteenDeep)
     EXPECT_EQ(NULL, f.Parse("<TextBlock><TextBlock.Resources><SolidColorBrush x:Key='k' Color='Red'/></TextBlock.Resources>"
                             "<Run Foreground='{StaticResource {StaticResource {}k}}'>x</Run></TextBlock>"));
     EXPECT_EQ(L"Cannot find resource named '{StaticResource {}k}'. Resource", f.Error().substr(0, 59));
+}
+
+namespace
+{
+// Resources a0 ... aN-1 in a stack panel, each button holding the one before it, and a button of the
+// tree holding the last: a chain N + 1 buttons deep from text that nests three levels.
+std::string ButtonChain(int nCount)
+{
+    std::string str = "<StackPanel><StackPanel.Resources><Button x:Key='a0'/>";
+    for (int i = 1; i < nCount; i++)
+        str += "<Button x:Key='a" + std::to_string(i) + "' Content='{StaticResource a" + std::to_string(i - 1) + "}'/>";
+    return str + "</StackPanel.Resources><Button Content='{StaticResource a" + std::to_string(nCount - 1) +
+           "}'/></StackPanel>";
+}
+} // namespace
+
+// An element has one logical parent: a resource that is an element goes to one place, a style cannot hand
+// one element to every element it styles, and what a resource brings along counts towards the nesting
+// limit. Brushes and styles stay shareable. A refused text leaves nothing of its tree behind.
+TEST(MarkupBuilder, ElementResourcesHaveOneParentAndStayWithinTheNestingLimit)
+{
+    const std::wstring strSetter = L"A Setter value cannot be an element";
+    const std::wstring strNested = L"Elements are nested more than 256 levels deep";
+    struct
+    {
+        std::string strText;
+        std::wstring strError;   // the start of the builder's error; empty: the text builds
+    } cases[] = {
+        // The implicit style would give a0 the content a1 while a1 holds a0: a cycle.
+        {"<StackPanel><StackPanel.Resources><Button x:Key='a0'/><Button x:Key='a1' Content='{StaticResource a0}'/>"
+         "<Style TargetType='Button'><Setter Property='Content' Value='{StaticResource a1}'/></Style>"
+         "</StackPanel.Resources><Button Content='{StaticResource a1}'/></StackPanel>",
+         strSetter + L". Line 1, position 188"},
+        {ButtonChain(100), L""},
+        {ButtonChain(300), strNested},
+        {ButtonChain(8000), strNested},
+        {"<StackPanel><StackPanel.Resources><Button x:Key='b'/></StackPanel.Resources>"
+         "<Button Content='{StaticResource b}'/><Button Content='{StaticResource b}'/></StackPanel>",
+         L"Resource 'b' is an element that already has a parent. Line 1, position 151"},
+        // Held by another resource is placed too.
+        {"<StackPanel><StackPanel.Resources><Button x:Key='a0'/><Button x:Key='a1' Content='{StaticResource a0}'/>"
+         "</StackPanel.Resources><Button Content='{StaticResource a0}'/></StackPanel>",
+         L"Resource 'a0' is an element that already has a parent"},
+        {"<StackPanel><StackPanel.Resources><Button x:Key='a0'/><Style TargetType='Button'><Setter "
+         "Property='Content' Value='{StaticResource a0}'/></Style></StackPanel.Resources><Button/></StackPanel>",
+         strSetter},
+        // Also an element made in place, or made from text for the property, and a trigger's value.
+        {"<Button><Button.Style><Style TargetType='Button'><Setter Property='Content'><Setter.Value><Border/>"
+         "</Setter.Value></Setter></Style></Button.Style></Button>",
+         strSetter},
+        {"<Button><Button.Style><Style TargetType='Button'><Setter Property='Content' Value='text'/></Style>"
+         "</Button.Style></Button>",
+         strSetter},
+        {"<Button><Button.Style><Style TargetType='Button'><Style.Triggers><Trigger Property='Content' Value='x'>"
+         "<Trigger.Setters><Setter Property='Width' Value='5'/></Trigger.Setters></Trigger></Style.Triggers>"
+         "</Style></Button.Style></Button>",
+         strSetter},
+        // Values that are no elements are shared as before.
+        {"<StackPanel><StackPanel.Resources><SolidColorBrush x:Key='br' Color='Red'/><Style x:Key='s' "
+         "TargetType='Button'><Setter Property='Background' Value='{StaticResource br}'/></Style>"
+         "</StackPanel.Resources><Button Style='{StaticResource s}'/><Button Style='{StaticResource s}' "
+         "Background='{StaticResource br}'/></StackPanel>",
+         L""},
+    };
+    CMarkupFixture f;
+    for (const auto& c : cases)
+    {
+        const std::string strShown = c.strText.substr(0, 120);
+        DWORD nContextRefs = f.Context()->GetRefCount();
+        CQKVMarkupUIElement* pRoot = f.Parse(c.strText.c_str());
+        if (!c.strError.empty())
+        {
+            EXPECT_EQ(NULL, pRoot) << strShown;
+            EXPECT_EQ(c.strError, f.Error().substr(0, c.strError.size())) << strShown << ": " << f.Error();
+            EXPECT_EQ(nContextRefs, f.Context()->GetRefCount()) << strShown;   // no element of it lives on
+            continue;
+        }
+        ASSERT_TRUE(pRoot != NULL) << strShown << ": " << f.Error();
+        SIZE sz = QKVMarkupMeasureElement(pRoot, 400, 400);
+        EXPECT_GT(sz.cy, 0) << strShown;
+        wndtest::Dib dib(400, 400);
+        RECT rc = {0, 0, 400, 400};
+        QKVMarkupRenderElement(pRoot, dib.dc, &rc);
+        EXPECT_GT(dib.Count(0, 0, 400, 400, [](COLORREF clr) { return clr != RGB(255, 255, 255); }), 0) << strShown;
+    }
+
+    // The chain is one tree: every button's visual parent is the one holding it, up to the panel.
+    CQKVMarkupPanel* pPanel = f.ParseAs<CQKVMarkupPanel>(ButtonChain(3).c_str());
+    ASSERT_TRUE(pPanel != NULL) << f.Error();
+    CQKVMarkupVisual* pParent = pPanel;
+    CQKVMarkupVisual* pInner = pPanel->GetVisualChild(0);
+    int nButtons = 0;
+    while (CQKVMarkupContentControl* pButton = QKVMarkupDynamicCastT<CQKVMarkupContentControl>(pInner))
+    {
+        EXPECT_EQ(pParent, pButton->GetVisualParent());
+        pParent = pButton;
+        pInner = pButton->GetContent();
+        nButtons++;
+    }
+    EXPECT_EQ(4, nButtons);
 }

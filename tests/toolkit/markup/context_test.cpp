@@ -1,6 +1,7 @@
 // Entry points and the markup context: neutral answers, the services table, fonts, and the routing of
 // an owner window's mouse messages (enter and leave order, capture, double click, handled events,
-// cursor, tooltip hit test, the redraw message) with a real hidden window.
+// cursor, tooltip hit test, the redraw message) and of its keys and focus changes (left to the window)
+// with a real hidden window.
 #include "common/QKVMarkupServices.h"
 #include "common/QKVResourceManager.h"
 #include "common/QKVToolTipContextToolTip.h"
@@ -552,4 +553,27 @@ TEST(MarkupContext, HyperlinkTurnsRedUnderTheMouseAndClicks)
     pszPicture = "hyperlink_left";
     EXPECT_GT(CountColour(RGB(0, 0, 255)), 20);
     EXPECT_EQ(0, CountColour(RGB(255, 0, 0)));
+}
+
+// Keys and focus changes are offered to keyboard navigation, which handles none: the relay answers FALSE
+// and leaves the result alone, so that the host window goes on to handle its own keys.
+TEST(MarkupContext, KeysAndFocusChangesAreLeftToTheHost)
+{
+    COwnerWindow wnd;
+    CMarkupFixture f(wnd);
+    CQKVMarkupTextBlock* pRoot = ShowRoot(f, c_szThreeRuns);
+    ASSERT_TRUE(pRoot != NULL);
+    POINT pt = PointOfRun(pRoot, L"aaaa");
+    LRESULT lResult = 0;
+    QKVMarkupRelayMessage(pRoot, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y), &lResult);   // the tree is active
+    for (UINT message : {(UINT)WM_KEYDOWN, (UINT)WM_SETFOCUS, (UINT)WM_KILLFOCUS})
+    {
+        for (WPARAM wParam : {(WPARAM)VK_TAB, (WPARAM)VK_RETURN, (WPARAM)(HWND)wnd})
+        {
+            lResult = 12345;
+            EXPECT_FALSE(QKVMarkupRelayMessage(pRoot, message, wParam, 0, &lResult)) << message;
+            EXPECT_EQ(12345, lResult) << message;
+        }
+    }
+    g_pRoot = NULL;
 }

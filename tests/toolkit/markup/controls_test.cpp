@@ -273,6 +273,17 @@ TEST(MarkupControls, Looks)
     EXPECT_LT(GetRValue(clrShadow), 0xC0);
     EXPECT_EQ(GetRValue(clrShadow) / 2, GetRValue(clrDark));
 
+    // A gradient background (through GDI+ where it is loaded) lies under the edges, which are one colour
+    // each along the top and left, and along the bottom and right.
+    wndtest::Dib gradient(60, 30);
+    draw("<Button><Button.Background><LinearGradientBrush StartPoint='0,0' EndPoint='0,1'><GradientStop "
+         "Color='#4080C0' Offset='0'/><GradientStop Color='#C04000' Offset='1'/></LinearGradientBrush>"
+         "</Button.Background></Button>",
+         gradient, "button_gradient");
+    EXPECT_EQ(gradient.Pixel(30, 0), gradient.Pixel(0, 15));
+    EXPECT_EQ(gradient.Pixel(59, 15), gradient.Pixel(30, 29));
+    EXPECT_NE(gradient.Pixel(30, 1), gradient.Pixel(30, 27));   // the gradient between them
+
     // The visual style draws the plain button; without one it is the classic face with its edges.
     wndtest::Dib themed(60, 30), classic(60, 30);
     draw("<Button/>", themed, "button_themed");

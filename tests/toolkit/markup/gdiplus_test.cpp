@@ -424,6 +424,14 @@ TEST(MarkupGdiPlus, ShapesBlendedTogetherGiveThePixelsOfGdiPlusOnTheDC)
              dc.ReleaseDC(hDC);
              dc.DrawEllipse(5, 25, 45, 45, 2, b[2], b[1]);
          }},
+        {"a shape while the DC is handed out, GDI over it",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b) {
+             HDC hDC = dc.GetDC();
+             dc.FillRectangle(0, 0, 80, 40, b[4]);
+             RECT rc = {0, 18, 80, 20};
+             ::FillRect(hDC, &rc, (HBRUSH)::GetStockObject(BLACK_BRUSH));
+             dc.ReleaseDC(hDC);
+         }},
         {"clip changes between shapes",
          [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b) {
              dc.FillRectangle(0, 0, 100, 20, b[0]);

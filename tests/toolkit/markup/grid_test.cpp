@@ -72,9 +72,10 @@ TEST(MarkupGrid, LengthsFromText)
         {L"Autos", FALSE},
         {L"x*", FALSE},
         {L"1e3", FALSE},
-        // Negative lengths do not convert: "-1*" beside "1*" would make a weight sum of 0.
+        // A negative weight does not convert: "-1*" beside "1*" would make a weight sum of 0. A negative
+        // pixel length does, and lays out as 0.
         {L"-1*", FALSE},
-        {L"-5", FALSE},
+        {L"-5", TRUE, -5, CQKVMarkupGridLength::unitPixel},
     };
     for (const auto& c : cases)
     {
@@ -162,6 +163,7 @@ TEST(MarkupGrid, ColumnSizes)
         {"Width='*' MinWidth='150'|Width='*'", "<Border/><Border Grid.Column='1'/>", 200, 150, "0-150 150-200"},
         // A zero weight gets its minimum.
         {"Width='0*' MinWidth='10'|Width='*'", "<Border/><Border Grid.Column='1'/>", 200, 10, "0-10 10-200"},
+        {"Width='-5'|Width='*'", "<Border/><Border Grid.Column='1'/>", 100, 0, "0-0 0-100"},
     };
     for (const auto& c : cases)
     {

@@ -1,5 +1,5 @@
 // The image element: file, resource and command-icon sources, local paths only for files, sizes under
-// each stretch, the picture kept per source and width, and the pixels drawn.
+// each stretch, the picture read again at every load, and the pixels drawn.
 #include "common/QKVImageManager.h"
 #include "markup/QKVMarkupContext.h"
 #include "markup/QKVMarkupImage.h"
@@ -30,21 +30,23 @@ std::string SizeText(SIZE sz)
     return std::to_string(sz.cx) + "x" + std::to_string(sz.cy);
 }
 
-// A 6 x 4 PNG file in the temporary folder (green unless a colour for each column is given), its path in ANSI.
-std::string WriteTempPng(std::function<pngtest::Bytes(int)> column = nullptr)
+// A 6 x 4 PNG file (or cx by cy) in the temporary folder (green unless a colour for each column is given),
+// its path in ANSI.
+std::string WriteTempPng(std::function<pngtest::Bytes(int)> column = nullptr, int cx = 6, int cy = 4)
 {
     char szDir[MAX_PATH];
     ::GetTempPathA(MAX_PATH, szDir);
     // Both markup programs (with and without GDI+) run at once: each writes a file of its own.
     std::string strPath = std::string(szDir) + "markup_image_test-" + std::to_string(::GetCurrentProcessId()) + ".png";
-    std::vector<pngtest::Bytes> rows(4, pngtest::Bytes());
+    std::vector<pngtest::Bytes> rows(cy, pngtest::Bytes());
     for (auto& row : rows)
-        for (int x = 0; x < 6; x++)
+        for (int x = 0; x < cx; x++)
         {
             pngtest::Bytes rgb = column ? column(x) : pngtest::Bytes{0, 128, 0};
             row.insert(row.end(), rgb.begin(), rgb.end());
         }
-    pngtest::WriteFileBytes(std::wstring(strPath.begin(), strPath.end()), pngtest::MakePng(6, 4, 8, 2, rows));
+    pngtest::WriteFileBytes(std::wstring(strPath.begin(), strPath.end()),
+                            pngtest::MakePng((unsigned long)cx, (unsigned long)cy, 8, 2, rows));
     return strPath;
 }
 } // namespace
@@ -158,15 +160,24 @@ TEST(MarkupImage, SizesUnderStretch)
     EXPECT_EQ("0x0", SizeText(pNone->MeasureOverride(NULL, 64, 64)));
 }
 
-TEST(MarkupImage, PictureKeptPerSourceAndWidth)
+// Every measure reads the picture again: a file changed on disk shows at the next one.
+TEST(MarkupImage, PictureReadAgainAtEveryLoad)
 {
     CMarkupFixture f;
+    std::string strPath = WriteTempPng();
+    CQKVMarkupImage* pFile = Loaded(f, "file://" + strPath, 16);
+    EXPECT_EQ("6x4", SizeOf(pFile));
+    WriteTempPng(nullptr, 9, 5);
+    pFile->LoadSource(16);
+    EXPECT_EQ("9x5", SizeOf(pFile));
+    ::DeleteFileA(strPath.c_str());
+    pFile->LoadSource(16);
+    EXPECT_EQ("none", SizeOf(pFile));
+
+    // Another width or source is another picture.
     CQKVMarkupImage* pImage = Loaded(f, "res://MARKUP_TEST_ICON", 16);
     ASSERT_TRUE(pImage != NULL);
-    CQKVImageManagerIcon* pFirst = pImage->GetImage();
-    ASSERT_TRUE(pFirst != NULL);
-    pImage->LoadSource(16);
-    EXPECT_EQ(pFirst, pImage->GetImage());
+    EXPECT_EQ("16x16", SizeOf(pImage));
     pImage->LoadSource(24);
     ASSERT_TRUE(pImage->GetImage() != NULL);
     EXPECT_EQ(24, pImage->GetImage()->GetWidth());

@@ -148,8 +148,9 @@ inline std::string RectText(const RECT& rc)
     return sz;
 }
 
-// A GDI device that also writes down its shape calls as short texts ("roundfill 2,2,98,98 r3": the
-// rectangle and the first radius; "line 0,10,200,10 t3": the end points and the thickness).
+// A GDI device that also writes down its shape calls as short texts ("roundfill 2,2,98,98 r3,3": the
+// rectangle and the top-left corner's horizontal and vertical radius; "line 0,10,200,10 t3": the end
+// points and the thickness).
 class CRecordingDevice : public CQKVMarkupDeviceContext
 {
 public:
@@ -232,7 +233,7 @@ private:
     static std::string Radii(const CQKVMarkupCornerRadius* pRadius)
     {
         char sz[64];
-        sprintf(sz, " r%g", pRadius->m_dRadii[0]);
+        sprintf(sz, " r%g,%g", pRadius->m_dRadii[1], pRadius->m_dRadii[0]);
         return sz;
     }
     static std::string Points(const POINT* pPoints, int nCount)

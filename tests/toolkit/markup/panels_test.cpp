@@ -46,7 +46,7 @@ TEST(MarkupContainers, PageAndBorderTakeOneUIElement)
     // A panel takes UI elements only.
     EXPECT_EQ(NULL, f.Parse("<StackPanel><SolidColorBrush/></StackPanel>"));
     EXPECT_NE(std::wstring::npos, f.Error().find(L"'CQKVMarkupSolidColorBrush' object cannot be added to "
-                                                 L"'CQKVMarkupUIElementCollection'"));
+                                                 L"'CQKVMarkupCollection'"));
 
     CQKVMarkupPage* pPage = f.ParseAs<CQKVMarkupPage>("<Page><Border Width='100' Height='50' Background='Red'/></Page>");
     ASSERT_TRUE(pPage != NULL);
@@ -139,7 +139,7 @@ TEST(MarkupContainers, BorderInsetsAndRoundedDrawing)
     pBorder->Arrange(Rect(0, 0, 100, 100));
     EXPECT_EQ("5,5,95,95", RectText(pBorder->GetChild()->GetFinalRect()));
     // The background's radius loses half the left thickness.
-    EXPECT_EQ((std::vector<std::string>{"roundframe 0,0,100,100 r4", "roundfill 2,2,98,98 r3"}), RenderCalls(pBorder));
+    EXPECT_EQ((std::vector<std::string>{"roundframe 0,0,100,100 r4,4", "roundfill 2,2,98,98 r3,3"}), RenderCalls(pBorder));
     EXPECT_EQ(pBorder, pBorder->InputHitTest(1, 1));
 
     // Without a child the insets alone; a brush without thickness draws no border; square corners.

@@ -230,6 +230,68 @@ TEST(MarkupProperties, ChangesAreToldEvenForEqualValuesAndKeepTheOldValueAlive)
     EXPECT_EQ(NULL, g_changes[2].pNewValue);
     EXPECT_EQ(1u, g_destroyed.count(g_changes[2].pOldValue));   // and released once told
     g_changes.clear();
+
+    // What a reader sees is told whether or not the object has a store, or a slot for the property: a
+    // cleared value that falls back to a default or to an ancestor's, and a value the store has no slot for.
+    static CQKVMarkupDependencyProperty* s_pDefaulted = CQKVMarkupDependencyProperty::Register(
+        L"TestDefaulted", CQKVMarkupInt::GetMarkupType(), CQKVMarkupObject::GetMarkupType(),
+        new CQKVMarkupPropertyMetadata(new CQKVMarkupInt(5), &RecordChange, 0));
+    enum
+    {
+        clearDefaulted,
+        clearInherited,
+        setLate,   // a property registered after the store was made, default 4
+        clearPlain,   // no default, no ancestor's value: nothing to tell
+    };
+    struct
+    {
+        bool bStore;   // the object already stores another property
+        int nAction;
+        BOOL bAnswer;
+        int nOld, nNew;   // what is told, once; nOld 0: nothing is told
+    } cases[] = {
+        {false, clearDefaulted, TRUE, 5, 5}, {true, clearDefaulted, TRUE, 5, 5},
+        {false, clearInherited, TRUE, 7, 7}, {true, clearInherited, TRUE, 7, 7},
+        {false, setLate, TRUE, 4, 3},        {true, setLate, FALSE, 4, 4},
+        {false, clearPlain, TRUE, 0, 0},     {true, clearPlain, TRUE, 0, 0},
+    };
+    int nLate = 0;
+    for (const auto& c : cases)
+    {
+        CMarkupRef<> parent(new CQKVMarkupObject());
+        parent->SetValue(InheritingTestProperty(), new CQKVMarkupInt(7));
+        CMarkupRef<> child(new CQKVMarkupObject());
+        child->SetLogicalParent(parent);
+        if (c.bStore)
+            child->SetValue(CQKVMarkupObject::m_pNameProperty, MarkupText(L"stored"));
+        CQKVMarkupDependencyProperty* pProperty =
+            c.nAction == clearDefaulted ? s_pDefaulted : c.nAction == clearInherited ? InheritingTestProperty() : pPlain;
+        CQKVMarkupInt* pValue = NULL;
+        if (c.nAction == setLate)
+        {
+            pProperty = CQKVMarkupDependencyProperty::Register(
+                (L"TestLateDefaulted" + std::to_wstring(++nLate)).c_str(), CQKVMarkupInt::GetMarkupType(),
+                CQKVMarkupObject::GetMarkupType(), new CQKVMarkupPropertyMetadata(new CQKVMarkupInt(4), &RecordChange, 0));
+            pValue = new CQKVMarkupInt(3);
+        }
+        g_changes.clear();
+        const std::string strCase = std::to_string(c.nAction) + (c.bStore ? " with a store" : " without a store");
+        EXPECT_EQ(c.bAnswer, child->SetValue(pProperty, pValue)) << strCase;
+        if (pValue && !c.bAnswer)
+            pValue->Release();   // refused: still the caller's
+        if (c.nOld == 0)
+        {
+            EXPECT_TRUE(g_changes.empty()) << strCase;
+            continue;
+        }
+        EXPECT_EQ(1u, g_changes.size()) << strCase;
+        if (g_changes.size() != 1)
+            continue;
+        EXPECT_EQ(child.get(), g_changes[0].pObject) << strCase;
+        EXPECT_EQ(c.nOld, IntOf(g_changes[0].pOldValue)) << strCase;
+        EXPECT_EQ(c.nNew, IntOf(g_changes[0].pNewValue)) << strCase;
+    }
+    g_changes.clear();
 }
 
 TEST(MarkupProperties, InheritedChangesReachDescendantsOfTheOwnerType)

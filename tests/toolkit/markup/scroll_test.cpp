@@ -447,6 +447,72 @@ TEST(MarkupScrollViewer, Looks)
 
 namespace
 {
+// A visual style that knows scroll bars alone and writes down each part it is asked to draw.
+struct CScrollBarStyle
+{
+    struct CPart
+    {
+        int nPart, nState;
+        RECT rc;
+    };
+    static std::vector<CPart> s_parts;
+    static HTHEME WINAPI Open(HWND, LPCWSTR pszClassList)
+    {
+        return wcscmp(pszClassList, L"SCROLLBAR") == 0 ? (HTHEME)(UINT_PTR)0x5C01 : NULL;
+    }
+    static HRESULT WINAPI Close(HTHEME) { return S_OK; }
+    static BOOL WINAPI IsThemed() { return TRUE; }
+    static HRESULT WINAPI Draw(HTHEME, HDC, int nPart, int nState, const RECT* pRect, const RECT*)
+    {
+        s_parts.push_back({nPart, nState, *pRect});
+        return S_OK;
+    }
+
+    CQKVWinThemeWrapper::CSharedData data{NULL, 0x60000};
+    CQKVWinThemeWrapper::CSharedData* pOld;
+    CScrollBarStyle()
+    {
+        typedef CQKVWinThemeWrapper::CSharedData D;
+        data.m_rgpfn[D::slotOpenThemeData] = (FARPROC)&Open;
+        data.m_rgpfn[D::slotCloseThemeData] = (FARPROC)&Close;
+        data.m_rgpfn[D::slotIsAppThemed] = (FARPROC)&IsThemed;
+        data.m_rgpfn[D::slotDrawThemeBackground] = (FARPROC)&Draw;
+        pOld = CQKVWinThemeWrapper::SetSharedDataOverride(&data);
+        s_parts.clear();
+    }
+    ~CScrollBarStyle() { CQKVWinThemeWrapper::SetSharedDataOverride(pOld); }
+};
+std::vector<CScrollBarStyle::CPart> CScrollBarStyle::s_parts;
+} // namespace
+
+// A bar that cannot scroll has no thumb; its whole track is then the area after the thumb's place at the
+// track's start, drawn once as the upper track part (the area before the thumb is empty).
+TEST(MarkupScrollViewer, AThumblessTrackIsTheAreaAfterTheThumb)
+{
+    CScrollBarStyle style;
+    CMarkupFixture f;
+    CQKVMarkupScrollViewer* pViewer =
+        Viewer(f, "<ScrollViewer VerticalScrollBarVisibility='Visible'><Border Height='50'/></ScrollViewer>");
+    ASSERT_TRUE(pViewer != NULL);
+    CQKVMarkupScrollBar* pBar = pViewer->GetScrollBar(1);
+    ASSERT_TRUE(pBar != NULL);
+    const QKV_MARKUP_SCROLLBARPOSINFO& info = pBar->GetPosInfo();
+    wndtest::Dib dib(100, 200);
+    RECT rc = Rect(0, 0, 100, 200);
+    QKVMarkupRenderElement(pViewer, dib.dc, &rc);
+    std::vector<std::string> tracks;
+    for (const CScrollBarStyle::CPart& part : CScrollBarStyle::s_parts)
+    {
+        if (part.nPart >= 4 && part.nPart <= 7)
+            tracks.push_back(std::to_string(part.nPart) + " " + std::to_string(part.nState) + " " + RectText(part.rc));
+    }
+    const std::string strTrack =
+        "7 4 " + RectText(Rect(info.nAcrossStart, info.nArrow1End, info.nAcrossEnd, info.nArrow2Start));
+    EXPECT_EQ(std::vector<std::string>{strTrack}, tracks);
+}
+
+namespace
+{
 CQKVMarkupUIElement* g_pDropped = NULL;
 DWORD g_nLeftWhenDropped = 0;
 

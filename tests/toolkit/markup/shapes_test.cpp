@@ -220,7 +220,7 @@ TEST(MarkupShapes, DrawingCalls)
     } cases[] = {
         // Radii cut to half the size less the stroke: (100 - 2) / 2 = 49.
         {"<Rectangle RadiusX='60' RadiusY='10' Stroke='Black' StrokeThickness='2' Fill='Red'/>", 100, 40,
-         {"roundfill 1,1,99,39 r10", "roundframe 0,0,100,40 r10"}},
+         {"roundfill 1,1,99,39 r49,10", "roundframe 0,0,100,40 r49,10"}},
         {"<Rectangle Fill='Red' Stroke='Black' StrokeThickness='5'/>", 60, 30, {"fill 2,2,58,28", "frame 0,0,60,30"}},
         {"<Rectangle RadiusX='5' Fill='Red'/>", 60, 30, {"fill 0,0,60,30"}},   // one radius alone: square
         {"<Rectangle Stroke='Black' StrokeThickness='0'/>", 60, 30, {}},

@@ -1,6 +1,6 @@
 // Styles, triggers and resources: the setter and dictionary errors, the layers of the value lookup,
 // based-on styles, implicit styles by exact type, triggers taking their values back and their order,
-// and triggers that would set each other without end.
+// triggers that would set each other without end, and triggers on a property's default.
 #include "markup/QKVMarkupBrush.h"
 #include "markup/QKVMarkupStyle.h"
 #include "markup/QKVMarkupTextBlock.h"
@@ -218,4 +218,37 @@ TEST(MarkupStyles, HyperlinkDefaultStyle)
     // Own values stay above the default style.
     EXPECT_EQ(RGB(0, 128, 0), ForegroundOf(pOwn->GetFirstInline()));
     EXPECT_EQ(32512, static_cast<CQKVMarkupInt*>(pOwn->GetValue(CQKVMarkupInputElement::m_pCursorProperty))->GetValue());
+}
+
+// A trigger compares the effective value, default included: an unset corner radius or line end is 0.
+TEST(MarkupStyles, TriggersSeeTheShapesDefaults)
+{
+    struct
+    {
+        std::string strShape;      // the tag and its own attributes
+        std::string strBrush;      // the brush property the style sets
+        const char* pszProperty;   // the trigger's property, left unset
+        POINT pt;                  // a pixel the brush colours
+    } cases[] = {
+        {"Rectangle", "Fill", "RadiusX", {5, 5}},
+        {"Rectangle", "Fill", "RadiusY", {5, 5}},
+        {"Line", "Stroke", "X1", {1, 5}},
+    };
+    const char* const pszLineEnds = " Y1='5' X2='10' Y2='5' StrokeThickness='3'";
+    CMarkupFixture f;
+    for (const auto& c : cases)
+    {
+        const std::string strText =
+            "<" + c.strShape + " Width='10' Height='10'" + (c.strShape == "Line" ? pszLineEnds : "") + "><" +
+            c.strShape + ".Style><Style TargetType='" + c.strShape + "'><Setter Property='" + c.strBrush +
+            "' Value='Red'/><Style.Triggers><Trigger Property='" + c.pszProperty + "' Value='0'><Trigger.Setters>"
+            "<Setter Property='" + c.strBrush + "' Value='Blue'/></Trigger.Setters></Trigger></Style.Triggers>"
+            "</Style></" + c.strShape + ".Style></" + c.strShape + ">";
+        CQKVMarkupUIElement* pShape = f.Parse(strText.c_str());
+        ASSERT_TRUE(pShape != NULL) << c.pszProperty << ": " << f.Error();
+        wndtest::Dib dib(20, 20);
+        RECT rc = {0, 0, 10, 10};
+        QKVMarkupRenderElement(pShape, dib.dc, &rc);
+        EXPECT_EQ(RGB(0, 0, 255), dib.Pixel(c.pt.x, c.pt.y)) << c.pszProperty;
+    }
 }

@@ -37,6 +37,7 @@ enum Default
     dTrue,
     dFalse,
     dEnum0,
+    dInt0,
     dIntMax,
     dZeroThickness,
     dOneStar,
@@ -134,7 +135,6 @@ TEST(MarkupVocabulary, EveryTagAndTypeWithItsBase)
         {NULL, L"SetterColection", L"Collection"},
         {NULL, L"TriggerCollection", L"Collection"},
         {NULL, L"InlineCollection", L"Collection"},
-        {NULL, L"UIElementCollection", L"Collection"},
         {NULL, L"DefinitionCollection", L"Collection"},
         {NULL, L"RowDefinitionCollection", L"DefinitionCollection"},
         {NULL, L"ColumnDefinitionCollection", L"DefinitionCollection"},
@@ -168,7 +168,7 @@ TEST(MarkupVocabulary, EveryTagAndTypeWithItsBase)
         nTypes++;
         nTags += pType->GetTag() != NULL;
     }
-    EXPECT_EQ(81, nTypes);
+    EXPECT_EQ(80, nTypes);
     EXPECT_EQ(45, nTags);
     EXPECT_EQ(NULL, CQKVMarkupType::LookupTag(L""));
     EXPECT_EQ(NULL, CQKVMarkupType::LookupTag(L"textblock"));   // tags are case-sensitive
@@ -268,12 +268,12 @@ TEST(MarkupVocabulary, EveryPropertyWithItsTypeDefaultFlagsAndConverter)
         {L"Shape", L"Stretch", L"Enum", dEnum0, R, QKVMarkupConvertStretch, FALSE},
         {L"Polygon", L"Points", L"PointCollection", dNone, M, NULL, FALSE},
         {L"Polyline", L"Points", L"PointCollection", dNone, M, NULL, FALSE},
-        {L"Rectangle", L"RadiusX", L"Int", dNone, R, NULL, FALSE},
-        {L"Rectangle", L"RadiusY", L"Int", dNone, R, NULL, FALSE},
-        {L"Line", L"X1", L"Int", dNone, M, NULL, FALSE},
-        {L"Line", L"Y1", L"Int", dNone, M, NULL, FALSE},
-        {L"Line", L"X2", L"Int", dNone, M, NULL, FALSE},
-        {L"Line", L"Y2", L"Int", dNone, M, NULL, FALSE},
+        {L"Rectangle", L"RadiusX", L"Int", dInt0, R, NULL, FALSE},
+        {L"Rectangle", L"RadiusY", L"Int", dInt0, R, NULL, FALSE},
+        {L"Line", L"X1", L"Int", dInt0, M, NULL, FALSE},
+        {L"Line", L"Y1", L"Int", dInt0, M, NULL, FALSE},
+        {L"Line", L"X2", L"Int", dInt0, M, NULL, FALSE},
+        {L"Line", L"Y2", L"Int", dInt0, M, NULL, FALSE},
         {L"Path", L"Data", L"PathGeometry", dNone, M, NULL, FALSE},
         {L"Image", L"Source", L"String", dNone, M, NULL, FALSE},
         {L"Image", L"Stretch", L"Enum", dEnum0, M, QKVMarkupConvertStretch, FALSE},
@@ -323,9 +323,10 @@ TEST(MarkupVocabulary, EveryPropertyWithItsTypeDefaultFlagsAndConverter)
         case dFalse: EXPECT_EQ(static_cast<CQKVMarkupObject*>(falseValue.get()), pDefault) << strWhat; break;
         case dEnum0: EXPECT_EQ(static_cast<CQKVMarkupObject*>(enum0.get()), pDefault) << strWhat; break;
         case dZeroThickness: EXPECT_EQ(static_cast<CQKVMarkupObject*>(zero.get()), pDefault) << strWhat; break;
+        case dInt0:
         case dIntMax:
             ASSERT_TRUE(pDefault && pDefault->IsKindOf(CQKVMarkupInt::GetMarkupType())) << strWhat;
-            EXPECT_EQ(INT_MAX, static_cast<CQKVMarkupInt*>(pDefault)->GetValue());
+            EXPECT_EQ(p.nDefault == dInt0 ? 0 : INT_MAX, static_cast<CQKVMarkupInt*>(pDefault)->GetValue()) << strWhat;
             break;
         case dOneStar:
             ASSERT_TRUE(pDefault && pDefault->IsKindOf(CQKVMarkupGridLength::GetMarkupType())) << strWhat;

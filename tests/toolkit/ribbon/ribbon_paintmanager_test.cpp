@@ -13,24 +13,6 @@ using namespace ribbontest;
 namespace
 {
 const DWORD kCommit = QKV_LM_HORZ | QKV_LM_HORZDOCK | QKV_LM_COMMIT;
-
-bool SameArea(const wndtest::Dib& a, const wndtest::Dib& b, CRect rc)
-{
-    for (int y = rc.top; y < rc.bottom; y++)
-        for (int x = rc.left; x < rc.right; x++)
-            if (a.Pixel(x, y) != b.Pixel(x, y))
-                return false;
-    return true;
-}
-
-// The hot tab without moving the mouse over an active window.
-struct TabAccess : CQKVTabManager
-{
-    static void Highlight(CQKVTabManager* pManager, CQKVTabManagerItem* pItem)
-    {
-        (pManager->*(&TabAccess::SetHighlightedItem))(pItem);
-    }
-};
 } // namespace
 
 TEST(RibbonPaintManager, MetricsFollowTheEditHeightAndTheMenuFont)
@@ -105,22 +87,8 @@ TEST(RibbonPaintManager, TabsDrawTheirStateImages)
     CQKVRibbonPaintManager* pRibbonPM = RibbonPM();
     CQKVRibbonControlTab* pTabs = pRibbon->GetControlTab();
 
-    auto drawn = [&](CQKVRibbonTab* pTab, LPCTSTR lpszImage, int nState, int nCount, BOOL bKeyed) {
-        wndtest::Dib dib(900, 200, RGB(1, 2, 3));
-        pRibbonPM->DrawTab(&dib.dc, pTab);
-        CRect rc = pTab->GetRect();
-        CQKVTabPaintManager::InflateByPosition(rc, CRect(0, 1, -1, -1), 0);
-        // Context tabs have separator lines at the ends of their header.
-        CRect rcCompare(rc.left + 1, rc.top, rc.right - 1, rc.bottom);
-        wndtest::Dib ref(900, 200, RGB(1, 2, 3));
-        CQKVOffice2007Image* pImage = QKVGetOffice2007Images()->GetImage(lpszImage);
-        if (!pImage)
-            return false;
-        pImage->DrawImageTransparent(&ref.dc, rc, pImage->GetSourceRect(nState, nCount), CRect(5, 5, 5, 5),
-                                     bKeyed ? RGB(255, 0, 255) : (COLORREF)-1);
-        ::GdiFlush();
-        return SameArea(dib, ref, rcCompare);
-    };
+    auto drawn = [&](CQKVRibbonTab* pTab, LPCTSTR lpszImage, int nState, int nCount, BOOL bKeyed)
+    { return TabShowsImage(pRibbonPM, pTab, lpszImage, nState, nCount, bKeyed); };
     CQKVRibbonTab* pHome = pRibbon->GetTab(0);
     CQKVRibbonTab* pFormat = pRibbon->GetTab(2);
     EXPECT_TRUE(drawn(pHome, _T("RIBBONTAB"), 3, 6, TRUE));
@@ -143,6 +111,41 @@ TEST(RibbonPaintManager, TabsDrawTheirStateImages)
     CRect rc = pHome->GetRect();
     EXPECT_EQ(rc.Width() * (rc.Height() - 2), dib.Count(rc.left, rc.top + 1, rc.right, rc.bottom - 1,
                                                          [](COLORREF c) { return c == RGB(1, 2, 3); }));
+}
+
+// A tab squeezed below its caption's length (more tabs than the row holds) gets a separator line at its right
+// edge and, being neither selected nor hot, nothing else; at full length it draws nothing.
+TEST(RibbonPaintManager, SqueezedTabsGetASeparatorLine)
+{
+    ThemeScope theme(6);
+    const COLORREF kBack = RGB(1, 2, 3);
+    for (int nMoreTabs : {0, 30})
+    {
+        SCOPED_TRACE(::testing::Message() << nMoreTabs << " more tabs");
+        CRibbonSite site(600, 400);
+        BuildRibbon(site.m_pRibbon);
+        for (int i = 0; i < nMoreTabs; i++)
+            site.m_pRibbon->AddTab(_T("Page Layout"), 10 + i);
+        Layout(site);
+        CQKVRibbonTab* pInsert = site.m_pRibbon->GetTab(1);
+        bool bSqueezed = pInsert->GetButtonLength() < pInsert->GetContentLength();
+        EXPECT_EQ(nMoreTabs > 0, bSqueezed);
+        CRect rc = pInsert->GetRect();
+        CQKVTabPaintManager::InflateByPosition(rc, CRect(0, 1, -1, -1), 0);
+        ASSERT_GT(rc.Width(), 0);
+        wndtest::Dib dib(600, 200, kBack), ref(600, 200, kBack);
+        RibbonPM()->DrawTab(&dib.dc, pInsert);
+        CQKVOffice2007Image* pLine = QKVGetOffice2007Images()->GetImage(_T("RIBBONTABSEPARATOR"));
+        ASSERT_NE(nullptr, pLine);
+        CRect rcLine(rc.right, rc.top, rc.right + 1, rc.bottom);
+        if (bSqueezed)
+            pLine->DrawImageTransparent(&ref.dc, rcLine, pLine->GetSourceRect(0, 1), CRect(0, 0, 0, 0), (COLORREF)-1);
+        ::GdiFlush();
+        EXPECT_TRUE(SameArea(dib, ref, CRect(0, 0, dib.cx, dib.cy))) << "the line alone";
+        int nLine = dib.Count(rcLine.left, rcLine.top, rcLine.right, rcLine.bottom,
+                              [kBack](COLORREF clr) { return clr != kBack; });
+        EXPECT_EQ(bSqueezed, nLine > rc.Height() / 2);
+    }
 }
 
 TEST(RibbonPaintManager, MinimisedRibbonEndsWithTwoEdgeLines)
@@ -423,7 +426,7 @@ TEST(RibbonPaintManager, QuickAccessTextColours)
     ASSERT_NE(RGB(0, 0, 0), clrRibbonText);
 
     // An idle quick access control in a composited caption: white on a maximised frame, black otherwise.
-    CQKVPaintManager::SetControlOnGlassTest([](CQKVControl* pControl) -> BOOL { return pControl == g_pOnGlass; });
+    CQKVPaintManager::SetControlOnGlassTest([](const CQKVControl* pControl) -> BOOL { return pControl == g_pOnGlass; });
     struct GlassCase
     {
         bool bGlass, bMaximized;
@@ -595,7 +598,7 @@ TEST(RibbonPaintManager, SystemButtonIconOnGlassKeepsItsAlpha)
     BuildRibbon(site.m_pRibbon);
     CQKVControl* pButton = site.m_pRibbon->AddSystemButton(500);
     Layout(site);
-    CQKVPaintManager::SetControlOnGlassTest([](CQKVControl* pControl) -> BOOL { return pControl == g_pOnGlass; });
+    CQKVPaintManager::SetControlOnGlassTest([](const CQKVControl* pControl) -> BOOL { return pControl == g_pOnGlass; });
     for (int nSize : {32, 40})
     {
         QKVGetImageManager()->RemoveAll();

@@ -520,3 +520,25 @@ TEST(RibbonSystemMenu, ClonesKeepTheirClassAndSizes)
         pClone->InternalRelease();
     }
 }
+
+// Copies made through the run-time class, into a bar as a layout or customising makes them and into a ribbon
+// group, are file items again.
+TEST(RibbonSystemMenu, CopiesOfAFileItemAreFileItems)
+{
+    typedef CQKVRibbonControlSystemRecentFileList::CControlFileItem CFileItem;
+    CRibbonSite site;
+    CQKVRibbonGroup* pGroup = site.m_pRibbon->AddTab(_T("Home"))->AddGroup(_T("Files"), 10);
+    CQKVPopupBar* pPopup = CQKVPopupBar::CreatePopupBar(site.m_pCommandBars);
+    CFileItem item;
+    item.SetCaption(_T("&1 Notes.txt"));
+    CQKVControl* copies[] = {pPopup->GetControls()->InsertCopy(&item), pGroup->InsertCopy(&item)};
+    for (CQKVControl* pCopy : copies)
+    {
+        ASSERT_NE(nullptr, pCopy);
+        EXPECT_NE(nullptr, dynamic_cast<CFileItem*>(pCopy));
+        EXPECT_STREQ("CQKVRibbonControlSystemRecentFileList::CControlFileItem",
+                     pCopy->GetRuntimeClass()->m_lpszClassName);
+        EXPECT_EQ(item.GetCaption(), pCopy->GetCaption());
+    }
+    pPopup->InternalRelease();
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/QKVOffice2007Images.h"
 #include "commandbars/commandbars_test_support.h"
 #include "golden_image.h"
 #include "ribbon/QKVRibbonBar.h"
@@ -19,6 +20,42 @@ namespace ribbontest
 inline CQKVRibbonPaintManager* RibbonPM()
 {
     return dynamic_cast<CQKVRibbonPaintManager*>(CQKVPaintManager::GetGlobal()->CreateRibbonPaintManager());
+}
+
+inline bool SameArea(const wndtest::Dib& a, const wndtest::Dib& b, CRect rc)
+{
+    for (int y = rc.top; y < rc.bottom; y++)
+        for (int x = rc.left; x < rc.right; x++)
+            if (a.Pixel(x, y) != b.Pixel(x, y))
+                return false;
+    return true;
+}
+
+// The hot tab without moving the mouse over an active window.
+struct TabAccess : CQKVTabManager
+{
+    static void Highlight(CQKVTabManager* pManager, CQKVTabManagerItem* pItem)
+    {
+        (pManager->*(&TabAccess::SetHighlightedItem))(pItem);
+    }
+};
+
+// The tab as pRibbonPM draws it is state nState of nCount of the style's image (margins 5, keyed with magenta or
+// not), inside the tab's rectangle less its end columns, where context tabs have their header's separator lines.
+inline bool TabShowsImage(CQKVRibbonPaintManager* pRibbonPM, CQKVRibbonTab* pTab, LPCTSTR lpszImage, int nState,
+                          int nCount, BOOL bKeyed)
+{
+    wndtest::Dib dib(900, 200, RGB(1, 2, 3)), ref(900, 200, RGB(1, 2, 3));
+    pRibbonPM->DrawTab(&dib.dc, pTab);
+    CRect rc = pTab->GetRect();
+    CQKVTabPaintManager::InflateByPosition(rc, CRect(0, 1, -1, -1), 0);
+    CQKVOffice2007Image* pImage = QKVGetOffice2007Images()->GetImage(lpszImage);
+    if (!pImage)
+        return false;
+    pImage->DrawImageTransparent(&ref.dc, rc, pImage->GetSourceRect(nState, nCount), CRect(5, 5, 5, 5),
+                                 bKeyed ? RGB(255, 0, 255) : (COLORREF)-1);
+    ::GdiFlush();
+    return SameArea(dib, ref, CRect(rc.left + 1, rc.top, rc.right - 1, rc.bottom));
 }
 
 // Sets a command-bar theme for the life of a test and puts theme 0 back.

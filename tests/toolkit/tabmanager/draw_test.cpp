@@ -664,6 +664,43 @@ TEST(TabEllipsisTest, MiddleEllipsisKeepsBothEndsAndPathsUseTheSystemEllipsis)
     EXPECT_TRUE(Same());
 }
 
+TEST(TabEllipsisTest, ACutWhosePartsFillTheRoomExactlyKeepsThem)
+{
+    // Narrow ends and a wide middle: the first guess from the average width falls short, so the cut grows.
+    CFont font;
+    font.CreatePointFont(90, _T("Tahoma"));
+    Dib dib(300, 40, RGB(255, 255, 255)), expected(300, 40, RGB(255, 255, 255));
+    HGDIOBJ hOld = dib.dc.SelectObject(font.GetSafeHandle());
+    const int cxDots = dib.dc.GetTextExtent(_T("..."), 3).cx;
+    const int cxEnds = dib.dc.GetTextExtent(_T("iiiii"), 5).cx;   // five kept from each end
+    ASSERT_LT(2 * dib.dc.GetTextExtent(_T("i"), 1).cx, dib.dc.GetTextExtent(_T("W"), 1).cx);
+    dib.dc.SelectObject(hOld);
+    const struct
+    {
+        int nLess;
+        LPCTSTR pszKept;
+    } cases[] = {
+        {0, _T("iiiii...iiiii")},   // the ten characters fill room - d exactly
+        {1, _T("iiiii...iiii")},    // one pixel less keeps nine, five of them first
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nLess);
+        CRect rc(0, 0, cxDots + 2 * cxEnds - c.nLess, 20);
+        for (Dib* pDib : {&dib, &expected})
+        {
+            pDib->dc.FillSolidRect(0, 0, pDib->cx, pDib->cy, RGB(255, 255, 255));
+            HGDIOBJ hFont = pDib->dc.SelectObject(font.GetSafeHandle());
+            if (pDib == &dib)
+                PM::DrawTextPathEllipsis(&pDib->dc, _T("iiiiiWWWWWWWWWWWWWWWWiiiii"), rc, DT_SINGLELINE);
+            else
+                pDib->dc.DrawText(c.pszKept, rc, DT_SINGLELINE | DT_NOPREFIX);
+            pDib->dc.SelectObject(hFont);
+        }
+        EXPECT_EQ(memcmp(dib.pBits, expected.pBits, 300 * 40 * 4), 0);
+    }
+}
+
 /////////////////////////////////////////////////////////////////////////////
 // The Office 2007 sets with the built-in visual style
 

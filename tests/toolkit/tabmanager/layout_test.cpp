@@ -426,8 +426,10 @@ TEST_F(TabLayoutTest, SetsAreChosenByIdAndEveryChangeIsToldToTheManagers)
     }
     pPaintManager->SetAppearance(qkvTabAppearancePropertyPageAccess2007);
     EXPECT_EQ(pPaintManager->GetAppearanceSet()->m_nButtonHeight, 24);   // at least 24 for the Access tabs
+    // An unknown id is kept as given, over the property-page set.
     pPaintManager->SetAppearance(42);
-    EXPECT_EQ(pPaintManager->GetAppearance(), 0);
+    EXPECT_EQ(pPaintManager->GetAppearance(), 42);
+    EXPECT_EQ(typeid(*pPaintManager->GetAppearanceSet()), typeid(PM::CAppearanceSetPropertyPage));
 
     struct
     {

@@ -34,8 +34,7 @@ CRect EmptyAt(const CRect& rc)
 CQKVCalendarCaptionBarTheme::CQKVCalendarCaptionBarTheme()
     : m_bShowTimelineButton(TRUE), m_bShowMultiColumnsButton(TRUE), m_pOwner(NULL), m_pCalendarControl(NULL),
       m_rcRect(0, 0, 0, 0), m_nTimerID(0), m_nPaintTheme(3), m_bShowSwitchViewButtons(TRUE),
-      m_bShowScrollDateButtons(TRUE), m_bShowDateLabel(TRUE), m_bShowExpandButton(TRUE), m_bOneLine(FALSE),
-      m_Sink(this)
+      m_bShowScrollDateButtons(TRUE), m_bShowDateLabel(TRUE), m_bShowExpandButton(TRUE), m_bOneLine(FALSE)
 {
     // Built in the order of the parts collection, which drawing and input follow.
     m_pButtonViewDay = new CSwitchViewButtonPart(this, qkvCalendarCaptionBar_DayButton);

@@ -211,7 +211,7 @@ protected:
     BOOL m_bOneLine;
     CQKVCalendarPtrCollectionT<CQKVCalendarCaptionBarThemePart> m_arParts;
     CQKVWinThemeWrapper m_themeButton;
-    CQKVNotifySinkImpl<CQKVCalendarCaptionBarTheme> m_Sink;
+    QKV_DECLARE_NOTIFY_SINK(CQKVCalendarCaptionBarTheme, m_Sink);
 };
 
 class CQKVCalendarCaptionBarTheme::CSwitchViewButtonPart : public CQKVCalendarCaptionBarThemePart

@@ -89,7 +89,7 @@ COleDateTime AFXAPI UpdateTimePart(const COleDateTime& dtDate, const COleDateTim
 }
 
 CQKVCalendarControl::CQKVCalendarControl()
-    : m_Sink_DP(this), m_nViewChanged_Counter(0), m_bViewChanged_Flag(FALSE), m_bReactOnDataChanges(TRUE),
+    : m_nViewChanged_Counter(0), m_bViewChanged_Flag(FALSE), m_bReactOnDataChanges(TRUE),
       m_pMarkupContext(NULL), m_bChanged(TRUE), m_nLockRedraw(0), m_nLockUpdateCount(0), m_nLockUpdateFlags(0),
       m_pActiveView(NULL), m_pDayView(NULL), m_pMonthView(NULL), m_pWeekView(NULL), m_pTimeLineView(NULL),
       m_pResourcesNf(NULL), m_pTheme(NULL), m_pPaintManager(NULL), m_pConnect(NULL), m_pOptions(NULL),

@@ -346,7 +346,7 @@ protected:
     // The active view for the timeline, else the view showing the event; NULL without one.
     CQKVCalendarView* GetViewOfEvent(CQKVCalendarViewEvent* pViewEvent);
 
-    CQKVNotifySinkImpl<CQKVCalendarControl> m_Sink_DP;
+    QKV_DECLARE_NOTIFY_SINK(CQKVCalendarControl, m_Sink_DP);
     int m_nViewChanged_Counter;
     BOOL m_bViewChanged_Flag;
     BOOL m_bReactOnDataChanges;

@@ -37,7 +37,6 @@ CQKVCalendarControlView::CQKVCalendarControlView()
       m_bReleaseExternalControl(FALSE),
       m_pScrollBar(NULL),
       m_bShowCaptionBar(FALSE),
-      m_Sink(this),
       m_pPrintOptions(new CQKVCalendarControlViewPrintOptions()),
       m_bPrintLayoutDirty(TRUE),
       m_pPrintRedrawLocked(NULL)

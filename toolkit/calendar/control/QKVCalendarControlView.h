@@ -118,7 +118,7 @@ protected:
     BOOL m_bReleaseExternalControl;
     CWnd* m_pScrollBar;
     BOOL m_bShowCaptionBar;
-    CQKVNotifySinkImpl<CQKVCalendarControlView> m_Sink;
+    QKV_DECLARE_NOTIFY_SINK(CQKVCalendarControlView, m_Sink);
     CQKVCalendarControlViewPrintOptions* m_pPrintOptions;   // one reference
 
     // Print state, reset when printing begins and ends.
@@ -143,10 +143,13 @@ protected:
         int nScaleID;
         COleDateTime dtStart;            // the screen's start, with its time of day
         int nIntervalWidth;              // the screen's pixels per scale interval
+        int nIntervalUnit, nIntervalCount;   // the screen's scale interval
         COleDateTime dtFirst, dtLast;    // the days the screen shows, in part or whole
         COleDateTime dtSelected;         // the day to keep when not all of them fit
         COleDateTime dtPrintFirst;       // the first printed day
         int nPrintDays;
         int nPrintIntervalWidth;
+        int nPrintIntervalCount;         // the screen's count, or a multiple whose labels fit the paper
+        int nPrintLayoutWidth;           // the printed days' width, stretched over the calendar's on paper
     } m_printTimeline;
 };

@@ -59,6 +59,49 @@ double IntervalsPerDay(CQKVCalendarTLV_TimeScaleParams* pParams)
     return dInterval > 0 ? 1.0 / dInterval : 0.0;
 }
 
+// Stretches what is drawn while it lives across, from nFrom logical units wide at x = nLeft to nTo wide, on top
+// of the DC's own mapping: the printed timeline's whole intervals, laid out a whole number of units wide,
+// fill the calendar's width on paper.
+class CHorizontalStretch
+{
+public:
+    CHorizontalStretch(CDC* pDC, int nLeft, int nFrom, int nTo) : m_pDC(NULL)
+    {
+        if (!pDC || nFrom <= 0 || nTo <= 0 || nFrom == nTo)
+            return;
+        m_pDC = pDC;
+        m_nMapMode = pDC->GetMapMode();
+        m_ptWindowOrg = pDC->GetWindowOrg();
+        m_szWindowExt = pDC->GetWindowExt();
+        m_szViewportExt = pDC->GetViewportExt();
+        if (m_nMapMode != MM_ANISOTROPIC)
+            pDC->SetMapMode(MM_ANISOTROPIC);
+        CSize szWindow = pDC->GetWindowExt(), szViewport = pDC->GetViewportExt();
+        pDC->SetWindowExt(szWindow.cx * nFrom, szWindow.cy);
+        pDC->SetViewportExt(szViewport.cx * nTo, szViewport.cy);
+        // x = nLeft stays where it was.
+        pDC->SetWindowOrg(nLeft - ::MulDiv(nLeft - m_ptWindowOrg.x, nFrom, nTo), m_ptWindowOrg.y);
+    }
+    ~CHorizontalStretch()
+    {
+        if (!m_pDC)
+            return;
+        m_pDC->SetMapMode(m_nMapMode);
+        if (m_nMapMode == MM_ANISOTROPIC || m_nMapMode == MM_ISOTROPIC)
+        {
+            m_pDC->SetWindowExt(m_szWindowExt.cx, m_szWindowExt.cy);
+            m_pDC->SetViewportExt(m_szViewportExt.cx, m_szViewportExt.cy);
+        }
+        m_pDC->SetWindowOrg(m_ptWindowOrg.x, m_ptWindowOrg.y);
+    }
+
+private:
+    CDC* m_pDC;
+    int m_nMapMode;
+    CPoint m_ptWindowOrg;
+    CSize m_szWindowExt, m_szViewportExt;
+};
+
 int DaysFromTo(const COleDateTime& dtFrom, const COleDateTime& dtTo)
 {
     return (int)std::floor((double)(U::ResetTime(dtTo) - U::ResetTime(dtFrom)) + 0.5);
@@ -197,6 +240,9 @@ void CQKVCalendarControlView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
         m_printTimeline.nScaleID = pTimeLine->GetTimeScaleID();
         m_printTimeline.dtStart = pTimeLine->GetStartViewDate();
         m_printTimeline.nIntervalWidth = pParams->GetScaleIntervalWidth();
+        pParams->GetScaleIntervalUnit(m_printTimeline.nIntervalUnit, m_printTimeline.nIntervalCount);
+        m_printTimeline.nPrintIntervalCount = m_printTimeline.nIntervalCount;
+        m_printTimeline.nPrintLayoutWidth = 0;
         m_printTimeline.dtFirst = dtFirst;
         m_printTimeline.dtLast = dtLast;
         // The day to keep when the page cannot hold them all: the selected one, else today, when shown.
@@ -232,6 +278,7 @@ void CQKVCalendarControlView::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo)
         CQKVCalendarTLV_TimeScaleParams* pParams = GetTimeLineParams(pTimeLine);
         if (pParams && pTimeLine->GetTimeScaleID() == m_printTimeline.nScaleID)
         {
+            pParams->SetScaleInterval(m_printTimeline.nIntervalUnit, m_printTimeline.nIntervalCount);
             pParams->SetScaleIntervalWidth(m_printTimeline.nIntervalWidth);
             pTimeLine->SetStartViewDate(m_printTimeline.dtStart);
         }
@@ -359,7 +406,12 @@ void CQKVCalendarControlView::DrawPage(CDC* pDC, CPrintInfo* pInfo, CRect rcPage
     }
 
     pDC->IntersectClipRect(m_rcPrintCalendar);
-    control.OnDraw(pDC);
+    {
+        const int nTimeline = m_printTimeline.bValid ? m_printTimeline.nPrintLayoutWidth : 0;
+        CHorizontalStretch stretch(nTimeline > 0 ? pDC : NULL, m_rcPrintCalendar.left, nTimeline,
+                                   m_rcPrintCalendar.Width());
+        control.OnDraw(pDC);
+    }
     pDC->SelectClipRgn(NULL);
 
     CRect rcFrame = m_rcPrintCalendar;
@@ -381,13 +433,18 @@ CRect CQKVCalendarControlView::AdjustCalendarForPrint(CDC* pDC, CRect rcCalendar
     CQKVCalendarControl& control = GetCalendarCtrl();
     if (FitTimelineDays(pDC, rcCalendar.Width()))
     {
-        // The timeline starts with the first printed day and the calendar ends with the last one.
+        // The timeline starts with the first printed day and is laid out to end with the last one; drawn,
+        // that width is stretched over the calendar's (see DrawPage).
         CQKVCalendarTimeLineView* pTimeLine = GetActiveTimeLineView(control);
         CQKVCalendarTLV_TimeScaleParams* pParams = GetTimeLineParams(pTimeLine);
+        pParams->SetScaleInterval(m_printTimeline.nIntervalUnit, m_printTimeline.nPrintIntervalCount);
         pParams->SetScaleIntervalWidth(m_printTimeline.nPrintIntervalWidth);
         pTimeLine->SetStartViewDate(m_printTimeline.dtPrintFirst);
         double dWidth = m_printTimeline.nPrintDays * IntervalsPerDay(pParams) * m_printTimeline.nPrintIntervalWidth;
-        rcCalendar.right = std::min<LONG>(rcCalendar.right, rcCalendar.left + (LONG)std::ceil(dWidth));
+        int nLayout = std::max(1, std::min<int>(rcCalendar.Width(), (int)std::ceil(dWidth)));
+        m_printTimeline.nPrintLayoutWidth = nLayout;
+        control.AdjustLayout(pDC, CRect(rcCalendar.left, rcCalendar.top, rcCalendar.left + nLayout, rcCalendar.bottom));
+        return rcCalendar;
     }
     control.AdjustLayout(pDC, rcCalendar);
 
@@ -440,15 +497,15 @@ CRect CQKVCalendarControlView::AdjustCalendarForPrint(CDC* pDC, CRect rcCalendar
     return rcCalendar;
 }
 
-// The whole days the screen showed, with each scale interval as wide as the paper allows; when even the
-// narrowest interval that keeps its two-digit label cannot hold them all, as many as it can hold around
-// the selected day, within the shown ones.
+// The whole days the screen showed, each scale interval as wide as the paper allows. An interval of minutes or
+// hours too narrow for its two-digit label is doubled (an hour, two, four ...) while that still ends on the
+// hour within a day; only a page with less than a pixel an interval prints fewer days, around the selected one,
+// within the shown ones.
 BOOL CQKVCalendarControlView::FitTimelineDays(CDC* pDC, int nWidth)
 {
     CQKVCalendarTimeLineView* pTimeLine = m_printTimeline.bValid ? GetActiveTimeLineView(GetCalendarCtrl()) : NULL;
     CQKVCalendarTLV_TimeScaleParams* pParams = GetTimeLineParams(pTimeLine);
-    double dPerDay = IntervalsPerDay(pParams);
-    if (!pDC || dPerDay <= 0 || nWidth <= 0 || pTimeLine->GetTimeScaleID() != m_printTimeline.nScaleID)
+    if (!pDC || !pParams || nWidth <= 0 || pTimeLine->GetTimeScaleID() != m_printTimeline.nScaleID)
         return FALSE;
     int nMinInterval = 2;
     if (CQKVCalendarTimeLineViewTimeScalePart* pPart = pParams->GetTimeScalePart())
@@ -456,16 +513,39 @@ BOOL CQKVCalendarControlView::FitTimelineDays(CDC* pDC, int nWidth)
         CQKVFontDC fontDC(pDC, pPart->GetTextFont());
         nMinInterval += pDC->GetTextExtent(CString(_T("88"))).cx;
     }
-    int nShown = DaysFromTo(m_printTimeline.dtFirst, m_printTimeline.dtLast) + 1;
-    int nDays = std::max(1, std::min(nShown, (int)(nWidth / (dPerDay * nMinInterval))));
-    int nOffset = 0;
-    if (nDays < nShown)
+    const int nUnit = m_printTimeline.nIntervalUnit;
+    const int nUnitsPerDay = nUnit == qkvCalendarTLV_Minute ? 24 * 60 : nUnit == qkvCalendarTLV_Hour ? 24 : 0;
+    const int nShown = DaysFromTo(m_printTimeline.dtFirst, m_printTimeline.dtLast) + 1;
+    int nCount = std::max(1, m_printTimeline.nIntervalCount);
+    auto perDay = [&](int n) {
+        pParams->SetScaleInterval(nUnit, n);
+        return IntervalsPerDay(pParams);
+    };
+    // Twice the interval still divides the day, and a length of minutes past the hour is whole hours.
+    auto canDouble = [&](int n) {
+        return nUnitsPerDay > 0 && nUnitsPerDay % (2 * n) == 0 &&
+               (nUnit != qkvCalendarTLV_Minute || 2 * n < 60 || (2 * n) % 60 == 0);
+    };
+    double dPerDay = perDay(nCount);
+    while (dPerDay > 0 && nWidth / (nShown * dPerDay) < nMinInterval && canDouble(nCount))
     {
+        nCount *= 2;
+        dPerDay = perDay(nCount);
+    }
+    // The screen's interval stays in the view until the layout for paper takes the printed one.
+    pParams->SetScaleInterval(nUnit, m_printTimeline.nIntervalCount);
+    if (dPerDay <= 0)
+        return FALSE;
+    int nDays = nShown, nOffset = 0;
+    if (nWidth < nShown * dPerDay)
+    {
+        nDays = std::max(1, (int)(nWidth / dPerDay));
         nOffset = DaysFromTo(m_printTimeline.dtFirst, m_printTimeline.dtSelected) - (nDays - 1) / 2;
         nOffset = std::max(0, std::min(nOffset, nShown - nDays));
     }
     m_printTimeline.dtPrintFirst = U::AddDaysWithinRange(m_printTimeline.dtFirst, nOffset);
     m_printTimeline.nPrintDays = nDays;
+    m_printTimeline.nPrintIntervalCount = nCount;
     m_printTimeline.nPrintIntervalWidth = std::max(1, (int)(nWidth / (nDays * dPerDay)));
     return TRUE;
 }

@@ -289,7 +289,7 @@ BEGIN_MESSAGE_MAP(CQKVCalendarRemindersManager, CWnd)
 END_MESSAGE_MAP()
 
 CQKVCalendarRemindersManager::CQKVCalendarRemindersManager()
-    : m_Sink(this), m_pConnection(new CQKVNotifyConnection()), m_pResourcesNf(new CQKVCalendarResourcesNf()),
+    : m_pConnection(new CQKVNotifyConnection()), m_pResourcesNf(new CQKVCalendarResourcesNf()),
       m_spPeriod(0.0), m_dtLastUpdateTime(0.0), m_pWaitingReminders(new CQKVCalendarReminders()),
       m_pActiveReminders(new CQKVCalendarReminders()), m_pSkippedResources(new CQKVCalendarResources()),
       m_bActive(FALSE), m_bSkipProcessingChanges(FALSE)

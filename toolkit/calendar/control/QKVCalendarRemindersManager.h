@@ -203,7 +203,7 @@ protected:
     BOOL StoreEvent(CQKVCalendarEvent* pEvent);
     BOOL HasResources();
 
-    CQKVNotifySinkImpl<CQKVCalendarRemindersManager> m_Sink;
+    QKV_DECLARE_NOTIFY_SINK(CQKVCalendarRemindersManager, m_Sink);
     CQKVNotifyConnection* m_pConnection;             // one reference
     CQKVCalendarResourcesNf* m_pResourcesNf;         // one reference
     COleDateTimeSpan m_spPeriod;

@@ -301,9 +301,8 @@ void CQKVCalendarEventCategoryComboBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasur
     lpMeasureItemStruct->itemHeight = ::GetSystemMetrics(SM_CYVTHUMB) - ::GetSystemMetrics(SM_CYEDGE) + 4;
 }
 
-// Owner drawing of the category list. The closed field shows every checked category as a colour square and
-// then their names joined by commas, so that the colours can be read; an item of the open list shows its
-// square (framed when checked) and its name.
+// Owner drawing of the category list. The closed field shows every checked category as a colour square; an
+// item of the open list shows its square (framed when checked) and its name.
 void CQKVCalendarEventCategoryComboBox::DrawItem(LPDRAWITEMSTRUCT lpDIS)
 {
     CDC* pDC = CDC::FromHandle(lpDIS->hDC);
@@ -312,13 +311,10 @@ void CQKVCalendarEventCategoryComboBox::DrawItem(LPDRAWITEMSTRUCT lpDIS)
 
     if (lpDIS->itemState & ODS_COMBOBOXEDIT)
     {
-        // The closed field: the checked categories as a row of squares, then their names, so that a user
-        // reads what the colours stand for.
+        // The closed field: the checked categories as a row of squares.
         if (!m_ptrCategories)
             return;
         BOOL bDisabled = (lpDIS->itemState & ODS_DISABLED) != 0;
-        COLORREF clrText = bDisabled ? SysColor(COLOR_GRAYTEXT) : bFocus ? SysColor(COLOR_HIGHLIGHTTEXT)
-                                                                         : SysColor(COLOR_WINDOWTEXT);
         if (bDisabled)
             pDC->FillSolidRect(rcItem, SysColor(COLOR_BTNFACE));
         else if (bFocus)
@@ -330,7 +326,6 @@ void CQKVCalendarEventCategoryComboBox::DrawItem(LPDRAWITEMSTRUCT lpDIS)
             pDC->FillSolidRect(rcItem, SysColor(COLOR_WINDOW));
 
         int nSide = rcItem.Height() - 4, nOffset = 0;
-        CString strNames;
         for (int i = 0; i < m_arCheckedIDs.GetCount(); i++)
         {
             CQKVCalendarEventCategory* pCategory = m_ptrCategories->Find(m_arCheckedIDs.GetAt(i));
@@ -343,12 +338,7 @@ void CQKVCalendarEventCategoryComboBox::DrawItem(LPDRAWITEMSTRUCT lpDIS)
                 DrawCheckedFrame(pDC, rcSquare);
             DrawCategorySquare(pDC, rcSquare, pCategory);
             nOffset += rcItem.Height() - 2;
-            if (!strNames.IsEmpty())
-                strNames += _T(", ");
-            strNames += pCategory->GetName();
         }
-        CRect rcText(rcItem.left + nOffset + 4, rcItem.top, rcItem.right - 2, rcItem.bottom);
-        DrawItemText(pDC, strNames, rcText, clrText);
         return;
     }
 

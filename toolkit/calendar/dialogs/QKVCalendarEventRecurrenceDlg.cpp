@@ -63,7 +63,7 @@ const int MAX_INTERVAL = 999;
 CString TimeText(const COleDateTime& dt)
 {
     return CQKVCalendarUtils::FormatTimeOfDay(dt.GetHour(), dt.GetMinute(),
-                                              CQKVCalendarEventRecurrenceDlg::GetTimePicture());
+                                              CQKVCalendarUtils::GetLocaleShortTimeFormat());
 }
 
 // The picture with every field of one of the letters that stands alone doubled ("M/d/yyyy" to
@@ -120,9 +120,7 @@ CQKVCalendarEventRecurrenceDlg::CQKVCalendarEventRecurrenceDlg(CQKVCalendarEvent
 {
     InitModalIndirect(QKVGetResourceManager()->LoadDialogTemplate(nIDTemplate), pParent);
 
-    COleDateTime dtNow = CQKVCalendarUtils::GetCurrentDateTime();
-    m_dtEndByDate = dtNow;
-    m_nYearDate = dtNow.GetDay();
+    m_dtPatternStartDate = CQKVCalendarUtils::ResetTime(CQKVCalendarUtils::GetCurrentDateTime());
     if (m_ptrEvent)
         m_ptrPattern = m_ptrEvent->RetrieveRecurrencePattern();
     if (m_ptrPattern)
@@ -132,6 +130,14 @@ CQKVCalendarEventRecurrenceDlg::CQKVCalendarEventRecurrenceDlg(CQKVCalendarEvent
         m_dtEnd = m_dtStart + CQKVCalendarUtils::MinutesToSpan(m_ptrPattern->GetDurationMinutes());
         m_dtPatternStartDate = m_ptrPattern->GetPatternStartDate();
     }
+
+    // The pages the rule does not fill, and the range's end, propose the series' own first day: today's
+    // would offer another weekday, day and month, and an end before the start.
+    m_dtEndByDate = m_dtPatternStartDate;
+    m_nMonthDate = m_nYearDate = m_dtPatternStartDate.GetDay();
+    int* arFlags[7] = {&m_bSunday, &m_bMonday, &m_bTuesday, &m_bWednesday, &m_bThursday, &m_bFriday, &m_bSaturday};
+    for (int i = 0; i < 7; i++)
+        *arFlags[i] = i + 1 == m_dtPatternStartDate.GetDayOfWeek();
 }
 
 CQKVCalendarEventRecurrenceDlg::~CQKVCalendarEventRecurrenceDlg()
@@ -190,7 +196,7 @@ void CQKVCalendarEventRecurrenceDlg::AddLocaleItem(CComboBox* pCombo, LCTYPE lcI
 
 void CQKVCalendarEventRecurrenceDlg::InitStartEndTimeCombos()
 {
-    CString strFormat = GetTimePicture();
+    CString strFormat = CQKVCalendarUtils::GetLocaleShortTimeFormat();
     CComboBox* arCombos[] = {&m_wndStartCombo, &m_wndEndCombo};
     const COleDateTime* arTimes[] = {&m_dtStart, &m_dtEnd};
     for (int c = 0; c < 2; c++)
@@ -242,7 +248,7 @@ void CQKVCalendarEventRecurrenceDlg::InitMonthCombo(CComboBox* pCombo)
     pCombo->ResetContent();
     for (int i = 0; i < 12; i++)
         AddLocaleItem(pCombo, LOCALE_SMONTHNAME1 + i, i + 1);
-    pCombo->SetCurSel(CQKVCalendarUtils::GetCurrentDateTime().GetMonth() - 1);
+    pCombo->SetCurSel(m_dtPatternStartDate.GetMonth() - 1);
 }
 
 void CQKVCalendarEventRecurrenceDlg::InitWhichDayCombo(CComboBox* pCombo)
@@ -314,6 +320,13 @@ BOOL CQKVCalendarEventRecurrenceDlg::OnInitDialog()
     InitWhichDayCombo(&m_wndYearNthWhich);
     InitMonthCombo(&m_wndYearMonth);
     InitMonthCombo(&m_wndYearNthMonth);
+    // The nth-weekday choices: the first day's weekday and its place in its month (the fifth is the last).
+    const int nWeekdayMask = 1 << (m_dtPatternStartDate.GetDayOfWeek() - 1);
+    const int nWhich = (m_dtPatternStartDate.GetDay() - 1) / 7 + 1;
+    for (CComboBox* pCombo : {&m_wndMonthNthWeekday, &m_wndYearNthWeekday})
+        SelectItemByData(*pCombo, nWeekdayMask, FALSE);
+    for (CComboBox* pCombo : {&m_wndMonthNthWhich, &m_wndYearNthWhich})
+        SelectItemByData(*pCombo, nWhich, FALSE);
 
     const QKV_CALENDAR_PATTERN_OPTIONS& options = m_ptrPattern->GetRecurrenceOptions();
     int nKindRadio = QKV_IDC_RCUR_WEEKLY;

@@ -21,7 +21,7 @@ BEGIN_MESSAGE_MAP(CQKVCalendarRemindersDialog, CDialog)
 END_MESSAGE_MAP()
 
 CQKVCalendarRemindersDialog::CQKVCalendarRemindersDialog(CWnd* pParent, UINT nIDTemplate)
-    : m_nRefreshRow(-1), m_Sink(this), m_bShowInTaskBar(TRUE), m_bAutoPopup(TRUE), m_nIDTemplate(nIDTemplate)
+    : m_nRefreshRow(-1), m_bShowInTaskBar(TRUE), m_bAutoPopup(TRUE), m_nIDTemplate(nIDTemplate)
 {
     m_pParentWnd = pParent;
 }

@@ -78,7 +78,7 @@ protected:
     CQKVCalendarReminders m_reminders;
     CQKVSmartPtrInternalT<CQKVCalendarControl> m_ptrControl;
     int m_nRefreshRow;   // the next row the row-by-row refresh updates; -1 when none runs
-    CQKVNotifySinkImpl<CQKVCalendarRemindersDialog> m_Sink;
+    QKV_DECLARE_NOTIFY_SINK(CQKVCalendarRemindersDialog, m_Sink);
 
     CListCtrl m_ctrlList;
     CStatic m_ctrlDescription;

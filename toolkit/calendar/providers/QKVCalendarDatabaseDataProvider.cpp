@@ -995,7 +995,7 @@ CQKVCalendarEventsPtr CQKVCalendarDatabaseDataProvider::DoGetUpcomingEvents(COle
         RecordsetPtr pRecordset = ptrCommand->Execute();
         if (!pRecordset)
             return CQKVCalendarEventsPtr();
-        ReadEventRows(pRecordset.get(), ptrEvents, FALSE);
+        ReadResolvedEventRows(pRecordset.get(), ptrEvents);
         return ptrEvents;
     }
     QKV_DB_CATCH_TRACED

@@ -175,18 +175,23 @@ protected:
     };
     // ReadEventFromRecordset with the columns found already.
     CQKVCalendarEventPtr ReadEventFromRow(ADODB::Recordset* pRecordset, const CEventColumns& columns, BOOL bException);
-    // A master row read for the day cache: where its event is in the list read, and its pattern's id.
+    // A master row read for ReadSeries: where its event is in the list read, and its pattern's id.
     struct CSeriesRow
     {
         int nIndex;
         DWORD dwPatternID;
     };
-    // The events of the rows of pRecordset (normal and master rows); closes the record set. With
-    // bSkipCached (rows for the day cache, resolved by the caller at once) the series the cache holds
-    // already are left out, and normal rows carry no recurrence state to resolve; with pSeries too,
-    // neither do master rows: they are read as normal events and listed there, for ReadSeries.
+    // The events of the rows of pRecordset (normal and master rows); closes the record set. Without
+    // pSeries each carries its recurrence state for the base to resolve. With pSeries (the caller
+    // resolves the rows at once) none does: master rows are read as normal events and listed there, for
+    // ReadSeries; with bSkipCached too (rows for the day cache) the series the cache holds already are
+    // left out.
     void ReadEventRows(ADODB::Recordset* pRecordset, CQKVCalendarEvents* pEvents, BOOL bSkipCached,
                        std::vector<CSeriesRow>* pSeries = NULL);
+    // The events of the rows of pRecordset with their series resolved (ReadEventRows and ReadSeries), as
+    // the base would resolve them, but with the patterns and exceptions of many series read by one
+    // statement each instead of two statements per series; closes the record set.
+    void ReadResolvedEventRows(ADODB::Recordset* pRecordset, CQKVCalendarEvents* pEvents);
     // Makes the listed masters series, as resolving the rows' recurrence state one by one would, but
     // reading the patterns and exceptions of many series with one statement each. A master whose
     // pattern could not be read stays a normal event, as it would there.

@@ -369,7 +369,7 @@ void CQKVCalendarDatabaseDataProvider::ReadEventRows(Recordset* pRecordset, CQKV
     const CEventColumns columns(pRecordset);
     while (!pRecordset->GetEOF())
     {
-        if (!pCache)
+        if (!pSeries)
         {
             CQKVCalendarEventPtr ptrEvent = ReadEventFromRow(pRecordset, columns, FALSE);
             if (ptrEvent)
@@ -377,26 +377,32 @@ void CQKVCalendarDatabaseDataProvider::ReadEventRows(Recordset* pRecordset, CQKV
         }
         else if (LongAt(pRecordset, columns.nState, 0) != qkvCalendarRecurrenceMaster)
         {
-            // For the cache, whose reader resolves the rows at once: a normal row's state and pattern
-            // id would only be taken off again (a set of properties made and emptied for each event).
+            // The caller reads the series itself: a normal row's state and pattern id would only be
+            // taken off again (a set of properties made and emptied for each event).
             CQKVCalendarEventPtr ptrEvent = ReadEventFromRow(pRecordset, columns, TRUE);
             if (ptrEvent)
                 pEvents->Add(ptrEvent, TRUE);
         }
-        else if (!pCache->HasStoredEvent((DWORD)LongAt(pRecordset, columns.nEventID, 0)))
+        else if (!pCache || !pCache->HasStoredEvent((DWORD)LongAt(pRecordset, columns.nEventID, 0)))
         {
             // A series the cache holds already needs no second reading.
-            CQKVCalendarEventPtr ptrEvent = ReadEventFromRow(pRecordset, columns, pSeries != NULL);
+            CQKVCalendarEventPtr ptrEvent = ReadEventFromRow(pRecordset, columns, TRUE);
             if (ptrEvent)
             {
-                if (pSeries)
-                    pSeries->push_back({(int)pEvents->GetCount(), (DWORD)LongAt(pRecordset, columns.nPatternID, 0)});
+                pSeries->push_back({(int)pEvents->GetCount(), (DWORD)LongAt(pRecordset, columns.nPatternID, 0)});
                 pEvents->Add(ptrEvent, TRUE);
             }
         }
         pRecordset->MoveNext();
     }
     pRecordset->Close();
+}
+
+void CQKVCalendarDatabaseDataProvider::ReadResolvedEventRows(Recordset* pRecordset, CQKVCalendarEvents* pEvents)
+{
+    std::vector<CSeriesRow> series;
+    ReadEventRows(pRecordset, pEvents, FALSE, &series);
+    ReadSeries(pEvents, series);
 }
 
 CQKVCalendarEventsPtr CQKVCalendarDatabaseDataProvider::RetrieveDayEvents(COleDateTime dtDay)
@@ -484,7 +490,7 @@ CQKVCalendarEventsPtr CQKVCalendarDatabaseDataProvider::DoGetAllEvents()
         RecordsetPtr pRecordset = MakeCommand(QKVCalendarDatabaseStatements::AllEventsText())->Execute();
         if (!pRecordset)
             return CQKVCalendarEventsPtr();
-        ReadEventRows(pRecordset.get(), ptrEvents, FALSE);
+        ReadResolvedEventRows(pRecordset.get(), ptrEvents);
         return ptrEvents;
     }
     QKV_DB_CATCH_ALL

@@ -160,19 +160,6 @@ CString ParametersClause(const CParameter (&params)[N], LPCWSTR pszKey)
 }
 
 template <size_t N>
-CString InsertText(LPCWSTR pszTable, const CParameter (&params)[N])
-{
-    CString strColumns, strValues;
-    for (size_t i = 0; i < N; i++)
-    {
-        strColumns += (i ? L", " : L"") + CString(params[i].pszColumn);
-        strValues += (i ? L", prm_" : L"prm_") + CString(params[i].pszColumn);
-    }
-    return ParametersClause(params, NULL) + L" INSERT INTO " + pszTable + L" ( " + strColumns + L" ) VALUES ( " +
-           strValues + L" )";
-}
-
-template <size_t N>
 CString UpdateText(LPCWSTR pszTable, const CParameter (&params)[N], LPCWSTR pszKey)
 {
     CString strSet;
@@ -249,9 +236,21 @@ CString DayConditions(LPCWSTR pszFirst, LPCWSTR pszLast, LPCWSTR pszSeriesFrom =
 }
 } // namespace
 
+// The two insert texts are the fixed wire texts, spaced as they always were (no blank before "Body",
+// none after "RecurrencePattern" and "VALUES"); their columns are those of the parameters, in order.
 CString EventInsertText()
 {
-    return InsertText(L"Event", kEventParameters);
+    return ParametersClause(kEventParameters, NULL) +
+           L" INSERT INTO Event ( StartDateTime, EndDateTime, RecurrenceState, IsAllDayEvent, Subject, Location, "
+           L"RemainderSoundFile,Body, Created, Modified, BusyStatus, ImportanceLevel, LabelID, RecurrencePatternID, "
+           L"ScheduleID, IsRecurrenceExceptionDeleted, RExceptionStartTimeOrig, RExceptionEndTimeOrig, IsMeeting, "
+           L"IsPrivate, IsReminder, ReminderMinutesBeforeStart, CustomPropertiesXMLData)"
+           L" VALUES ( prm_StartDateTime, prm_EndDateTime, prm_RecurrenceState, prm_IsAllDayEvent, prm_Subject, "
+           L"prm_Location, prm_RemainderSoundFile, prm_Body, prm_Created, prm_Modified, prm_BusyStatus, "
+           L"prm_ImportanceLevel, prm_LabelID, prm_RecurrencePatternID, prm_ScheduleID, "
+           L"prm_IsRecurrenceExceptionDeleted, prm_RExceptionStartTimeOrig, prm_RExceptionEndTimeOrig, "
+           L"prm_IsMeeting, prm_IsPrivate, prm_IsReminder, prm_ReminderMinutesBeforeStart, "
+           L"prm_CustomPropertiesXMLData)";
 }
 
 CString EventUpdateText()
@@ -261,7 +260,14 @@ CString EventUpdateText()
 
 CString PatternInsertText()
 {
-    return InsertText(L"RecurrencePattern", kPatternParameters);
+    return ParametersClause(kPatternParameters, NULL) +
+           L" INSERT INTO RecurrencePattern( PatternStartDateTime, PatternEndDateTime, StartDateTime, Duration, "
+           L"EndAfterOccurrence, UseEnd, RecurrenceTypeID, OccurrenceInterval, DayOfWeekMask, DayOfMonth, "
+           L"MonthOfYear, IsEveryWeekDay, DayOccurrenceTypeID, DayMask, MasterEventID, CustomPropertiesXMLData )"
+           L" VALUES( prm_PatternStartDateTime, prm_PatternEndDateTime, prm_StartDateTime, prm_Duration, "
+           L"prm_EndAfterOccurrence, prm_UseEnd, prm_RecurrenceTypeID, prm_OccurrenceInterval, prm_DayOfWeekMask, "
+           L"prm_DayOfMonth, prm_MonthOfYear, prm_IsEveryWeekDay, prm_DayOccurrenceTypeID, prm_DayMask, "
+           L"prm_MasterEventID, prm_CustomPropertiesXMLData )";
 }
 
 CString PatternUpdateText()

@@ -464,10 +464,14 @@ void CQKVCalendarTheme::CTODayViewTimeScale::Draw(CCmdTarget* pObject, CDC* pDC)
                 P -= N;
             }
             BOOL bFirstVisible = TRUE;
+            const COleDateTime dtTopRow = pView->GetCellTime(nTopRow);
             for (int i = 0; i < nCount; i++)
             {
                 CRect rcCell(rcRows.left, M + i * N, rcRows.right, P + i * N);
-                COleDateTime dtTime = t + COleDateTimeSpan(0, i, 0, 0);
+                // An hour placed after a change of offset on the day shown is labelled with the offset then.
+                int nMinutesDown = std::max(0, (int)((rcCell.top - rcRows.top) / ppm + 0.5));
+                int nChange = pScale->GetTimeOffsetAt(dtTopRow + COleDateTimeSpan(0, 0, nMinutesDown, 0)) - nOffset;
+                COleDateTime dtTime = t + COleDateTimeSpan(0, i, nChange, 0);
                 BOOL bShowDesignator = bFirstVisible;
                 if (bFirstVisible && rcCell.top >= rcRows.top)
                     bFirstVisible = FALSE;
@@ -491,7 +495,7 @@ void CQKVCalendarTheme::CTODayViewTimeScale::Draw(CCmdTarget* pObject, CDC* pDC)
             for (int i = 0; i < nRows; i++)
             {
                 CRect rcCell(rcRows.left, rcRows.top + i * h, rcRows.right, rcRows.top + (i + 1) * h);
-                COleDateTime dtTime = pView->GetCellTime(nTopRow + i) + COleDateTimeSpan(0, 0, nOffset, 0);
+                COleDateTime dtTime = pScale->GetLabelTime(pView->GetCellTime(nTopRow + i));
                 BOOL bValid = dtTime.GetStatus() == COleDateTime::valid;
                 BOOL bShowDesignator = bValid && (dtTime.GetHour() == 12 || dtTime.GetHour() == 0);
                 FormatTime(dtTime, bShowDesignator, strHour, strMinutes, strDesignator);

@@ -95,7 +95,7 @@ CQKVOffice2007Images* ValidStyle()
 
 CQKVCalendarThemeOffice2007::CQKVCalendarThemeOffice2007()
     : m_pColorsSetPart(NULL), m_pHeaderPart(NULL), m_pEventPart(NULL), m_pCellDynBackgroundPart(NULL),
-      m_pDayViewPart(NULL), m_pPrevNextEventButtonsPart(NULL), m_Sink(this)
+      m_pDayViewPart(NULL), m_pPrevNextEventButtonsPart(NULL)
 {
     m_nPaintTheme = 3;
     AttachParts();

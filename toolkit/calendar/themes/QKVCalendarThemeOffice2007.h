@@ -134,7 +134,7 @@ protected:
     CTOMonthView* m_pMonthViewPart = NULL;
     CTOWeekView* m_pWeekViewPart = NULL;
     CTOPrevNextEventButtons* m_pPrevNextEventButtonsPart;
-    CQKVNotifySinkImpl<CQKVCalendarThemeOffice2007> m_Sink;
+    QKV_DECLARE_NOTIFY_SINK(CQKVCalendarThemeOffice2007, m_Sink);
 
 private:
     // GetImage's answers by name, each holding a reference, kept only while the theme hears of style

@@ -285,7 +285,7 @@ int CQKVCalendarThemeOffice2007::CTOPrevNextEventButtons::CDaysMap::Reset(int nS
 
 CQKVCalendarThemeOffice2007::CTOPrevNextEventButtons::CTOPrevNextEventButtons()
     : m_pPrevButton(NULL), m_pNextButton(NULL), m_uTimerID(0), m_nPrevSearchDay(0), m_nNextSearchDay(0),
-      m_bPrevSearch(FALSE), m_bNextSearch(FALSE), m_rcLayout(0, 0, 0, 0), m_Sink(this)
+      m_bPrevSearch(FALSE), m_bNextSearch(FALSE), m_rcLayout(0, 0, 0, 0)
 {
     m_bHideButtons.SetStandardValue(FALSE);
     m_nSearchTimerPeriod.SetStandardValue(120);

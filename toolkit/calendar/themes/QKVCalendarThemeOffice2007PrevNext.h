@@ -133,7 +133,7 @@ protected:
     BOOL m_bNextSearch;
     CRect m_rcLayout;
     CDaysMap m_mapDays;
-    CQKVNotifySinkImpl<CTOPrevNextEventButtons> m_Sink;
+    QKV_DECLARE_NOTIFY_SINK(CTOPrevNextEventButtons, m_Sink);
 };
 
 // The Office 2007 theme's buttons part; NULL for any other theme or none.

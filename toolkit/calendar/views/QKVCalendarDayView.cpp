@@ -396,6 +396,26 @@ CQKVCalendarDayViewTimeScale* CQKVCalendarDayView::GetTimeScale(int nIndex)
     return nIndex <= 1 ? m_pTimeScaleHeader : m_pTimeScaleHeader2;
 }
 
+namespace
+{
+// The second zone's lead over the current one, in minutes, at a local time of the current zone.
+BOOL Scale2OffsetAt(const TIME_ZONE_INFORMATION& tziCurrent, const TIME_ZONE_INFORMATION& tziScale2,
+                    const COleDateTime& dtLocal, int& nOffset)
+{
+    SYSTEMTIME stLocal, stUtc, stCurrent, stScale2;
+    if (!dtLocal.GetAsSystemTime(stLocal) ||
+        !::TzSpecificLocalTimeToSystemTime(const_cast<TIME_ZONE_INFORMATION*>(&tziCurrent), &stLocal, &stUtc) ||
+        !U::SystemTimeToTzLocalTime(&tziCurrent, &stUtc, &stCurrent) ||
+        !U::SystemTimeToTzLocalTime(&tziScale2, &stUtc, &stScale2))
+        return FALSE;
+    nOffset = U::GetSpanTotalMinutes(COleDateTime(stScale2) - COleDateTime(stCurrent));
+    return TRUE;
+}
+} // namespace
+
+// The offset of the first day shown, at its start and, when either zone changes its clock during that day, from
+// the minute of the change on: today's offset at midnight would shift every label of a day on the other side of
+// a daylight-saving change, and the change day's rows after it.
 int CQKVCalendarDayView::UpdateScale2Offset()
 {
     TIME_ZONE_INFORMATION tziCurrent;
@@ -403,16 +423,28 @@ int CQKVCalendarDayView::UpdateScale2Offset()
         return -1;
     TIME_ZONE_INFORMATION tziScale2 = *GetScale2TimeZone();
 
-    // Today's midnight through both zones; the difference is the second scale's shift.
-    SYSTEMTIME stToday;
-    AfxGetCurrentLocalTime(&stToday);
-    stToday.wHour = stToday.wMinute = stToday.wSecond = stToday.wMilliseconds = 0;
-    SYSTEMTIME stCurrent, stScale2;
-    if (!U::SystemTimeToTzLocalTime(&tziCurrent, &stToday, &stCurrent) ||
-        !U::SystemTimeToTzLocalTime(&tziScale2, &stToday, &stScale2))
+    COleDateTime dtDay = U::ResetTime(GetViewDayCount() > 0 ? GetViewDayDate(0) : U::GetCurrentDateTime());
+    auto offsetAt = [&](int nMinute, int& nOffset) {
+        return Scale2OffsetAt(tziCurrent, tziScale2, dtDay + U::MinutesToSpan(nMinute), nOffset);
+    };
+    int nOffset = 0, nLast = 0;
+    if (!offsetAt(0, nOffset) || !offsetAt(24 * 60 - 1, nLast))
         return 0;
-    int nOffset = U::GetSpanTotalMinutes(COleDateTime(stScale2) - COleDateTime(stCurrent));
     m_pTimeScaleHeader2->SetTimeOffset(nOffset);
+    if (nLast != nOffset)
+    {
+        // The first minute with the later offset.
+        int nBefore = 0, nAfter = 24 * 60 - 1;
+        while (nAfter - nBefore > 1)
+        {
+            int nMiddle = (nBefore + nAfter) / 2, nAt = 0;
+            if (offsetAt(nMiddle, nAt) && nAt == nOffset)
+                nBefore = nMiddle;
+            else
+                nAfter = nMiddle;
+        }
+        m_pTimeScaleHeader2->SetTimeOffsetChange(nAfter, nLast);
+    }
     return nOffset;
 }
 
@@ -707,6 +739,7 @@ void CQKVCalendarDayView::SetTopRow(int nRow)
     // view shows more rows (a taller window, fewer all-day rows), the work-day start would otherwise stay
     // pulled up for good. Before the first layout has counted the rows, the row is kept as it is.
     m_nTopRowWanted = nRow;
+    m_bTopAtWorkDayStart = FALSE;
     if (m_LayoutX.m_nRowCount > 0 && nRow + m_LayoutX.m_nVisibleRowCount >= m_LayoutX.m_nRowCount)
         nRow = m_LayoutX.m_nRowCount - m_LayoutX.m_nVisibleRowCount;
     m_LayoutX.m_nTopRow = m_nTopRowClamped = nRow;
@@ -716,7 +749,15 @@ int CQKVCalendarDayView::ClampTopRow(int nRows, int nVisible)
 {
     // Anything but a layout that moved the top row (scrolling, a call) asked for that row.
     if (m_LayoutX.m_nTopRow != m_nTopRowClamped)
+    {
         m_nTopRowWanted = m_LayoutX.m_nTopRow;
+        m_bTopAtWorkDayStart = FALSE;
+    }
+    // The work-day start stays the row asked for in rows of another length: a calendar put in place by New or
+    // Open asks for it before it takes the scale the program shows.
+    CQKVCalendarOptions* pOptions = m_pControl ? m_pControl->GetCalendarOptions() : NULL;
+    if (m_bTopAtWorkDayStart && pOptions)
+        m_nTopRowWanted = GetCellNumber(pOptions->m_dtWorkDayStartTime, FALSE);
     int nTop = m_nTopRowWanted;
     if (nTop + nVisible >= nRows)
         nTop = nRows - nVisible;
@@ -944,6 +985,7 @@ void CQKVCalendarDayView::ScrollToWorkDayStart()
     COleDateTime dtBegin = U::UpdateTimePart(GetViewDayDate(0), pOptions->m_dtWorkDayStartTime);
     CQKVCalendarView::SetSelection(dtBegin, dtBegin + GetTimeScaleInterval(), FALSE, 0);
     SetTopRow(GetCellNumber(pOptions->m_dtWorkDayStartTime, FALSE));
+    m_bTopAtWorkDayStart = TRUE;
 }
 
 // ------------------------------------------------------------------------------------------------

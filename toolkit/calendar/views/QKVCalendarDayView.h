@@ -265,6 +265,7 @@ protected:
     QKV_DAYVIEW_LAYOUT m_LayoutX;
     int m_nTopRowWanted = 0;     // the row last scrolled to
     int m_nTopRowClamped = -1;   // the top row the last layout gave
+    BOOL m_bTopAtWorkDayStart = FALSE;   // the work-day start was asked for, and nothing moved the rows since
     COleDateTime m_dtScaleMinTime;
     COleDateTime m_dtScaleMaxTime;
     CQKVCalendarDayViewTimeScale* m_pTimeScaleHeader;    // one reference

@@ -30,7 +30,8 @@ int AFXAPI GetSpanTotalHours(const COleDateTimeSpan& span)
 
 CQKVCalendarDayViewTimeScale::CQKVCalendarDayViewTimeScale(CQKVCalendarDayView* pView, BOOL bVisible,
                                                            BOOL bDrawNowLine)
-    : m_bDrawNowLineDyn(bDrawNowLine), m_pView(pView), m_nTimeOffsetMinutes(0), m_bVisible(bVisible), m_nWidth(48),
+    : m_bDrawNowLineDyn(bDrawNowLine), m_pView(pView), m_nTimeOffsetMinutes(0), m_nOffsetChangeMinute(-1),
+      m_nTimeOffsetAfter(0), m_bVisible(bVisible), m_nWidth(48),
       m_bDrawNowLine(FALSE)
 {
     m_Layout.m_nXPosition = 0;
@@ -38,6 +39,19 @@ CQKVCalendarDayViewTimeScale::CQKVCalendarDayViewTimeScale(CQKVCalendarDayView* 
 
 CQKVCalendarDayViewTimeScale::~CQKVCalendarDayViewTimeScale()
 {
+}
+
+int CQKVCalendarDayViewTimeScale::GetTimeOffsetAt(const COleDateTime& dtTimeOfDay) const
+{
+    if (m_nOffsetChangeMinute < 0 || dtTimeOfDay.GetStatus() != COleDateTime::valid)
+        return m_nTimeOffsetMinutes;
+    int nMinute = dtTimeOfDay.GetHour() * 60 + dtTimeOfDay.GetMinute();
+    return nMinute >= m_nOffsetChangeMinute ? m_nTimeOffsetAfter : m_nTimeOffsetMinutes;
+}
+
+COleDateTime CQKVCalendarDayViewTimeScale::GetLabelTime(const COleDateTime& dtTimeOfDay) const
+{
+    return dtTimeOfDay + CQKVCalendarUtils::MinutesToSpan(GetTimeOffsetAt(dtTimeOfDay));
 }
 
 COleDateTimeSpan CQKVCalendarDayViewTimeScale::GetScaleInterval()
@@ -199,8 +213,7 @@ void CQKVCalendarDayViewTimeScale::Draw(CDC* pDC)
         for (int i = 0; i < nVisible && pCellPart; i++)
         {
             CRect rcRow(rcRows.left, rcRows.top + i * nRowHeight, rcRows.right, rcRows.top + (i + 1) * nRowHeight);
-            COleDateTime dtLabel =
-                m_pView->GetCellTime(i + nTopRow) + CQKVCalendarUtils::MinutesToSpan(m_nTimeOffsetMinutes);
+            COleDateTime dtLabel = GetLabelTime(m_pView->GetCellTime(i + nTopRow));
             CString strHour, strMin;
             pCellPart->DrawCell(pDC, rcRow, FormatTime(dtLabel, FALSE, strHour, strMin), FALSE);
         }
@@ -240,10 +253,15 @@ void CQKVCalendarDayViewTimeScale::Draw(CDC* pDC)
         }
 
         BOOL bFirst = TRUE;
+        const COleDateTime dtTopRow = m_pView->GetCellTime(nTopRow);
         for (int k = 0; k < nCount && pCellPart; k++)
         {
+            // An hour placed after a change of offset on the day shown is labelled with the offset then.
+            int nMinutesDown = rcHour.top > rcRows.top ? (int)((rcHour.top - rcRows.top) / dPixelsPerMinute + 0.5) : 0;
+            COleDateTime dtRow = dtTopRow + CQKVCalendarUtils::MinutesToSpan(nMinutesDown);
+            int nChange = GetTimeOffsetAt(dtRow) - nOffset;
             CString strHour, strMin;
-            FormatTime(dtLabel + COleDateTimeSpan(0, k, 0, 0), bFirst, strHour, strMin);
+            FormatTime(dtLabel + COleDateTimeSpan(0, k, nChange, 0), bFirst, strHour, strMin);
             pCellPart->DrawHourCell(pDC, rcHour, strHour, strMin, nRowsPerHour, FALSE);
             if (rcHour.top >= rcRows.top)
                 bFirst = FALSE;

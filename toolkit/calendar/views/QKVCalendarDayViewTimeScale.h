@@ -55,9 +55,23 @@ public:
 
     BOOL IsVisible() const { return m_bVisible; }
     void SetVisible(BOOL bVisible) { m_bVisible = bVisible; }
-    // Minutes added to every label (0 for the main scale).
+    // Minutes added to the labels (0 for the main scale): the offset at the start of the day shown, and the one in
+    // force at a time of that day, which differs from a change of offset on (a daylight-saving change).
     int GetTimeOffset() const { return m_nTimeOffsetMinutes; }
-    void SetTimeOffset(int nMinutes) { m_nTimeOffsetMinutes = nMinutes; }
+    int GetTimeOffsetAt(const COleDateTime& dtTimeOfDay) const;
+    // The time a row's label shows: the row's time and the offset in force then.
+    COleDateTime GetLabelTime(const COleDateTime& dtTimeOfDay) const;
+    void SetTimeOffset(int nMinutes)
+    {
+        m_nTimeOffsetMinutes = nMinutes;
+        m_nOffsetChangeMinute = -1;
+    }
+    // From that minute of the day shown on, the offset is the one given.
+    void SetTimeOffsetChange(int nFromMinute, int nMinutesAfter)
+    {
+        m_nOffsetChangeMinute = nFromMinute;
+        m_nTimeOffsetAfter = nMinutesAfter;
+    }
     BOOL IsDrawCurrentTimeMarker() const { return m_bDrawNowLine; }
     QKV_DAYVIEW_TIMESCALE_LAYOUT& GetLayout() { return m_Layout; }
     CQKVCalendarDayView* GetView() const { return m_pView; }
@@ -68,6 +82,8 @@ protected:
     CQKVCalendarDayView* m_pView;
     CString m_strCaption;
     int m_nTimeOffsetMinutes;
+    int m_nOffsetChangeMinute;   // -1: the offset holds all day
+    int m_nTimeOffsetAfter;
     BOOL m_bVisible;
     int m_nWidth;
     BOOL m_bDrawNowLine;   // decided by the last layout

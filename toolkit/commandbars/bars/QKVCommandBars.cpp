@@ -94,7 +94,7 @@ void CQKVCommandBarsOptions::DoPropExchange(CQKVPropExchange* pPX, BOOL bUserOpt
     QKVExchangeBool(pPX, _T("ToolBarAccelTips"), bToolBarAccelTips, FALSE);
     QKVExchangeBool(pPX, _T("LargeIcons"), bLargeIcons, FALSE);
     if (nSchema > 7 && (pPX->IsLoading() || !pPX->IsAllowDefaultValues() || m_mapUsedCommands.GetCount() > 0))
-        m_mapUsedCommands.Exchange(pPX, _T("UsedCommands"));
+        ExchangeCommandMap(pPX, _T("UsedCommands"), m_mapUsedCommands);
     if (nSchema > 7 || bUserOptionsOnly)
         QKVExchangeLong(pPX, _T("Animation"), animationType, 0);
     if (bUserOptionsOnly)
@@ -105,7 +105,7 @@ void CQKVCommandBarsOptions::DoPropExchange(CQKVPropExchange* pPX, BOOL bUserOpt
     QKVExchangeSize(pPX, _T("IconsSize"), szIcons, CSize(0, 0));
     QKVExchangeSize(pPX, _T("LargeIconsSize"), szLargeIcons, CSize(0, 0));
     if (pPX->IsLoading() || !pPX->IsAllowDefaultValues() || m_mapHiddenCommands.GetCount() > 0)
-        m_mapHiddenCommands.Exchange(pPX, _T("HiddenCommands"));
+        ExchangeCommandMap(pPX, _T("HiddenCommands"), m_mapHiddenCommands);
 
     BOOL* pIconsInfo = m_pCommandBars ? m_pCommandBars->GetPaintManager()->GetIconsInfo() : NULL;
     BOOL bDummy[3] = {FALSE, TRUE, TRUE};
@@ -130,6 +130,51 @@ void CQKVCommandBarsOptions::DoPropExchange(CQKVPropExchange* pPX, BOOL bUserOpt
         QKVExchangeLong(pPX, _T("KeyboardCuesShow"), keyboardCuesShow, 0);
         if (pPX->IsLoading())
             ShowKeyboardCues((int)keyboardCuesShow);
+    }
+}
+
+// Saves or loads a set of command ids, as one blob where the store allows it or as numbered items. Loading
+// replaces the set rather than adding to it.
+void CQKVCommandBarsOptions::ExchangeCommandMap(CQKVPropExchange* pPX, LPCTSTR lpszName, CCommandsMap& map)
+{
+    if (pPX->IsAllowBlobValues())
+    {
+        // The map's own loading adds to what it holds: the saved set replaces the current one.
+        if (pPX->IsLoading())
+            map.RemoveAll();
+        QKVExchangeSerialize(pPX, lpszName, &map);
+        return;
+    }
+
+    CQKVPropExchangeSection secMap(pPX->GetSection(lpszName));
+    if (pPX->IsStoring())
+    {
+        DWORD nCount = (DWORD)map.GetCount();
+        secMap->WriteCount(nCount);
+        int i = 0;
+        POSITION pos = map.GetStartPosition();
+        while (pos)
+        {
+            UINT nId;
+            BOOL bValue;
+            map.GetNextAssoc(pos, nId, bValue);
+            CString strName;
+            strName.Format(_T("Item%i"), i++);
+            QKVExchangeLong(secMap, strName, nId, 0);
+        }
+    }
+    else
+    {
+        map.RemoveAll();
+        int nCount = (int)secMap->ReadCount();
+        for (int i = 0; i < nCount; i++)
+        {
+            CString strName;
+            strName.Format(_T("Item%i"), i);
+            UINT nId = 0;
+            QKVExchangeLong(secMap, strName, nId, 0);
+            map.SetAt(nId, TRUE);
+        }
     }
 }
 
@@ -1234,6 +1279,11 @@ BOOL CQKVCommandBars::PreTranslateFrameMessage(MSG* pMsg)
 // ---------------------------------------------------------------------------------------------------------------
 // Options persistence
 
+CQKVPropExchangeSection AFXAPI QKVOpenProfileSection(BOOL bLoading, LPCTSTR lpszSection)
+{
+    return CQKVPropExchangeSection(bLoading, lpszSection);
+}
+
 // Profile names stay within what the section name has always allowed (247 characters before "-Options"):
 // a longer one is refused rather than cut, so that it never lands in another profile's section.
 BOOL CQKVCommandBars::ExchangeOptions(LPCTSTR lpszProfileName, BOOL bLoading)
@@ -1242,7 +1292,7 @@ BOOL CQKVCommandBars::ExchangeOptions(LPCTSTR lpszProfileName, BOOL bLoading)
         return FALSE;
     CString strSection;
     strSection.Format(_T("%s-Options"), lpszProfileName);
-    CQKVPropExchangeSection px(bLoading, strSection);
+    CQKVPropExchangeSection px = QKVOpenProfileSection(bLoading, strSection);
     if (!bLoading)
         px->EmptySection();
     m_pOptions->DoPropExchange(px, TRUE);

@@ -32,6 +32,7 @@ class CQKVShortcutManager;
 class CQKVMouseManager;
 class CQKVCustomizeDropSource;
 class CQKVPropExchange;
+class CQKVPropExchangeSection;
 class CQKVCommandBars;
 class CQKVBarLayoutState;
 class CQKVZipMemFile;
@@ -45,6 +46,10 @@ struct QKVBarStateParams
     BOOL bSaveOriginalControls; // the original-controls collections are saved and walked
     CQKVCommandBars* pCommandBars;
 };
+
+// The section of the application's settings that the command bars keep their options in: under the
+// application's registry key when it has one, else in its profile (INI) file.
+CQKVPropExchangeSection AFXAPI QKVOpenProfileSection(BOOL bLoading, LPCTSTR lpszSection);
 
 // The TrackPopupMenu flags the popups read.
 #define QKV_TPM_RIGHTALIGN 0x0008
@@ -64,6 +69,10 @@ public:
     // mode 0 cues always shown, 1 never, 2 as the system says (hidden until Alt when it hides them).
     void ShowKeyboardCues(int nMode);
     void DoPropExchange(CQKVPropExchange* pPX, BOOL bUserOptionsOnly = FALSE);
+    // With blob values the map object as one binary property; otherwise a section of that name with the
+    // count and one long "Item%i" per id. Loading empties the map first. Controls keep their document
+    // templates the same way.
+    static void AFX_CDECL ExchangeCommandMap(CQKVPropExchange* pPX, LPCTSTR lpszName, CCommandsMap& map);
     virtual void Serialize(CArchive& ar) override;
 
 public:

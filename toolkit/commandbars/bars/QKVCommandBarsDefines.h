@@ -113,17 +113,17 @@ enum QKVHideFlags
 // Special keys of CQKVCommandBar::ProcessSpecialKey.
 enum QKVSpecialKey
 {
-    qkvSpecialKeyNext = 0,
-    qkvSpecialKeyPrevious = 1,
-    qkvSpecialKeyBack = 2,
-    qkvSpecialKeyPopup = 3,
-    qkvSpecialKeyEscape = 4,
-    qkvSpecialKeyReturn = 5,
-    qkvSpecialKeyHome = 6,
-    qkvSpecialKeyEnd = 7,
-    qkvSpecialKeyLeft = 8,
-    qkvSpecialKeyRight = 9,
-    qkvSpecialKeySystemMenu = 10
+    SpecialKeyNext = 0,
+    SpecialKeyPrevious = 1,
+    SpecialKeyBack = 2,
+    SpecialKeyPopup = 3,
+    SpecialKeyEscape = 4,
+    SpecialKeyReturn = 5,
+    SpecialKeyHome = 6,
+    SpecialKeyEnd = 7,
+    SpecialKeyLeft = 8,
+    SpecialKeyRight = 9,
+    SpecialKeySystemMenu = 10
 };
 
 // Messages to the site frame (WM_USER range, fixed numbers).

@@ -280,7 +280,7 @@ void CQKVDockBar::SeparateStretchedBars()
 // before anything wraps. Answers the index of a bar that must go to a row of its own (the caller moves it
 // and lays out again), or -1 when the row fits; the row's thickness is given back in nThickness. Only
 // with bCommit are the windows moved.
-int CQKVDockBar::AdjustRow(CDockInfoArray& arrInfo, int nLength, BOOL bCommit, int nOffset, int& nThickness,
+int CQKVDockBar::LayoutRow(CDockInfoArray& arrInfo, int nLength, BOOL bCommit, int nOffset, int& nThickness,
                            AFX_SIZEPARENTPARAMS* lpLayout)
 {
     MeasureRowBars(arrInfo, nLength);
@@ -475,6 +475,23 @@ void CQKVDockBar::PlaceRowBars(CDockInfoArray& arrInfo, int nLength, int nOffset
     }
 }
 
+int CQKVDockBar::AdjustRow(CDockInfoArray& arrInfo, int nLength, int nOffset, AFX_SIZEPARENTPARAMS* lpLayout,
+                           CArray<CQKVToolBar*, CQKVToolBar*>& arrOverflow)
+{
+    int nThickness = 0;
+    for (;;)
+    {
+        int nFailed = LayoutRow(arrInfo, nLength, FALSE, nOffset, nThickness, NULL);
+        if (nFailed < 0)
+            break;
+        arrOverflow.InsertAt(0, arrInfo[nFailed].pBar);
+        arrInfo.RemoveAt(nFailed);
+    }
+    if (lpLayout)
+        LayoutRow(arrInfo, nLength, TRUE, nOffset, nThickness, lpLayout);
+    return nThickness;
+}
+
 // Lays out the docked bars row by row and answers the dock's thickness. A row whose bars do not fit in
 // nLength is split: the bars that fail are moved, in order, to a new visual row below, until every bar has
 // a place. Windows are moved together in one deferred batch, and only when the layout is committed.
@@ -489,7 +506,7 @@ CSize CQKVDockBar::CalcLayout(int nLength, DWORD dwMode, AFX_SIZEPARENTPARAMS* l
     if (bCommit)
     {
         layout = *lpLayout;
-        layout.hDWP = NULL;   // begun by the first bar that moves (AdjustRow)
+        layout.hDWP = NULL;   // begun by the first bar that moves (PlaceRowBars)
     }
 
     int nOffset = 0;
@@ -522,18 +539,7 @@ CSize CQKVDockBar::CalcLayout(int nLength, DWORD dwMode, AFX_SIZEPARENTPARAMS* l
                 arrInfo.Add(info);
             }
             CArray<CQKVToolBar*, CQKVToolBar*> arrOverflow;
-            int nThickness = 0;
-            for (;;)
-            {
-                int nFailed = AdjustRow(arrInfo, nLength, FALSE, nOffset, nThickness, NULL);
-                if (nFailed < 0)
-                    break;
-                arrOverflow.InsertAt(0, arrInfo[nFailed].pBar);
-                arrInfo.RemoveAt(nFailed);
-            }
-            if (bCommit)
-                AdjustRow(arrInfo, nLength, TRUE, nOffset, nThickness, &layout);
-            nOffset += nThickness;
+            nOffset += AdjustRow(arrInfo, nLength, nOffset, bCommit ? &layout : NULL, arrOverflow);
             arrPending.Copy(arrOverflow);
         }
     }

@@ -74,9 +74,13 @@ protected:
     void SeparateStretchedBars();
     // Lays out one visual row (the bars of arrInfo) within nLength; the index in arrInfo of a bar that does
     // not fit (and must go to another row), or -1.
-    int AdjustRow(CDockInfoArray& arrInfo, int nLength, BOOL bCommit, int nOffset, int& nThickness,
+    int LayoutRow(CDockInfoArray& arrInfo, int nLength, BOOL bCommit, int nOffset, int& nThickness,
                   AFX_SIZEPARENTPARAMS* lpLayout);
-    // The steps of AdjustRow, in order.
+    // Makes one visual row of arrInfo's bars at nOffset: the bars that do not fit leave it, in order, for
+    // arrOverflow. Commits it when lpLayout is given; answers the row's thickness.
+    int AdjustRow(CDockInfoArray& arrInfo, int nLength, int nOffset, AFX_SIZEPARENTPARAMS* lpLayout,
+                  CArray<CQKVToolBar*, CQKVToolBar*>& arrOverflow);
+    // The steps of LayoutRow, in order.
     void MeasureRowBars(CDockInfoArray& arrInfo, int nLength);
     static void PushOverlapsAlong(CDockInfoArray& arrInfo);
     static void KeepInsideRow(CDockInfoArray& arrInfo, int nLength);

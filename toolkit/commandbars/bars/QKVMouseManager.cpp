@@ -42,7 +42,7 @@ CQKVMouseManager::CQKVMouseManager()
     : m_nLock(0), m_hHookMouse(NULL), m_pSelected(NULL), m_hwndLeave(NULL), m_bForceExpanded(FALSE),
       m_bIgnoreLButtonUp(FALSE)
 {
-    m_hHookMouse = ::SetWindowsHookEx(WH_MOUSE, &MouseHookProc, NULL, ::GetCurrentThreadId());
+    m_hHookMouse = ::SetWindowsHookEx(WH_MOUSE, &QKVMouseHookProc, NULL, ::GetCurrentThreadId());
 }
 
 CQKVMouseManager::~CQKVMouseManager()
@@ -286,7 +286,7 @@ void CQKVMouseManager::DeliverMouseMessage(UINT nMessage, POINT pt)
     }
 }
 
-LRESULT CALLBACK CQKVMouseManager::MouseHookProc(int nCode, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK QKVMouseHookProc(int nCode, WPARAM wParam, LPARAM lParam)
 {
     CQKVMouseManager* pManager = _qkvMouseManager.GetDataNA();
     HHOOK hHook = pManager ? pManager->m_hHookMouse : NULL;
@@ -303,10 +303,11 @@ LRESULT CALLBACK CQKVMouseManager::MouseHookProc(int nCode, WPARAM wParam, LPARA
         return 1;
     }
     BOOL bTracked = pManager->m_arrTracked.GetSize() > 0;
-    if (bTracked && (nMessage == WM_MOUSEMOVE || nMessage == WM_NCMOUSEMOVE) && pInfo->pt.x == s_ptLast.x &&
-        pInfo->pt.y == s_ptLast.y)
+    POINT& ptLast = CQKVMouseManager::s_ptLast;
+    if (bTracked && (nMessage == WM_MOUSEMOVE || nMessage == WM_NCMOUSEMOVE) && pInfo->pt.x == ptLast.x &&
+        pInfo->pt.y == ptLast.y)
         return 1;
-    s_ptLast = pInfo->pt;
+    ptLast = pInfo->pt;
     if (bTracked)
         pManager->ProcessMouseMessage(nMessage, pInfo->pt);
     return ::CallNextHookEx(hHook, nCode, wParam, lParam);
@@ -327,10 +328,10 @@ void CQKVMouseManager::TrackMouseLeave(HWND hWnd)
         ::SendMessage(hWndPrevious, WM_MOUSELEAVE, 0, 0);
     }
     if (hWnd)
-        ::SetTimer(hWnd, QKV_TID_MOUSELEAVE, 50, &MouseLeaveTimerProc);
+        ::SetTimer(hWnd, QKV_TID_MOUSELEAVE, 50, &QKVMouseLeaveTimerProc);
 }
 
-void CALLBACK CQKVMouseManager::MouseLeaveTimerProc(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime)
+void CALLBACK QKVMouseLeaveTimerProc(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime)
 {
     (void)uMsg;
     (void)dwTime;
@@ -375,10 +376,11 @@ void CQKVKeyboardManager::SetupHooks(BOOL bSet)
     if (bSet)
     {
         HINSTANCE hInstance = ::GetModuleHandle(NULL);
+        DWORD dwThread = ::GetCurrentThreadId();
         if (!m_hHookKeyboard)
-            m_hHookKeyboard = ::SetWindowsHookEx(WH_KEYBOARD, &KeyboardProc, hInstance, ::GetCurrentThreadId());
+            m_hHookKeyboard = ::SetWindowsHookEx(WH_KEYBOARD, &QKVKeyboardHookProc, hInstance, dwThread);
         if (!m_hHookCallWndProc)
-            m_hHookCallWndProc = ::SetWindowsHookEx(WH_CALLWNDPROC, &CallWndProc, hInstance, ::GetCurrentThreadId());
+            m_hHookCallWndProc = ::SetWindowsHookEx(WH_CALLWNDPROC, &QKVCallWndProcHookProc, hInstance, dwThread);
     }
     else
     {
@@ -429,7 +431,7 @@ BOOL CQKVKeyboardManager::ProcessKeyboardHooks(UINT nMessage, WPARAM wParam, LPA
     return TRUE;
 }
 
-LRESULT CALLBACK CQKVKeyboardManager::KeyboardProc(int nCode, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK QKVKeyboardHookProc(int nCode, WPARAM wParam, LPARAM lParam)
 {
     CQKVKeyboardManager* pManager = _qkvKeyboardManager.GetDataNA();
     HHOOK hHook = pManager ? pManager->m_hHookKeyboard : NULL;
@@ -455,7 +457,7 @@ LRESULT CALLBACK CQKVKeyboardManager::KeyboardProc(int nCode, WPARAM wParam, LPA
     return ::CallNextHookEx(hHook, nCode, wParam, lParam);
 }
 
-LRESULT CALLBACK CQKVKeyboardManager::CallWndProc(int nCode, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK QKVCallWndProcHookProc(int nCode, WPARAM wParam, LPARAM lParam)
 {
     CQKVKeyboardManager* pManager = _qkvKeyboardManager.GetDataNA();
     HHOOK hHook = pManager ? pManager->m_hHookCallWndProc : NULL;

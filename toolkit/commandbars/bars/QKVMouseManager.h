@@ -11,6 +11,13 @@
 
 class CQKVCommandBar;
 
+// The thread hooks and the mouse-leave timer of the managers, as the system calls them (the tests call them
+// the same way).
+LRESULT CALLBACK QKVMouseHookProc(int nCode, WPARAM wParam, LPARAM lParam);
+void CALLBACK QKVMouseLeaveTimerProc(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
+LRESULT CALLBACK QKVKeyboardHookProc(int nCode, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK QKVCallWndProcHookProc(int nCode, WPARAM wParam, LPARAM lParam);
+
 class CQKVMouseManager : public CNoTrackObject
 {
 public:
@@ -69,8 +76,8 @@ public:
 
 protected:
     void DeliverMouseMessage(UINT nMessage, POINT pt);
-    static LRESULT CALLBACK MouseHookProc(int nCode, WPARAM wParam, LPARAM lParam);
-    static void CALLBACK MouseLeaveTimerProc(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
+    friend LRESULT CALLBACK QKVMouseHookProc(int nCode, WPARAM wParam, LPARAM lParam);
+    friend void CALLBACK QKVMouseLeaveTimerProc(HWND hWnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
 
     int m_nLock;
     CTrackArray m_arrTracked;
@@ -99,8 +106,8 @@ public:
     BOOL IsInKeyHook() const { return m_nKeyHookDepth > 0; }
 
 protected:
-    static LRESULT CALLBACK KeyboardProc(int nCode, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK CallWndProc(int nCode, WPARAM wParam, LPARAM lParam);
+    friend LRESULT CALLBACK QKVKeyboardHookProc(int nCode, WPARAM wParam, LPARAM lParam);
+    friend LRESULT CALLBACK QKVCallWndProcHookProc(int nCode, WPARAM wParam, LPARAM lParam);
     void SetupHooks(BOOL bSet);
 
     HHOOK m_hHookKeyboard;

@@ -93,12 +93,12 @@ void CQKVCommandBarEditCtrl::ApplyCharFormat(CHARFORMAT2W& cf)
     SendMessage(EM_SETBKGNDCOLOR, 0, (LPARAM)cf.crBackColor);
 }
 
-void CQKVCommandBarEditCtrl::UpdateVisibility(CQKVControl* pControl)
+void CQKVCommandBarEditCtrl::UpdateVisibility(CQKVControl* pControl, BOOL bWithBar)
 {
     if (!m_hWnd)
         return;
     CQKVCommandBar* pBar = pControl->GetParent();
-    BOOL bShow = pControl->GetControls() && pBar && pBar->GetSafeHwnd() && pBar->IsWindowVisible() &&
+    BOOL bShow = pControl->GetControls() && pBar && pBar->GetSafeHwnd() && (!bWithBar || pBar->IsWindowVisible()) &&
                  pControl->IsVisible();
     SetWindowPos(NULL, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));

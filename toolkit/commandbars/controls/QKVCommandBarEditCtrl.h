@@ -56,10 +56,11 @@ public:
     // Applies a format to the whole text (the size the library takes) and its back colour.
     void ApplyCharFormat(CHARFORMAT2W& cf);
 
-    // What edit fields and combo boxes share: the window shown over a visible control of a shown bar (hidden
-    // otherwise, never moved); the field's colours (grey for a disabled field or a hint); a new
-    // auto-complete companion on this window, NULL when the shell's completion cannot be set up.
-    void UpdateVisibility(CQKVControl* pControl);
+    // What edit fields and combo boxes share: the window shown over a visible control of a bar with a
+    // window, with bWithBar only while that window is visible (hidden otherwise, never moved); the field's
+    // colours (grey for a disabled field or a hint); a new auto-complete companion on this window, NULL when
+    // the shell's completion cannot be set up.
+    void UpdateVisibility(CQKVControl* pControl, BOOL bWithBar);
     static void AFX_CDECL FillCharFormat(CHARFORMAT2W& cf, CQKVControl* pControl, BOOL bGrey);
     CQKVControlComboBoxAutoCompleteWnd* CreateAutoComplete(DWORD dwFlags);
 

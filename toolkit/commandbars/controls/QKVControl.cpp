@@ -40,51 +40,6 @@ void CQKVCommandIdMap::Copy(const CQKVCommandIdMap& other)
     }
 }
 
-// Saves or loads a set of command ids, as one blob where the store allows it or as numbered items. Loading
-// replaces the set rather than adding to it.
-void CQKVCommandIdMap::Exchange(CQKVPropExchange* pPX, LPCTSTR lpszName)
-{
-    if (pPX->IsAllowBlobValues())
-    {
-        // The map's own loading adds to what it holds: the saved set replaces the current one.
-        if (pPX->IsLoading())
-            RemoveAll();
-        QKVExchangeSerialize(pPX, lpszName, this);
-        return;
-    }
-
-    CQKVPropExchangeSection secMap(pPX->GetSection(lpszName));
-    if (pPX->IsStoring())
-    {
-        DWORD nCount = (DWORD)GetCount();
-        secMap->WriteCount(nCount);
-        int i = 0;
-        POSITION pos = GetStartPosition();
-        while (pos)
-        {
-            UINT nId;
-            BOOL bValue;
-            GetNextAssoc(pos, nId, bValue);
-            CString strName;
-            strName.Format(_T("Item%i"), i++);
-            QKVExchangeLong(secMap, strName, nId, 0);
-        }
-    }
-    else
-    {
-        RemoveAll();
-        int nCount = (int)secMap->ReadCount();
-        for (int i = 0; i < nCount; i++)
-        {
-            CString strName;
-            strName.Format(_T("Item%i"), i);
-            UINT nId = 0;
-            QKVExchangeLong(secMap, strName, nId, 0);
-            SetAt(nId, TRUE);
-        }
-    }
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // Construction
 
@@ -528,6 +483,12 @@ CQKVCommandBars* CQKVControl::GetCommandBars() const
             return pCommandBars;
     }
     return m_pControls ? m_pControls->GetCommandBars() : NULL;
+}
+
+BOOL CQKVControl::IsInRibbonCaption() const
+{
+    CQKVPaintManager::PFNISCONTROLONGLASS pfnTest = CQKVPaintManager::GetControlOnGlassTest();
+    return pfnTest && pfnTest(this);
 }
 
 CQKVPaintManager* CQKVControl::GetPaintManager() const
@@ -1112,16 +1073,19 @@ void CQKVControl::DoPropExchange(CQKVPropExchange* pPX)
 
     if (m_nCustomIconId > 0)
     {
+        // Through the images of the command bars being saved or loaded: a control being loaded has no bar yet.
+        CQKVCommandBars* pCommandBars = (CQKVCommandBars*)pPX->GetContextData();
+        CQKVImageManager* pImages = pCommandBars ? pCommandBars->GetImageManager() : GetImageManager();
         CQKVPropExchangeSection secIcon(pPX->GetSection(_T("CustomIcon")));
-        GetImageManager()->DoPropExchangeIconSet(m_nCustomIconId, secIcon);
+        pImages->DoPropExchangeIconSet(m_nCustomIconId, secIcon);
     }
 
     if (nSchema > 3)
     {
         if (pPX->IsLoading() || !pPX->IsAllowDefaultValues() || m_mapDocTemplatesExcluded.GetCount() > 0)
-            m_mapDocTemplatesExcluded.Exchange(pPX, _T("DocTemplatesExcluded"));
+            CQKVCommandBarsOptions::ExchangeCommandMap(pPX, _T("DocTemplatesExcluded"), m_mapDocTemplatesExcluded);
         if (pPX->IsLoading() || !pPX->IsAllowDefaultValues() || m_mapDocTemplatesAssigned.GetCount() > 0)
-            m_mapDocTemplatesAssigned.Exchange(pPX, _T("DocTemplatesAssigned"));
+            CQKVCommandBarsOptions::ExchangeCommandMap(pPX, _T("DocTemplatesAssigned"), m_mapDocTemplatesAssigned);
         QKVExchangeBool(pPX, _T("DefaultItem"), m_bDefaultItem, FALSE);
     }
     if (nSchema > 6)

@@ -40,9 +40,6 @@ public:
         return Lookup(nId, b);
     }
     void Copy(const CQKVCommandIdMap& other);
-    // With blob values the map object as one binary property; otherwise a section of that name with the
-    // count and one long "Item%i" per id. Loading empties the map first.
-    void Exchange(CQKVPropExchange* pPX, LPCTSTR lpszName);
 };
 
 class CQKVControl : public CCmdTarget, public CQKVAccessible
@@ -141,6 +138,8 @@ public:
     CDocTemplateMap& GetDocTemplatesExcluded() { return m_mapDocTemplatesExcluded; }
     void* GetRibbonGroup() const { return m_pRibbonGroup; }
     void SetRibbonGroup(void* pGroup) { m_pRibbonGroup = pGroup; }
+    // Lies in the caption of a ribbon whose frame is on glass (the ribbon library gives the answer).
+    BOOL IsInRibbonCaption() const;
 
     // --- state -----------------------------------------------------------------------------------------
     // The own value, or the action's when it is -1.

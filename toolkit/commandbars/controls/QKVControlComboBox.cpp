@@ -3,6 +3,8 @@
 #include <framework/Archive.h>
 #include <framework/Gdi.h>
 
+#include <windowsx.h>
+
 #include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
 #include "common/QKVPropExchange.h"
@@ -45,8 +47,12 @@ LRESULT CQKVControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPA
     switch (message)
     {
     case WM_LBUTTONDOWN:
-        if (pCombo->IsCustomizeMode() && pCombo->IsCustomizeMovable() && pBar)
+        // In customise mode a movable combo is picked and dragged from its field; a fixed one's field takes
+        // the press as any edit does.
+        if (pCombo->IsCustomizeMode())
         {
+            if (!pCombo->IsCustomizeMovable() || !pBar)
+                return DefEditProc(message, wParam, lParam);
             CPoint pt((short)LOWORD(lParam), (short)HIWORD(lParam));
             MapWindowPoints(pBar, &pt, 1);
             pCombo->OnClick(FALSE, pt);
@@ -466,6 +472,8 @@ LRESULT CQKVControlComboBoxList::WindowProc(UINT message, WPARAM wParam, LPARAM 
         DWORD dwItem = (DWORD)DefWindowProc(LB_ITEMFROMPOINT, 0, lParam);
         if (HIWORD(dwItem) == 0 && (int)LOWORD(dwItem) != GetCurSel())
             SetCurSel(LOWORD(dwItem));
+        // Then as over any popup: the combo stays selected in its bar.
+        CQKVPopupBar::OnMouseMove((UINT)wParam, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
         return 0;
     }
     case WM_LBUTTONDOWN:
@@ -757,10 +765,12 @@ void CQKVControlComboBox::EnableShellAutoComplete(DWORD dwFlags)
         m_pAutoCompleteWnd = m_pEdit->CreateAutoComplete(dwFlags);
 }
 
+// The combo's own state decides: the field of a hidden bar is hidden with it, and shows with it again
+// without waiting for a layout.
 void CQKVControlComboBox::UpdateEditVisibility()
 {
     if (m_pEdit)
-        m_pEdit->UpdateVisibility(this);
+        m_pEdit->UpdateVisibility(this, FALSE);
 }
 
 void CQKVControlComboBox::SetLabelWidth(int nWidth)
@@ -832,7 +842,7 @@ void CQKVControlComboBox::SetRect(CRect rcControl)
     if (::GetFocus() != m_pEdit->GetSafeHwnd())
         SetEditTextOrHint(strText);
     m_pEdit->UpdateCharFormat();
-    m_pEdit->SetOpaquePaint(FALSE);
+    m_pEdit->SetOpaquePaint(IsInRibbonCaption());
 
     CRect rcEdit(rcControl.left + m_nLabelWidth + 4, rcControl.top + 3, rcControl.right - (m_nThumbWidth + 3),
                  rcControl.bottom - 3);
@@ -931,8 +941,9 @@ void CQKVControlComboBox::OnExecute()
 void CQKVControlComboBox::OnEditWindowTextChanged()
 {
     m_bEditTextDirty = TRUE;
-    // A text the list puts in (updating) is no typing.
-    if (m_pEdit && ::GetFocus() == m_pEdit->GetSafeHwnd() && !m_pEdit->IsProgrammaticText() && !m_bUpdating)
+    // The list's text written into the focused field is a change too; completion and the list sync skip
+    // themselves while the list writes.
+    if (m_pEdit && ::GetFocus() == m_pEdit->GetSafeHwnd() && !m_pEdit->IsProgrammaticText())
         OnEditChanged();
     if (m_pEdit && m_pEdit->GetSafeHwnd())
     {

@@ -219,7 +219,7 @@ void CQKVControlEdit::OnWindowTextChanged()
 void CQKVControlEdit::UpdateEditVisibility()
 {
     if (m_pEdit)
-        m_pEdit->UpdateVisibility(this);
+        m_pEdit->UpdateVisibility(this, TRUE);
 }
 
 void CQKVControlEdit::ApplyWindowState()
@@ -228,7 +228,7 @@ void CQKVControlEdit::ApplyWindowState()
     m_pEdit->SetFont(pPaintManager->GetRegularFont());
     m_pEdit->SetMargins(0, 0);
     UpdateCharFormat();
-    m_pEdit->SetOpaquePaint(FALSE);
+    m_pEdit->SetOpaquePaint(IsInRibbonCaption());
     m_pEdit->SetReadOnly(m_bReadOnly);
 }
 

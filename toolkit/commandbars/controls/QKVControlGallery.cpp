@@ -1121,7 +1121,7 @@ void CQKVControlGallery::Draw(CDC* pDC)
     if (!pGalleryPaintManager)
         return;
     if (m_pCommandBar)
-        pGalleryPaintManager->DrawScrollButtons(pDC, this);
+        pGalleryPaintManager->DrawPopupScrollBar(pDC, this);
     else
         pGalleryPaintManager->DrawScrollBar(pDC, this);
 }

@@ -84,11 +84,11 @@ public:
 
     // --- layout and drawing -----------------------------------------------------------------------------------
     virtual CRect GetBorders() const;
+    virtual void OnSelectedItemChanged();
     CRect GetItemsRect() const;
     void RepositionItems();
     virtual void FillControl(CDC* pDC, CRect rcControl);
     virtual void RecalcScrollBar();
-    virtual void OnSelectedItemChanged();
     CQKVControlGalleryPaintManager* GetGalleryPaintManager() const;
 
     // --- the control --------------------------------------------------------------------------------------------

@@ -195,7 +195,7 @@ CQKVControl* CQKVControls::CreateControlOfType(int nType, int nId, LPCTSTR lpszC
             return (CQKVControl*)RUNTIME_CLASS(CQKVControlOleItems)->CreateObject();
         if (nId == QKV_ID_TOOLBARLIST)
             return (CQKVControl*)RUNTIME_CLASS(CQKVControlToolbars)->CreateObject();
-        if (nId == QKV_ID_FILE_MRU || (bFromMenu && nId == ID_FILE_MRU_FILE1))
+        if (bFromMenu ? nId == ID_FILE_MRU_FILE1 : nId == QKV_ID_FILE_MRU)
             return (CQKVControl*)RUNTIME_CLASS(CQKVControlRecentFileList)->CreateObject();
         return (CQKVControl*)RUNTIME_CLASS(CQKVControlButton)->CreateObject();
     case qkvControlTypePopup:

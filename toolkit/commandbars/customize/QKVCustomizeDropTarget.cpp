@@ -182,10 +182,12 @@ void CQKVCommandBar::OnCustomizeDrop(CQKVControl* pDataObject, int& nDropResult,
             pBefore->SetBeginGroup(FALSE);
             bBeginGroup = TRUE;
         }
+        // The copy keeps the dragged control's own group start and takes the one it displaced.
         CQKVControl* pCopy = m_pControls->InsertCopy(pDataObject, nIndex, FALSE);
         if (pCopy)
         {
-            pCopy->SetBeginGroup(bBeginGroup);
+            if (bBeginGroup)
+                pCopy->SetBeginGroup(TRUE);
             pCommandBars->SetDragControl(pCopy);
         }
     }

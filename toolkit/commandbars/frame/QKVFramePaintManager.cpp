@@ -292,14 +292,18 @@ void CQKVFramePaintManager::DrawCaptionText(CDC* pDC, CRect rcCaptionText, CWnd*
         if (!strTitle.IsEmpty() && strText.GetLength() >= strTitle.GetLength() &&
             strText.Right(strTitle.GetLength()) == strTitle && !(pSite->GetExStyle() & WS_EX_LAYOUTRTL))
         {
+            // The whole text in the title's colour, then the document's part over it from the same place: the
+            // title stands where one line of text puts it. Placed by the measured width of the document's
+            // part instead, it would stand apart wherever glyphs are drawn narrower than measured (Wine draws
+            // the 11-pixel Tahoma of captions from the font's bitmap strike, a pixel narrower a glyph).
             CString strRest = strText.Left(strText.GetLength() - strTitle.GetLength());
-            pDC->DrawText(strRest, rcCaptionText, nFormat);
-            rcCaptionText.left += pDC->GetTextExtent(strRest).cx + 2;
-            if (rcCaptionText.left < rcCaptionText.right - 5)
+            if (rcCaptionText.left + pDC->GetTextExtent(strRest).cx + 2 < rcCaptionText.right - 5)
             {
                 pDC->SetTextColor(bActive ? m_clrFrameCaptionTextActiveTitle : m_clrFrameCaptionTextInActive);
-                pDC->DrawText(strTitle, rcCaptionText, nFormat);
+                pDC->DrawText(strText, rcCaptionText, nFormat);
+                pDC->SetTextColor(bActive ? m_clrFrameCaptionTextActive : m_clrFrameCaptionTextInActive);
             }
+            pDC->DrawText(strRest, rcCaptionText, nFormat);
             pDC->SetBkMode(nOldMode);
             return;
         }
@@ -325,20 +329,11 @@ HICON CQKVFramePaintManager::GetFrameSmallIcon(CWnd* pFrame)
         return hIcon;
     if (((dwStyle & WS_DLGFRAME) && !(dwStyle & WS_BORDER)) || (dwExStyle & WS_EX_DLGMODALFRAME))
         return NULL;
-    // The drag icon of a window is asked once: the system's answer loads a new icon from the module's
-    // resources at every call, which costs milliseconds on every frame paint.
-    static HWND s_hWndDragIcon = NULL;
-    static HICON s_hDragIcon = NULL;
-    if (hWnd != s_hWndDragIcon)
-    {
-        DWORD_PTR dwResult = 0;
-        s_hDragIcon = ::SendMessageTimeout(hWnd, WM_QUERYDRAGICON, 0, 0, 0, 100, &dwResult) ? (HICON)dwResult : NULL;
-        s_hWndDragIcon = hWnd;
-    }
-    if (s_hDragIcon)
-        return s_hDragIcon;
-    static HICON s_hWinLogo = ::LoadIcon(NULL, IDI_WINLOGO);
-    return s_hWinLogo;
+    // Asked at every call: a window's drag icon may change, and a handle may come back for another window.
+    DWORD_PTR dwResult = 0;
+    if (::SendMessageTimeout(hWnd, WM_QUERYDRAGICON, 0, 0, 0, 100, &dwResult) && dwResult)
+        return (HICON)dwResult;
+    return ::LoadIcon(NULL, IDI_WINLOGO);
 }
 
 HICON CQKVFramePaintManager::GetFrameLargeIcon(CWnd* pFrame)

@@ -21,7 +21,7 @@ const UINT kWmDwmCompositionChanged = 0x031E;
 const UINT kStatusBarId = 0xE801;
 
 // The one WinEvent hook all attached skins share.
-struct CWinEventHook
+struct CQKVWinEventHook
 {
     typedef HWINEVENTHOOK(WINAPI* PFNSETWINEVENTHOOK)(DWORD, DWORD, HMODULE, WINEVENTPROC, DWORD, DWORD, DWORD);
     typedef BOOL(WINAPI* PFNUNHOOKWINEVENT)(HWINEVENTHOOK);
@@ -31,7 +31,7 @@ struct CWinEventHook
     PFNUNHOOKWINEVENT m_pfnUnhook = NULL;
     int m_nRef = 0;
 
-    CWinEventHook()
+    CQKVWinEventHook()
     {
         HMODULE hUser = ::GetModuleHandle(_T("USER32"));
         if (hUser)
@@ -40,7 +40,7 @@ struct CWinEventHook
             m_pfnUnhook = (PFNUNHOOKWINEVENT)(void*)::GetProcAddress(hUser, "UnhookWinEvent");
         }
     }
-    ~CWinEventHook()
+    ~CQKVWinEventHook()
     {
         if (m_hHook && m_pfnUnhook)
             m_pfnUnhook(m_hHook);
@@ -63,9 +63,9 @@ struct CWinEventHook
     }
 };
 
-CWinEventHook& WinEventHook()
+CQKVWinEventHook& WinEventHook()
 {
-    static CWinEventHook s_hook;
+    static CQKVWinEventHook s_hook;
     return s_hook;
 }
 

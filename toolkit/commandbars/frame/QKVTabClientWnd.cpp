@@ -147,15 +147,13 @@ void CQKVTabClientWnd::CWorkspace::OnItemClick(CQKVTabManagerItem* pItem)
     m_pTabClient->SetActiveWorkspace(this);
     m_pTabClient->ActivateChild(CWnd::FromHandle(hWndChild));
 
-    // The focus goes into the child unless it is there already (or in a window the child owns). A frame
-    // that is not active keeps its activation: focus would take it.
+    // The focus goes into the child unless it is there already (or in a window the child owns).
     HWND hWndFocus = ::GetFocus();
     BOOL bInside = hWndFocus && (hWndFocus == hWndChild || ::IsChild(hWndChild, hWndFocus));
     for (HWND hWndOwner = hWndFocus ? ::GetWindow(hWndFocus, GW_OWNER) : NULL; hWndOwner && !bInside;
          hWndOwner = ::GetWindow(hWndOwner, GW_OWNER))
         bInside = hWndOwner == hWndChild || ::IsChild(hWndChild, hWndOwner);
-    CWnd* pFrame = m_pTabClient->m_pFrame;
-    if (!bInside && pFrame && ::GetActiveWindow() == pFrame->GetTopLevelParent()->GetSafeHwnd())
+    if (!bInside)
         ::SetFocus(hWndChild);
 }
 

@@ -83,17 +83,17 @@ int CQKVCommandBar::OnHookKeyDown(UINT nChar, LPARAM lParam)
             if (pCommandBars->ActivateBar(pRoot, bShift ? -1 : +1))
                 return 1;
         }
-        ProcessSpecialKey(bShift ? qkvSpecialKeyPrevious : qkvSpecialKeyNext);
+        ProcessSpecialKey(bShift ? SpecialKeyPrevious : SpecialKeyNext);
         CQKVControl* pNew = GetControl(m_nSelected);
         if (pNew && pNew->IsFocusable())
             pNew->SetFocused(TRUE);
         return 1;
     }
     if (nChar == VK_RETURN)
-        return ProcessSpecialKey(qkvSpecialKeyReturn) ? 1 : 0;
+        return ProcessSpecialKey(SpecialKeyReturn) ? 1 : 0;
     if (nChar == VK_ESCAPE)
-        return ProcessSpecialKey(qkvSpecialKeyEscape) ? 1 : 0;
-    if (nChar == VK_SPACE && ProcessSpecialKey(qkvSpecialKeySystemMenu))
+        return ProcessSpecialKey(SpecialKeyEscape) ? 1 : 0;
+    if (nChar == VK_SPACE && ProcessSpecialKey(SpecialKeySystemMenu))
         return 1;
 
     HWND hWndFocus = ::GetFocus();
@@ -107,22 +107,22 @@ int CQKVCommandBar::OnHookKeyDown(UINT nChar, LPARAM lParam)
     switch (nChar)
     {
     case VK_LEFT:
-        nKey = bHorizontal ? (bRTL ? qkvSpecialKeyRight : qkvSpecialKeyLeft) : (bRTL ? qkvSpecialKeyPopup : qkvSpecialKeyBack);
+        nKey = bHorizontal ? (bRTL ? SpecialKeyRight : SpecialKeyLeft) : (bRTL ? SpecialKeyPopup : SpecialKeyBack);
         break;
     case VK_RIGHT:
-        nKey = bHorizontal ? (bRTL ? qkvSpecialKeyLeft : qkvSpecialKeyRight) : (bRTL ? qkvSpecialKeyBack : qkvSpecialKeyPopup);
+        nKey = bHorizontal ? (bRTL ? SpecialKeyLeft : SpecialKeyRight) : (bRTL ? SpecialKeyBack : SpecialKeyPopup);
         break;
     case VK_UP:
-        nKey = bHorizontal ? qkvSpecialKeyBack : qkvSpecialKeyPrevious;
+        nKey = bHorizontal ? SpecialKeyBack : SpecialKeyPrevious;
         break;
     case VK_DOWN:
-        nKey = bHorizontal ? qkvSpecialKeyPopup : qkvSpecialKeyNext;
+        nKey = bHorizontal ? SpecialKeyPopup : SpecialKeyNext;
         break;
     case VK_HOME:
-        nKey = qkvSpecialKeyHome;
+        nKey = SpecialKeyHome;
         break;
     case VK_END:
-        nKey = qkvSpecialKeyEnd;
+        nKey = SpecialKeyEnd;
         break;
     }
     if (nKey == -1)
@@ -215,7 +215,7 @@ BOOL CQKVCommandBar::MoveBetweenRows(BOOL bForward)
 // caller can hand it on (a parent menu opens the next menu, for one).
 BOOL CQKVCommandBar::ProcessSpecialKey(int key)
 {
-    if (key == qkvSpecialKeySystemMenu)
+    if (key == SpecialKeySystemMenu)
     {
         if (m_barType != qkvBarTypeMenuBar)
             return FALSE;
@@ -227,59 +227,59 @@ BOOL CQKVCommandBar::ProcessSpecialKey(int key)
             pSite->PostMessage(WM_SYSCOMMAND, SC_KEYMENU, 32);
         return TRUE;
     }
-    if (key == qkvSpecialKeyLeft)
-        key = qkvSpecialKeyPrevious;
-    else if (key == qkvSpecialKeyRight)
-        key = qkvSpecialKeyNext;
-    if (key == qkvSpecialKeyNext || key == qkvSpecialKeyPrevious)
+    if (key == SpecialKeyLeft)
+        key = SpecialKeyPrevious;
+    else if (key == SpecialKeyRight)
+        key = SpecialKeyNext;
+    if (key == SpecialKeyNext || key == SpecialKeyPrevious)
         HideKeyboardTips();
 
     BOOL bPopupToolBar = IsPopupBar() && m_barType == qkvBarTypeNormal;
     CQKVControl* pSelected = GetControl(m_nSelected);
     if (bPopupToolBar && pSelected && pSelected->IsPopupOpen())
     {
-        if (key == qkvSpecialKeyNext)
+        if (key == SpecialKeyNext)
             return FALSE;
-        if (key == qkvSpecialKeyPrevious)
-            key = qkvSpecialKeyBack;
+        if (key == SpecialKeyPrevious)
+            key = SpecialKeyBack;
     }
 
     CQKVControlPopup* pSelectedPopup = dynamic_cast<CQKVControlPopup*>(pSelected);
     BOOL bEnabledPopup = pSelectedPopup && pSelectedPopup->GetEnabled();
-    if (key == qkvSpecialKeyBack && m_nPopuped == -1 && (GetParentCommandBar() == NULL || bPopupToolBar) &&
+    if (key == SpecialKeyBack && m_nPopuped == -1 && (GetParentCommandBar() == NULL || bPopupToolBar) &&
         bEnabledPopup)
-        key = qkvSpecialKeyPopup;
+        key = SpecialKeyPopup;
 
-    if ((key == qkvSpecialKeyBack || key == qkvSpecialKeyPopup) && m_nPopuped == -1 &&
+    if ((key == SpecialKeyBack || key == SpecialKeyPopup) && m_nPopuped == -1 &&
         (bPopupToolBar || m_barPosition == qkvBarFloating) && !bEnabledPopup)
-        return MoveBetweenRows(key == qkvSpecialKeyPopup);
+        return MoveBetweenRows(key == SpecialKeyPopup);
 
     switch (key)
     {
-    case qkvSpecialKeyNext:
+    case SpecialKeyNext:
         SetSelected(m_pControls->GetNext(m_nSelected, +1), 2);
         return TRUE;
-    case qkvSpecialKeyPrevious:
+    case SpecialKeyPrevious:
         SetSelected(m_pControls->GetNext(m_nSelected, -1), 3);
         return TRUE;
-    case qkvSpecialKeyHome:
+    case SpecialKeyHome:
         SetSelected(m_pControls->GetNext(-1, +1), 2);
         return TRUE;
-    case qkvSpecialKeyEnd:
+    case SpecialKeyEnd:
         SetSelected(m_pControls->GetNext(GetControlCount(), -1), 3);
         return TRUE;
-    case qkvSpecialKeyBack:
+    case SpecialKeyBack:
         if (m_nPopuped == -1)
             return FALSE;
         SetPopuped(-1);
         SetTrackingMode(TRUE, FALSE, FALSE);
         return TRUE;
-    case qkvSpecialKeyPopup:
+    case SpecialKeyPopup:
         if (!pSelected || pSelected->IsPopupOpen())
             return FALSE;
         pSelected->SetSelected(2);
         return SetPopuped(m_nSelected, FALSE);
-    case qkvSpecialKeyEscape:
+    case SpecialKeyEscape:
     {
         CQKVCommandBars* pCommandBars = GetCommandBars();
         if (pCommandBars && pCommandBars->GetKeyboardTipsBar() == this && pCommandBars->GetKeyboardTipsLevel() > 1)
@@ -293,7 +293,7 @@ BOOL CQKVCommandBar::ProcessSpecialKey(int key)
         SetTrackingMode(FALSE, TRUE, FALSE);
         return TRUE;
     }
-    case qkvSpecialKeyReturn:
+    case SpecialKeyReturn:
         if (pSelected)
         {
             pSelected->SetSelected(2);

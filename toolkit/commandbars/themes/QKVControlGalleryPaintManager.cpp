@@ -50,7 +50,7 @@ void CQKVControlGalleryPaintManager::FillControl(CDC* pDC, CQKVControlGallery* p
 // Draws the column of buttons beside an in-bar gallery: scroll up, scroll down and the button that opens
 // the whole gallery, each highlighted as a menu item would be and marked with its triangle (the last with a
 // bar above it). Hot is shown only while not tracking; while tracking, only the pressed button.
-void CQKVControlGalleryPaintManager::DrawScrollButtons(CDC* pDC, CQKVControlGallery* pGallery)
+void CQKVControlGalleryPaintManager::DrawPopupScrollBar(CDC* pDC, CQKVControlGallery* pGallery)
 {
     const QKV_SCROLLBAR_POSINFO& spi = *pGallery->GetScrollBarPosInfo();
     CRect rcColumn(spi.rc);

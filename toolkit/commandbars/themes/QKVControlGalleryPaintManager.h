@@ -21,7 +21,7 @@ public:
     // 39) that parts it from a control below.
     virtual void FillControl(CDC* pDC, CQKVControlGallery* pGallery, CRect rcControl);
     // The up, down and popup buttons of a gallery with a popup.
-    virtual void DrawScrollButtons(CDC* pDC, CQKVControlGallery* pGallery);
+    virtual void DrawPopupScrollBar(CDC* pDC, CQKVControlGallery* pGallery);
 
     int m_cyPopupUp;       // heights of the column's up and down buttons
     int m_cyPopupDown;

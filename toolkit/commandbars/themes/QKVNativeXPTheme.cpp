@@ -60,14 +60,20 @@ BOOL CQKVNativeXPTheme::IsThemed()
 void CQKVNativeXPTheme::RefreshMetrics()
 {
     CQKVDefaultTheme::RefreshMetrics();
+    // The classes belong to the main window: without one (no thread, or before it exists) none is open and
+    // every drawing takes the default look.
     CWnd* pMainWnd = AfxGetMainWnd();
     HWND hWnd = pMainWnd ? pMainWnd->GetSafeHwnd() : NULL;
-    m_themeToolbar.OpenThemeData(hWnd, L"TOOLBAR");
-    m_themeRebar.OpenThemeData(hWnd, L"REBAR");
-    m_themeComboBox.OpenThemeData(hWnd, L"COMBOBOX");
-    m_themeWindow.OpenThemeData(hWnd, L"WINDOW");
-    m_themeSpin.OpenThemeData(hWnd, L"SPIN");
-    m_themeMenu.OpenThemeData(hWnd, L"MENU");
+    CQKVWinThemeWrapper* pThemes[] = {&m_themeToolbar, &m_themeRebar, &m_themeComboBox,
+                                      &m_themeWindow,  &m_themeSpin,  &m_themeMenu};
+    LPCWSTR pszClasses[] = {L"TOOLBAR", L"REBAR", L"COMBOBOX", L"WINDOW", L"SPIN", L"MENU"};
+    for (int i = 0; i < (int)_countof(pThemes); i++)
+    {
+        if (hWnd)
+            pThemes[i]->OpenThemeData(hWnd, pszClasses[i]);
+        else
+            pThemes[i]->CloseThemeData();
+    }
     // Only a style that sizes its menu borders has themed menus.
     int nBorder = 0;
     if (m_themeMenu.IsAppThemed() && FAILED(m_themeMenu.GetThemeInt(kMenuPopupBackground, 0, kPropBorderSize, &nBorder)))

@@ -125,9 +125,14 @@ CQKVOffice2003Theme::~CQKVOffice2003Theme()
 void CQKVOffice2003Theme::RefreshMetrics()
 {
     CQKVOfficeTheme::RefreshMetrics();
-    // The style's size gripper is drawn whatever the themed-status-bar option says.
+    // The style's size gripper is drawn whatever the themed-status-bar option says, for the main window;
+    // without one (no thread, or before it exists) the gripper is the line fan.
     CWnd* pMainWnd = AfxGetMainWnd();
-    m_themeStatusBar.OpenThemeData(pMainWnd ? pMainWnd->GetSafeHwnd() : NULL, L"STATUS");
+    HWND hMainWnd = pMainWnd ? pMainWnd->GetSafeHwnd() : NULL;
+    if (hMainWnd)
+        m_themeStatusBar.OpenThemeData(hMainWnd, L"STATUS");
+    else
+        m_themeStatusBar.CloseThemeData();
 
     auto C = [this](int nIndex) { return GetColor(nIndex); };
     m_grcMenuExpandedGripper.SetStandardValue(Blend(C(COLOR_WINDOW), C(42), 55), C(42));

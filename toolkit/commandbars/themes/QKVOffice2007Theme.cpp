@@ -339,7 +339,7 @@ void CQKVControlGalleryOffice2007Theme::DrawLabel(CDC* pDC, CQKVControlGalleryIt
     pDC->SetBkMode(nOldMode);
 }
 
-void CQKVControlGalleryOffice2007Theme::DrawScrollButtons(CDC* pDC, CQKVControlGallery* pGallery)
+void CQKVControlGalleryOffice2007Theme::DrawPopupScrollBar(CDC* pDC, CQKVControlGallery* pGallery)
 {
     if (!QKVGetOffice2007Image(_T("CONTROLGALLERYUP")))
         return;

@@ -17,7 +17,7 @@ public:
     virtual void RefreshMetrics() override;
     virtual void DrawLabel(CDC* pDC, CQKVControlGalleryItem* pLabel, CRect rc) override;
     virtual void FillControl(CDC* pDC, CQKVControlGallery* pGallery, CRect rcControl) override;
-    virtual void DrawScrollButtons(CDC* pDC, CQKVControlGallery* pGallery) override;
+    virtual void DrawPopupScrollBar(CDC* pDC, CQKVControlGallery* pGallery) override;
     // The light (5) and dark (6) bars from the style; other styles as the base.
     virtual void DrawScrollBar(CDC* pDC, CQKVScrollBase* pScroll) override;
 };

@@ -106,13 +106,11 @@ public:
     // an earlier measuring are only good while it stays.
     static UINT AFX_CDECL GetMetricsGeneration() { return s_nMetricsGeneration; }
     static void AFX_CDECL OnMetricsChanged() { s_nMetricsGeneration++; }
-    // Whether a control lies in a ribbon caption on glass; the ribbon library registers the answer.
-    typedef BOOL (*PFNISCONTROLONGLASS)(CQKVControl* pControl);
+    // Whether a control lies in a ribbon caption on glass (CQKVControl::IsInRibbonCaption); the ribbon library
+    // registers the answer, since the command bars do not include the ribbon.
+    typedef BOOL (*PFNISCONTROLONGLASS)(const CQKVControl* pControl);
     static void AFX_CDECL SetControlOnGlassTest(PFNISCONTROLONGLASS pfnTest) { s_pfnIsControlOnGlass = pfnTest; }
-    static BOOL AFX_CDECL IsControlOnGlass(CQKVControl* pControl)
-    {
-        return pControl && s_pfnIsControlOnGlass && s_pfnIsControlOnGlass(pControl);
-    }
+    static PFNISCONTROLONGLASS AFX_CDECL GetControlOnGlassTest() { return s_pfnIsControlOnGlass; }
 
     // --- colours, fonts, metrics -------------------------------------------------------------------------
     // Index above 62: the index itself as a colour; else the entry's custom value, else its standard value.

@@ -129,7 +129,7 @@ void CQKVPaintManager::DrawControlCaptionLine(CDC* pDC, CQKVControl* pControl, c
         pDC->DrawText(strStripped, rcEmboss, nFlags | DT_NOPREFIX);
         pDC->SetTextColor(clrOld);
     }
-    BOOL bGlass = IsControlOnGlass(pControl);
+    BOOL bGlass = pControl->IsInRibbonCaption();
     if (bCues)
         DrawTextOnGlass(pDC, strText, rcText, nFlags, bGlass);
     else
@@ -363,7 +363,7 @@ void CQKVPaintManager::DrawToolbarImage(CDC* pDC, const CToolbarControlDraw& c, 
 {
     // On glass the icon is blended, so that its own alpha shows over the caption.
     BOOL bComposited = c.pImage->m_bDrawComposited;
-    c.pImage->m_bDrawComposited = IsControlOnGlass(c.pControl);
+    c.pImage->m_bDrawComposited = c.pControl->IsInRibbonCaption();
     DrawImage(pDC, pt, c.szImage, c.pImage, c.bSelected, c.bPressed, c.bEnabled, c.bChecked, c.bPopuped, TRUE);
     c.pImage->m_bDrawComposited = bComposited;
 }
@@ -635,8 +635,12 @@ CSize CQKVPaintManager::DrawControlPopupParent(CDC* pDC, CQKVControl* pControl, 
             pDC->DrawText(strDescription, rcDescription, DT_WORDBREAK | DT_NOPREFIX);
             return CSize(0, 0);
         }
+        // The ordinary width counts the shortcut too, as drawing narrows the caption by it.
+        if (bShortcut)
+            DrawControlText(pDC, strShortcut, &rcShortcut, DT_RIGHT, FALSE, bSelected, bEnabled);
         CSize szDescription = pDC->GetTextExtent(strDescription);
-        int nOrdinary = m_nPopupBarTextPadding + rcCaption.Width() + nIconColumn + 32;
+        int nOrdinary =
+            m_nPopupBarTextPadding + rcCaption.Width() + (bShortcut ? rcShortcut.Width() : 0) + nIconColumn + 32;
         CSize sz(QKVMax(m_nPopupBarTextPadding + szDescription.cx / 2 + 10 + nIconColumn + 32, nOrdinary),
                  QKVMax(szIconButton.cy, rcCaption.Height() + 2 * szDescription.cy + 19));
         return GetControlSize(pControl, sz, FALSE);

@@ -172,7 +172,7 @@ COLORREF CQKVRibbonTheme::GetControlTextColor(CQKVControl* pControl)
         (!pControl->GetSelected() && !pControl->GetPressed() && !pControl->GetChecked() && !pControl->IsPopupOpen()))
     {
         // On a glass caption the ribbon's text colour is lost: white over a maximised frame, else black.
-        if (pRibbon && pRibbon->IsQuickAccessControl(pControl) && IsControlOnGlass(pControl))
+        if (pRibbon && pRibbon->IsQuickAccessControl(pControl) && pControl->IsInRibbonCaption())
         {
             CWnd* pSite = pBar->GetSite();
             return pSite && (pSite->GetStyle() & WS_MAXIMIZE) ? RGB(255, 255, 255) : RGB(0, 0, 0);
@@ -314,7 +314,7 @@ void CQKVRibbonTheme::DrawSplitButtonFrame(CDC* pDC, CQKVControl* pControl, CRec
         rcCommand.right = rcDropDown.left = rcButton.right - m_nSplitButtonDropDownWidth;
     int r = GetSplitCommandState(S, P, E, C, U);
     int w = GetSplitDropDownState(S, P, E, C, U);
-    BOOL bGlass = IsControlOnGlass(pControl);
+    BOOL bGlass = pControl->IsInRibbonCaption();
     if (r >= 0)
         pCommand->DrawImageTransparentAlpha(pDC, rcCommand, pCommand->GetSourceRect(r, 6), CRect(2, 2, 2, 2),
                                             kKeyColor, bGlass);
@@ -524,7 +524,7 @@ void CQKVRibbonTheme::DrawPopupArrow(CDC* pDC, CQKVControl* pControl, int x, int
     }
     int nState = !bEnabled ? 3 : bSelected ? 1 : 0;
     pImage->DrawImageTransparentAlpha(pDC, CRect(x - 2, y - 2, x + 3, y + 2), pImage->GetSourceRect(nState, 4),
-                                      CRect(0, 0, 0, 0), kKeyColor, IsControlOnGlass(pControl));
+                                      CRect(0, 0, 0, 0), kKeyColor, pControl->IsInRibbonCaption());
 }
 
 void CQKVRibbonTheme::DrawControlPopupGlyph(CDC* pDC, CQKVControl* pControl)
@@ -748,7 +748,7 @@ CSize CQKVRibbonTheme::DrawControlComboBox(CDC* pDC, CQKVControl* pControl, BOOL
     CPoint ptArrow = rcButton.CenterPoint();
     DrawPopupArrow(pDC, pControl, ptArrow.x, ptArrow.y, nSelected, bDropped, bEnabled, FALSE);
     // GDI leaves the alpha of a glass caption clear: the field would show through.
-    if (IsControlOnGlass(pControl))
+    if (pControl->IsInRibbonCaption())
         SetRectAlphaOpaque(pDC, pControl->GetRect());
     return sz;
 }

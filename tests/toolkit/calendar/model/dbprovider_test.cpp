@@ -1256,6 +1256,57 @@ TEST_F(DbProvider, EventParametersAreWhereTheirPlacesSay)
     }
 }
 
+// The insert statements are the fixed wire texts, the blank before "Body" and after "RecurrencePattern"
+// missing as they are; runs of blanks mean nothing to the database.
+TEST(DbStatements, TheInsertTextsAreTheFixedWireTexts)
+{
+    auto Collapsed = [](CString str) {
+        str.Replace(L'\t', L' ');
+        while (str.Replace(L"  ", L" "))
+            ;
+        str.Trim();
+        return std::wstring((LPCWSTR)str);
+    };
+    const struct
+    {
+        CString strText;
+        LPCWSTR pszWire;
+    } cases[] = {
+        {QKVCalendarDatabaseStatements::EventInsertText(),
+         L"PARAMETERS prm_StartDateTime DateTime, prm_EndDateTime DateTime, prm_RecurrenceState Integer, "
+         L"prm_IsAllDayEvent Integer, prm_Subject TEXT, prm_Location TEXT, prm_RemainderSoundFile CHARACTER, "
+         L"prm_Body TEXT, prm_Created DateTime, prm_Modified DateTime, prm_BusyStatus Integer, "
+         L"prm_ImportanceLevel Integer, prm_LabelID Integer, prm_RecurrencePatternID Integer, prm_ScheduleID "
+         L"Integer, prm_IsRecurrenceExceptionDeleted Integer, prm_RExceptionStartTimeOrig DateTime, "
+         L"prm_RExceptionEndTimeOrig DateTime, prm_IsMeeting Integer, prm_IsPrivate Integer, prm_IsReminder "
+         L"Integer, prm_ReminderMinutesBeforeStart Integer, prm_CustomPropertiesXMLData TEXT; "
+         L"INSERT INTO Event ( StartDateTime, EndDateTime, RecurrenceState, IsAllDayEvent, Subject, Location, "
+         L"RemainderSoundFile,Body, Created, Modified, BusyStatus, ImportanceLevel, LabelID, RecurrencePatternID, "
+         L"ScheduleID, IsRecurrenceExceptionDeleted, RExceptionStartTimeOrig, RExceptionEndTimeOrig, IsMeeting, "
+         L"IsPrivate, IsReminder, ReminderMinutesBeforeStart, CustomPropertiesXMLData) "
+         L"VALUES ( prm_StartDateTime, prm_EndDateTime, prm_RecurrenceState, prm_IsAllDayEvent, prm_Subject, "
+         L"prm_Location, prm_RemainderSoundFile, prm_Body, prm_Created, prm_Modified, prm_BusyStatus, "
+         L"prm_ImportanceLevel, prm_LabelID, prm_RecurrencePatternID, prm_ScheduleID, "
+         L"prm_IsRecurrenceExceptionDeleted, prm_RExceptionStartTimeOrig, prm_RExceptionEndTimeOrig, prm_IsMeeting, "
+         L"prm_IsPrivate, prm_IsReminder, prm_ReminderMinutesBeforeStart, prm_CustomPropertiesXMLData)"},
+        {QKVCalendarDatabaseStatements::PatternInsertText(),
+         L"PARAMETERS prm_PatternStartDateTime DateTime, prm_PatternEndDateTime DateTime, prm_StartDateTime "
+         L"DateTime, prm_Duration Integer, prm_EndAfterOccurrence Integer, prm_UseEnd Integer, "
+         L"prm_RecurrenceTypeID Integer, prm_OccurrenceInterval Integer, prm_DayOfWeekMask Integer, "
+         L"prm_DayOfMonth Integer, prm_MonthOfYear Integer, prm_IsEveryWeekDay Integer, prm_DayOccurrenceTypeID "
+         L"Integer, prm_DayMask Integer, prm_MasterEventID Integer, prm_CustomPropertiesXMLData TEXT; "
+         L"INSERT INTO RecurrencePattern( PatternStartDateTime, PatternEndDateTime, StartDateTime, Duration, "
+         L"EndAfterOccurrence, UseEnd, RecurrenceTypeID, OccurrenceInterval, DayOfWeekMask, DayOfMonth, "
+         L"MonthOfYear, IsEveryWeekDay, DayOccurrenceTypeID, DayMask, MasterEventID, CustomPropertiesXMLData ) "
+         L"VALUES( prm_PatternStartDateTime, prm_PatternEndDateTime, prm_StartDateTime, prm_Duration, "
+         L"prm_EndAfterOccurrence, prm_UseEnd, prm_RecurrenceTypeID, prm_OccurrenceInterval, prm_DayOfWeekMask, "
+         L"prm_DayOfMonth, prm_MonthOfYear, prm_IsEveryWeekDay, prm_DayOccurrenceTypeID, prm_DayMask, "
+         L"prm_MasterEventID, prm_CustomPropertiesXMLData )"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Collapsed(c.strText), Collapsed(c.pszWire));
+}
+
 // The texts and id lists of an event of the event class are written from the event itself, without
 // copies and without lists made for events that have none; a derived event is written as its getters
 // answer.
@@ -1618,7 +1669,8 @@ std::wstring DescribePattern(CQKVCalendarRecurrencePatternPtr ptrPattern)
 
 // A stretch of days read for the cache takes the patterns and exceptions of all its series with a few
 // statements, and the events read go into the cache as they are: every day and every pattern is as
-// reading the file day by day without a cache gives them. The calendar has more series than one
+// reading the file day by day without a cache gives them. Every event, and the upcoming ones, are read
+// with their series so too, and are as each event read alone. The calendar has more series than one
 // statement asks for, of every kind, with changed and deleted occurrences, a pattern changed after
 // its exceptions, reminders of single occurrences, custom properties, and a
 // file damaged as one from outside may be: two masters naming one pattern, a master whose pattern
@@ -1770,5 +1822,28 @@ TEST_F(DbProvider, SeriesReadTogetherAreAsSeriesReadOneByOne)
             ptrCached->GetRecurrenceState() == qkvCalendarRecurrenceMaster ? ptrCached->RetrieveRecurrencePattern()
                                                                            : CQKVCalendarRecurrencePatternPtr();
         EXPECT_EQ(DescribePattern(ptrExpectedPattern), DescribePattern(ptrCachedPattern)) << Describe(ptrCached);
+    }
+
+    // Every event and every upcoming one, read with their series together, as each event read alone.
+    auto patternOf = [](CQKVCalendarEvent* pEvent) {
+        return pEvent->GetRecurrenceState() == qkvCalendarRecurrenceMaster ? pEvent->RetrieveRecurrencePattern()
+                                                                           : CQKVCalendarRecurrencePatternPtr();
+    };
+    CQKVCalendarEventsPtr ptrAll = ptrTruth->GetAllEvents();
+    CQKVCalendarEventsPtr ptrUpcoming = ptrTruth->GetUpcomingEvents(day(-20), COleDateTimeSpan(60.0));
+    ASSERT_TRUE(ptrAll && ptrUpcoming);
+    EXPECT_EQ(ptrAll->GetCount(), nSeries + 40);
+    EXPECT_GT(ptrUpcoming->GetCount(), 0);
+    EXPECT_LT(ptrUpcoming->GetCount(), ptrAll->GetCount());
+    for (CQKVCalendarEvents* pEvents : {ptrAll.GetInterface(), ptrUpcoming.GetInterface()})
+    {
+        for (int i = 0; i < pEvents->GetCount(); i++)
+        {
+            CQKVCalendarEvent* pEvent = pEvents->GetAt(i, FALSE);
+            CQKVCalendarEventPtr ptrAlone = ptrTruth->GetEvent(pEvent->GetEventID());
+            ASSERT_TRUE(ptrAlone);
+            EXPECT_EQ(Describe(ptrAlone), Describe(pEvent));
+            EXPECT_EQ(DescribePattern(patternOf(ptrAlone)), DescribePattern(patternOf(pEvent))) << Describe(pEvent);
+        }
     }
 }
