@@ -269,26 +269,29 @@ void CCalendarResourcesDlg::InstallProvider(int nIndex, const CString& strConnec
     m_bChanged = TRUE;
     CString strFile = CQKVCalendarData::GetDataSourceFromConnectionString(strConnection);
     BOOL bNewFile = !strFile.IsEmpty() && GetFileAttributes(strFile) == INVALID_FILE_ATTRIBUTES;
-    // The new provider is saved and closed like the others, so its edits are not lost.
+    // The new provider is saved and closed like the others, so its edits are not lost. One that does not
+    // open is kept all the same, closed: the configuration names it, and it shows once it opens again.
+    const int nCountBefore = m_pManager->GetDataProvidersCount();
     const BOOL bInstalled = nIndex < 0 ? m_pManager->AddDataProvider(strConnection, kProviderFlags)
                                        : m_pManager->SetDataProvider(nIndex, strConnection, kProviderFlags);
     if (bNewFile && GetFileAttributes(strFile) != INVALID_FILE_ATTRIBUTES)
         m_createdFiles.push_back(strFile);
+    if (nIndex < 0)
+        nIndex = m_pManager->GetDataProvidersCount() > nCountBefore ? nCountBefore : -1;
+    CQKVCalendarData* pNew = m_pManager->GetDataProvider(nIndex);
     if (!bInstalled)
     {
         CString strMessage;
         strMessage.Format(_T("The calendar '%s' could not be opened or created:\n%s\n\n%s"),
                           (LPCTSTR)(strFile.IsEmpty() ? strConnection : strFile),
                           (LPCTSTR)m_pManager->GetLastErrorText(),
-                          nIndex < 0 ? _T("It is not added.") : _T("The calendar in its place stays."));
+                          pNew == ptrOld ? _T("Nothing is changed.")
+                                         : _T("It is kept in the list, closed, and shows nothing until it opens."));
         AfxMessageBox(strMessage, MB_OK | MB_ICONEXCLAMATION);
-        FillProviders();
-        return;
     }
     // The resources that showed the replaced provider show the new one: the old one is closed and no longer
     // the manager's, so the saved configuration could not name it.
-    CQKVCalendarData* pNew = m_pManager->GetDataProvider(nIndex);
-    for (int i = 0; ptrOld && pNew && i < m_pManager->GetResourcesCount(); i++)
+    for (int i = 0; ptrOld && pNew && pNew != ptrOld && i < m_pManager->GetResourcesCount(); i++)
     {
         CQKVCalendarResource* pResource = ResourceOf(m_pManager->GetResource(i));
         if (pResource && pResource->GetDataProvider() == ptrOld)

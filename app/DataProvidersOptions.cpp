@@ -143,7 +143,9 @@ BOOL CDataProvidersOptions::ConfirmOverwrite(LPCTSTR lpszFile)
 {
     if (!m_bConfirmOverwrite || GetFileAttributes(lpszFile) == INVALID_FILE_ATTRIBUTES)
         return TRUE;
-    return AfxMessageBox(_T("The spesified file is exist.\n Wold You like to overwrite it?"), MB_YESNO) == IDYES;
+    // Replacing a file is never what Enter alone does.
+    return AfxMessageBox(_T("The spesified file is exist.\n Wold You like to overwrite it?"), MB_YESNO | MB_DEFBUTTON2) ==
+           IDYES;
 }
 
 void CDataProvidersOptions::WriteSettings() const
@@ -228,8 +230,8 @@ void CDataProvidersOptions::OnOK()
     {
         m_bTypeChanged = GetDataProviderTypeFromConnectionString(m_strConnectionString, 0) !=
                          GetDataProviderTypeFromConnectionString(strPreset, 0);
-        m_bFileChanged = CQKVCalendarData::GetDataSourceFromConnectionString(m_strConnectionString) !=
-                         CQKVCalendarData::GetDataSourceFromConnectionString(strPreset);
+        m_bFileChanged = CQKVCalendarData::GetDataSourceFromConnectionString(m_strConnectionString)
+                             .CompareNoCase(CQKVCalendarData::GetDataSourceFromConnectionString(strPreset)) != 0;
     }
     EndDialog(IDOK);
 }

@@ -218,6 +218,10 @@ void CDunmarrowApp::OnFileOpen()
     CDunmarrowDoc* pDoc = pView ? pView->GetDocument() : NULL;
     if (pDoc && !pDoc->SettleChanges(FALSE))
         return;
+    // A file that does not open leaves the calendar shown, and the settings name it still.
+    const CString strUseDPBefore = GetProfileString(g_szDPSection, g_szUseDP, NULL),
+                  strMemFileBefore = GetProfileString(g_szDPSection, g_szMemFile, NULL),
+                  strDBFileBefore = GetProfileString(g_szDPSection, g_szDBFile, NULL);
     if (!bWasFirstOpen)
         dlg.WriteSettings();
 
@@ -246,7 +250,12 @@ void CDunmarrowApp::OnFileOpen()
     if (FileExists(strFile))
     {
         DunmarrowTestProbe::NoteOpenStarted();
-        OpenDocumentFile(strFile);
+        if (!OpenDocumentFile(strFile) && !bWasFirstOpen)
+        {
+            WriteProfileString(g_szDPSection, g_szUseDP, strUseDPBefore);
+            WriteProfileString(g_szDPSection, g_szMemFile, strMemFileBefore);
+            WriteProfileString(g_szDPSection, g_szDBFile, strDBFileBefore);
+        }
         return;
     }
     if (AfxMessageBox(_T("The events data file is not exist.\nWould You like to create it?"), MB_YESNO) == IDYES)

@@ -27,6 +27,9 @@ namespace
 const TCHAR kMemFormat[] = _T("Provider=XML;Data Source='%s';");
 const TCHAR kDBFormat[] = _T("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='%s';");
 const TCHAR kMapi[] = _T("Provider=MAPI;");
+// An opened message store names a personal-folders file of a shared folder; the MAPI provider goes by
+// the profile, not by this name. Quoted, as the files are, so that the name ends before the ';'.
+const TCHAR kMapiOpen[] = _T("Provider=MAPI;Data Source='\\\\calendar-server\\Shared\\Calendar.pst';");
 
 BOOL IsMapiString(LPCTSTR lpszConnectionString)
 {
@@ -105,6 +108,52 @@ private:
     CString m_strPath, m_strAside;
     BOOL m_bMoved, m_bFailed;
 };
+
+// A file that holds something: what does not open in it is the user's, and is never made anew over it.
+BOOL HoldsBytes(const CString& strPath)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    return !strPath.IsEmpty() && GetFileAttributesEx(strPath, GetFileExInfoStandard, &data) &&
+           !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && (data.nFileSizeHigh || data.nFileSizeLow);
+}
+
+// What the control shows while another store is tried: its resources themselves are held, so that the
+// providers they close when let go stay open, and are put back as they were when the store does not open.
+class CShownCalendar
+{
+public:
+    explicit CShownCalendar(CQKVCalendarControl* pControl)
+        : m_pControl(pControl), m_bManagerShown(GetDunmarrowApp()->m_bResourcesManagerShown)
+    {
+        CQKVCalendarResources* pResources = pControl->GetResources();
+        for (int i = 0; pResources && i < pResources->GetCount(); i++)
+            m_resources.Add(pResources->GetAt(i), TRUE);
+    }
+    CQKVCalendarData* GetDataProvider() const
+    {
+        CQKVCalendarResource* pFirst = m_resources.GetCount() > 0 ? m_resources.GetAt(0) : NULL;
+        return pFirst ? pFirst->GetDataProvider() : NULL;
+    }
+    void Restore()
+    {
+        m_pControl->SetResources(&m_resources);
+        GetDunmarrowApp()->m_bResourcesManagerShown = m_bManagerShown;
+        m_pControl->Populate();
+    }
+    // The new store opened: the calendar shown before is closed (one the resources manager holds stays
+    // open for it), and its resources go with this object.
+    void LetGo()
+    {
+        CQKVCalendarData* pData = GetDataProvider();
+        if (pData && pData->IsOpen() && !GetDunmarrowApp()->IsManagerProvider(pData))
+            pData->Close();
+    }
+
+private:
+    CQKVCalendarControl* m_pControl;
+    BOOL m_bManagerShown;
+    CQKVCalendarResources m_resources;
+};
 }   // namespace
 
 CString AFXAPI GetDataProviderName(int nType)
@@ -129,7 +178,7 @@ int AFXAPI GetDataProviderType(CQKVCalendarData* pData)
 IMPLEMENT_DYNCREATE(CDunmarrowDoc, CDocument)
 
 CDunmarrowDoc::CDunmarrowDoc()
-    : m_pCalendar(NULL), m_bProviderOpened(FALSE), m_bSavedForClose(FALSE), m_bRemindersApplied(FALSE)
+    : m_pCalendar(NULL), m_bProviderOpened(FALSE), m_bSavedForClose(FALSE)
 {
 }
 
@@ -137,11 +186,12 @@ void CDunmarrowDoc::SetTitle(LPCTSTR /*lpszTitle*/)
 {
     CQKVCalendarData* pData = m_pCalendar ? m_pCalendar->GetDataProvider() : NULL;
     CString strSource = pData ? pData->GetDataSource() : CString();
-    // The provider names its file in lower case; the title spells it as the file system does, as the
-    // recent-file list shows it.
+    // A file is named as the file system spells it, as the recent-file list shows it, whatever letters it
+    // was given in. A message store's source names a server, which is not asked: an unreachable one would
+    // stall the window.
     TCHAR szFull[MAX_PATH];
-    if (!strSource.IsEmpty() && ::GetFileAttributes(strSource) != INVALID_FILE_ATTRIBUTES &&
-        AfxFullPath(szFull, strSource))
+    if (!strSource.IsEmpty() && GetDataProviderType(pData) != 3 &&
+        ::GetFileAttributes(strSource) != INVALID_FILE_ATTRIBUTES && AfxFullPath(szFull, strSource))
         strSource = szFull;
     CString strTitle;
     strTitle.Format(_T("%s [%s]"), (LPCTSTR)GetDataProviderName(GetDataProviderType(pData)), (LPCTSTR)strSource);
@@ -162,7 +212,6 @@ void CDunmarrowDoc::ApplyRemindersSetting()
     if (!m_pCalendar)
         return;
     m_pCalendar->EnableReminders(AfxGetApp()->GetProfileInt(_T("Options"), _T("RemindersEnabled"), 1) > 0);
-    m_bRemindersApplied = TRUE;
 }
 
 namespace
@@ -354,42 +403,56 @@ BOOL CDunmarrowDoc::CreateDataProvider(LPCTSTR lpszConnectionString)
     return FALSE;
 }
 
-// Opens an existing store in place of the current provider. A file that cannot be read may be made anew
-// (with sample events) if the user agrees; otherwise, and for MAPI, the fallback provider takes over.
+// Opens an existing store in place of the current provider. What the calendar shows is saved first (the
+// store may be its own file) and stays shown until the new store has opened: a store that does not open
+// changes nothing. A file that holds bytes and does not open (damaged, cut short, no calendar) is named
+// and left as it is; only an empty one may be made anew (with sample events), if the user says so.
 BOOL CDunmarrowDoc::OpenDataProvider(LPCTSTR lpszConnectionString)
 {
-    if (!lpszConnectionString || !*lpszConnectionString)
+    if (!lpszConnectionString || !*lpszConnectionString || !m_pCalendar)
         return FALSE;
     const BOOL bMapi = IsMapiString(lpszConnectionString);
-    CQKVCalendarData* pData = ReplaceProvider(lpszConnectionString);
-    if (!pData)
+    if (!SaveProvidersOrAsk(FALSE))
         return FALSE;
+    CShownCalendar shown(m_pCalendar);
+    m_pCalendar->SetDataProviderByConnectionString(lpszConnectionString);
+    CQKVCalendarData* pData = m_pCalendar->GetDataProvider();
+    if (!pData || pData == shown.GetDataProvider())
+        return FALSE;
+    GetDunmarrowApp()->m_bResourcesManagerShown = FALSE;
 
     // Reminders are switched on while the store is still closed: the manager then lists the store's
     // reminders at its first tick, after the calendar has been shown, and not every event of a large
     // calendar before it (its first tick is also when due reminders would have come up).
     ApplyRemindersSetting();
-    BOOL bResult = pData->Open();
-    if (!bResult)
+    if (pData->Open())
     {
-        if (bMapi)
-        {
-            AfxMessageBox(_T("Cannot open MAPI provider."), MB_OK);
-            InstallFallbackProvider();
-        }
-        else
-        {
-            CString strText;
-            strText.Format(_T("The events data file is empty or corrupted: \n'%s'"), (LPCTSTR)pData->GetDataSource());
-            strText += _T("\n\nWould You like to recreate it and \nadd default test events set?");
-            if (AfxMessageBox(strText, MB_YESNO) == IDYES)
-                return CreateDataProvider(lpszConnectionString);
-            // The unopened provider must not stay: saved at close it would overwrite the file it could
-            // not read.
-            InstallFallbackProvider();
-        }
+        shown.LetGo();
+        return TRUE;
     }
-    return bResult;
+
+    const CString strSource = pData->GetDataSource(), strError = ProviderError(pData);
+    shown.Restore();
+    if (bMapi)
+    {
+        AfxMessageBox(_T("Cannot open MAPI provider."), MB_OK);
+        return FALSE;
+    }
+    CString strText;
+    if (HoldsBytes(strSource))
+    {
+        strText.Format(_T("The events data file is corrupted or is not a calendar file:\n'%s'"), (LPCTSTR)strSource);
+        if (!strError.IsEmpty())
+            strText += _T("\n") + strError;
+        strText += _T("\n\nThe file is left as it is.");
+        AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    strText.Format(_T("The events data file is empty or corrupted: \n'%s'"), (LPCTSTR)strSource);
+    strText += _T("\n\nWould You like to recreate it and \nadd default test events set?");
+    if (AfxMessageBox(strText, MB_YESNO | MB_DEFBUTTON2) == IDYES)
+        return CreateDataProvider(lpszConnectionString);
+    return FALSE;
 }
 
 // File > New. When a fresh memory calendar was asked for (first start, or sample data) it gets one with no
@@ -411,6 +474,8 @@ BOOL CDunmarrowDoc::OnNewDocument()
         if (g_bAddSampleEvents)
             AddSampleEvents(m_pCalendar->GetDataProvider(), COleDateTimeSpan(0, 0, 0, 0), 0);
         g_bAddSampleEvents = FALSE;
+        // A calendar kept in memory reminds as a file does.
+        ApplyRemindersSetting();
         SetModifiedFlag(FALSE);
         m_pCalendar->Populate();
         m_bProviderOpened = TRUE;
@@ -486,6 +551,8 @@ BOOL CDunmarrowDoc::OnOpenDocument(LPCTSTR lpszPathName)
     }
 
     const BOOL bMapi = strUseDP.CompareNoCase(_T("MAPI")) == 0;
+    // A store that does not open leaves the calendar shown before, named as before.
+    const CString strPathBefore = GetPathName(), strTitleBefore = GetTitle();
     if (bMapi ? !CDocument::OnNewDocument() : !CDocument::OnOpenDocument(strPath))
         return FALSE;
 
@@ -509,18 +576,25 @@ BOOL CDunmarrowDoc::OnOpenDocument(LPCTSTR lpszPathName)
     else if (strUseDP.CompareNoCase(_T("DB")) == 0)
         strConnection = CDataProvidersOptions::MakeConnectionString(kDBFormat, strPath);
     else if (bMapi)
-        strConnection = kMapi;
+        strConnection = kMapiOpen;
     else
         return FALSE;
 
     if (!OpenDataProvider(strConnection))
     {
-        SetTitle(NULL);
+        if (strPathBefore.IsEmpty())
+            ClearPathName();
+        else
+            SetPathName(strPathBefore, FALSE);
+        CDocument::SetTitle(strTitleBefore);
         return FALSE;
     }
     // Not filled here: the document template's first update of the view, which follows every open, shows the
     // month view (or the timeline) anew and fills it then.
     m_bProviderOpened = TRUE;
+    // A file's path, set by the framework once this returns, names the document; a message store has none.
+    if (bMapi)
+        SetTitle(NULL);
     return TRUE;
 }
 
@@ -555,11 +629,7 @@ void CDunmarrowDoc::OnCloseDocument()
                 strText.Format(_T("%s cannot save document"), (LPCTSTR)GetDataProviderName(pData->GetType()));
                 AfxMessageBox(strText, MB_OK);
             }
-            // A calendar that never read the switch (the sample or empty one in memory) starts with reminders
-            // off: writing that would switch them off for every file opened later.
-            const BOOL bEnabled = m_pCalendar->IsRemindersEnabled();
-            if (m_bRemindersApplied || bEnabled)
-                AfxGetApp()->WriteProfileInt(_T("Options"), _T("RemindersEnabled"), bEnabled ? 1 : 0);
+            AfxGetApp()->WriteProfileInt(_T("Options"), _T("RemindersEnabled"), m_pCalendar->IsRemindersEnabled() ? 1 : 0);
         }
     }
     CDocument::OnCloseDocument();

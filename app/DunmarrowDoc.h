@@ -30,8 +30,8 @@ public:
     // Installs a provider for the string and creates its store; the file it replaces stays until the new
     // store exists. On failure the control gets an empty memory provider.
     BOOL CreateDataProvider(LPCTSTR lpszConnectionString);
-    // Installs a provider for the string and opens its store; on failure (and no recreation) the control
-    // gets an empty memory provider.
+    // Installs a provider for the string and opens its store; when it does not open (and is not made
+    // anew) the control shows what it showed before.
     BOOL OpenDataProvider(LPCTSTR lpszConnectionString);
 
     // SaveModified; a file chosen there is recorded in the settings only with bRecordFile.
@@ -65,12 +65,9 @@ protected:
     // Saves the provider; on failure names it and its error and offers to try again (or, with
     // bMayLeaveUnsaved, to go on without saving it). FALSE when the user chose to stay.
     BOOL SaveProviderOrAsk(CQKVCalendarData* pData, BOOL bMayLeaveUnsaved);
-    // An empty memory provider without file, after a store could not be opened or created; the document
-    // names no file any more.
+    // An empty memory provider without file, after a store could not be created; the document names no
+    // file any more.
     void InstallFallbackProvider();
     void ApplyRemindersSetting();
     BOOL m_bSavedForClose;
-    // The reminder switch came from the settings (a store was created or opened); until then the calendar's
-    // switch is not the user's choice unless they turned reminders on.
-    BOOL m_bRemindersApplied;
 };

@@ -22,7 +22,6 @@
 #include "calendar/themes/QKVCalendarThemeOffice2007DayView.h"
 #include "calendar/themes/QKVCalendarThemeOffice2007MonthView.h"
 #include "calendar/views/QKVCalendarMonthViewDay.h"
-#include "calendar/views/QKVCalendarWeekViewDay.h"
 #include "calendar/themes/QKVCalendarThemePart.h"
 #include "calendar/model/QKVCalendarUIntArray.h"
 #include "calendar/views/QKVCalendarViewEvent.h"
@@ -176,7 +175,7 @@ CDunmarrowView::CDunmarrowView() : m_nTimeScale(-1), m_bYearMode(FALSE), m_bShow
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_CONTEXT_MENU, &CDunmarrowView::OnCalendarMouseOrKey);
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_LBUTTON_DBLCLICK, &CDunmarrowView::OnCalendarMouseOrKey);
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_KEY_DOWN, &CDunmarrowView::OnCalendarMouseOrKey);
-    m_sink.Advise(pConnection, QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION, &CDunmarrowView::OnCalendarUserAction);
+    m_sink.Advise(pConnection, QKV_NC_CALENDAR_BEFORE_EDIT_OPERATION, &CDunmarrowView::OnCalendarUserAction);
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_PREPOPULATE, &CDunmarrowView::OnCalendarPrePopulate);
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_GET_ITEM_TEXT, &CDunmarrowView::OnGetItemText);
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT, &CDunmarrowView::OnBeforeDrawThemeObject);
@@ -698,6 +697,10 @@ BOOL CDunmarrowView::SaveCalendarAs(BOOL bRecordFile)
     dlg.m_nAllowedProviders = CDataProvidersOptions::allowMemoryOnly;
     dlg.m_bConfirmOverwrite = TRUE;
     dlg.m_bWriteRegistry = FALSE;
+    // Offered: the calendar's own file (none for one kept in memory), not the one the settings name, which
+    // may be a file that just failed to open.
+    dlg.m_bReadRegistry = FALSE;
+    dlg.m_strConnectionString = pData->GetConnectionString();
     if (dlg.DoModal() != IDOK)
         return FALSE;
     // The chosen file is written and becomes the provider's and the document's.
@@ -729,12 +732,14 @@ BOOL CDunmarrowView::IsOffice2007Theme() const
     return dynamic_cast<CQKVCalendarThemeOffice2007*>(m_wndCalendar.GetTheme()) != NULL;
 }
 
-void CDunmarrowView::EditEventCopy(CQKVCalendarEvent* pEvent)
+void CDunmarrowView::EditEventCopy(CQKVCalendarEvent* pEvent, int nPreset)
 {
     CQKVCalendarEventPtr ptrCopy = pEvent ? pEvent->CloneEvent() : CQKVCalendarEventPtr();
     if (!ptrCopy)
         return;
     CQKVCalendarEventPropertiesDlg dlg(&m_wndCalendar, FALSE, this, ptrCopy, 9082, CQKVCalendarUtils::GetCurrentDateTime());
+    if (nPreset != presetDialogs)
+        dlg.m_bOccurrence = nPreset == presetOccurrence;
     dlg.DoModal();
 }
 
@@ -773,7 +778,7 @@ void CDunmarrowView::OnContextMenuAt(const QKV_CALENDAR_HITTESTINFO& hitTest, CP
         case ID_EVENT_PROPERTIES:
         {
             CQKVCalendarControl::CUpdateContext update(&m_wndCalendar, 5);
-            EditEventCopy(pEvent);
+            EditEventCopy(pEvent, presetOccurrence);
             break;
         }
         case ID_EVENT_COPY:
@@ -834,7 +839,7 @@ void CDunmarrowView::OnDoubleClickAt(const QKV_CALENDAR_HITTESTINFO& hitTest)
     {
         if (hitTest.pViewEvent->IsShowingToolTip())
             hitTest.pViewEvent->HideToolTip();
-        EditEventCopy(hitTest.pViewEvent->GetEvent());
+        EditEventCopy(hitTest.pViewEvent->GetEvent(), presetSeries);
     }
     else if (hitTest.uHitCode & 3)
     {
@@ -858,7 +863,7 @@ void CDunmarrowView::OnCalendarMouseOrKey(QKV_NOTIFY_CODE dwCode, WPARAM wParam,
         CQKVCalendarViewEvents* pSelected = pView->GetSelectedViewEvents();
         CQKVCalendarViewEvent* pFirst = pSelected && pSelected->GetCount() > 0 ? pSelected->GetAt(0) : NULL;
         if (pFirst && pFirst->GetEvent())
-            EditEventCopy(pFirst->GetEvent());
+            EditEventCopy(pFirst->GetEvent(), presetDialogs);
         else
             OnAddNewEvent();
         return;
@@ -878,8 +883,9 @@ void CDunmarrowView::OnCalendarUserAction(QKV_NOTIFY_CODE dwCode, WPARAM wParam,
 {
     QKV_EDIT_OPERATION_PARAMS* pParams = (QKV_EDIT_OPERATION_PARAMS*)wParam;
     BOOL* pbCancel = (BOOL*)lParam;
-    if (dwCode != QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION || !pParams || !pbCancel || *pbCancel ||
-        pParams->eOperation != qkvCalendarEO_DeleteEvent || !pParams->pEventViews || pParams->pEventViews->GetCount() < 1)
+    if (dwCode != QKV_NC_CALENDAR_BEFORE_EDIT_OPERATION || !pParams || !pbCancel || *pbCancel ||
+        pParams->eOperation != qkvCalendarEO_DeleteEvent || !pParams->pEventViews ||
+        pParams->pEventViews->GetCount() < 1)
         return;
     CQKVCalendarViewEvent* pViewEvent = pParams->pEventViews->GetAt(0);
     CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
@@ -921,13 +927,10 @@ void CDunmarrowView::OnGetItemText(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM
 
 namespace
 {
-// The theme's item kinds the view customises: events and days of each view.
+// The theme's item kinds the view customises: the day view's events and the month view's days.
 const int kThemeDayViewEvent = 128;
 const int kThemeMonthDay = 0x1000;
-const int kThemeMonthEvent = 0x2000;
-const int kThemeWeekDay = 0x100000;
-const int kThemeWeekEvent = 0x200000;
-const int kThemeObjects = kThemeDayViewEvent | kThemeMonthDay | kThemeMonthEvent | kThemeWeekDay | kThemeWeekEvent;
+const int kThemeObjects = kThemeDayViewEvent | kThemeMonthDay;
 int g_nStruckOutCount = 0;
 
 // The icon-title font, bold, 8 points, struck out; made once for the process.
@@ -946,34 +949,16 @@ CFont* StruckOutFont()
     return &font;
 }
 
-// The part that draws a view event of that kind.
-CQKVCalendarThemeOffice2007::CTOEvent* EventPartOf(CQKVCalendarThemeOffice2007* pTheme, int nKind,
-                                                   CQKVCalendarViewEvent* pViewEvent)
+// The day-view part that draws the view event.
+CQKVCalendarThemeOffice2007::CTOEvent* DayViewEventPartOf(CQKVCalendarThemeOffice2007* pTheme,
+                                                          CQKVCalendarViewEvent* pViewEvent)
 {
-    const BOOL bMulti = pViewEvent->IsMultidayEvent();
+    CQKVCalendarTheme::CTODayView* pView = pTheme->GetDayViewPartX();
+    CQKVCalendarTheme::CTODayViewDay* pDay = pView ? pView->GetDayPart() : NULL;
+    CQKVCalendarTheme::CTODayViewDayGroup* pGroup = pDay ? pDay->GetGroupPart() : NULL;
     CQKVCalendarTheme::CTOEvent* pPart = NULL;
-    if (nKind == kThemeDayViewEvent)
-    {
-        CQKVCalendarTheme::CTODayView* pView = pTheme->GetDayViewPartX();
-        CQKVCalendarTheme::CTODayViewDay* pDay = pView ? pView->GetDayPart() : NULL;
-        CQKVCalendarTheme::CTODayViewDayGroup* pGroup = pDay ? pDay->GetGroupPart() : NULL;
-        if (pGroup)
-            pPart = bMulti ? pGroup->GetMultiDayEventPart() : pGroup->GetSingleDayEventPart();
-    }
-    else if (nKind == kThemeMonthEvent)
-    {
-        CQKVCalendarTheme::CTOMonthView* pView = pTheme->GetMonthViewPartX();
-        CQKVCalendarTheme::CTOMonthViewDay* pDay = pView ? pView->GetDayPart() : NULL;
-        if (pDay)
-            pPart = bMulti ? pDay->GetMultiDayEventPart() : pDay->GetSingleDayEventPart();
-    }
-    else
-    {
-        CQKVCalendarTheme::CTOWeekView* pView = pTheme->GetWeekViewPartX();
-        CQKVCalendarTheme::CTOWeekViewDay* pDay = pView ? pView->GetDayPart() : NULL;
-        if (pDay)
-            pPart = bMulti ? pDay->GetMultiDayEventPart() : pDay->GetSingleDayEventPart();
-    }
+    if (pGroup)
+        pPart = pViewEvent->IsMultidayEvent() ? pGroup->GetMultiDayEventPart() : pGroup->GetSingleDayEventPart();
     return dynamic_cast<CQKVCalendarThemeOffice2007::CTOEvent*>(pPart);
 }
 }   // namespace
@@ -1005,16 +990,13 @@ void CDunmarrowView::OnBeforeDrawThemeObject(QKV_NOTIFY_CODE dwCode, WPARAM wPar
     if (dwCode != QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT || !pTheme || !lParam)
         return;
     const int nKind = (int)wParam;
-    if (nKind == kThemeDayViewEvent || nKind == kThemeMonthEvent || nKind == kThemeWeekEvent)
+    if (nKind == kThemeDayViewEvent)
     {
-        // The day view sends its own event class, the others the base class.
-        CQKVCalendarViewEvent* pViewEvent = nKind == kThemeDayViewEvent
-                                                ? (CQKVCalendarDayViewEvent*)lParam
-                                                : (CQKVCalendarViewEvent*)lParam;
+        CQKVCalendarViewEvent* pViewEvent = (CQKVCalendarDayViewEvent*)lParam;
         CQKVCalendarEvent* pEvent = pViewEvent->GetEvent();
         if (!pEvent || pEvent->GetSubject().Left(1) != _T("*"))
             return;
-        CQKVCalendarThemeOffice2007::CTOEvent* pPart = EventPartOf(pTheme, nKind, pViewEvent);
+        CQKVCalendarThemeOffice2007::CTOEvent* pPart = DayViewEventPartOf(pTheme, pViewEvent);
         if (!pPart)
             return;
         // The subject and the location, selected or not.
@@ -1026,17 +1008,12 @@ void CDunmarrowView::OnBeforeDrawThemeObject(QKV_NOTIFY_CODE dwCode, WPARAM wPar
         }
         g_nStruckOutCount++;
     }
-    else if (nKind == kThemeMonthDay || nKind == kThemeWeekDay)
+    else if (nKind == kThemeMonthDay)
     {
-        COleDateTime dtDay = nKind == kThemeMonthDay ? ((CQKVCalendarMonthViewDay*)lParam)->GetDayDate()
-                                                     : ((CQKVCalendarWeekViewDay*)lParam)->GetDayDate();
-        if (dtDay.GetDayOfWeek() != 3)
+        if (((CQKVCalendarMonthViewDay*)lParam)->GetDayDate().GetDayOfWeek() != 3)
             return;
-        CQKVCalendarTheme::CTODay* pDayPart = NULL;
-        if (nKind == kThemeMonthDay)
-            pDayPart = pTheme->GetMonthViewPartX() ? pTheme->GetMonthViewPartX()->GetDayPart() : NULL;
-        else
-            pDayPart = pTheme->GetWeekViewPartX() ? pTheme->GetWeekViewPartX()->GetDayPart() : NULL;
+        CQKVCalendarTheme::CTODay* pDayPart =
+            pTheme->GetMonthViewPartX() ? pTheme->GetMonthViewPartX()->GetDayPart() : NULL;
         CQKVCalendarThemeOffice2007::CTODay* pPart = dynamic_cast<CQKVCalendarThemeOffice2007::CTODay*>(pDayPart);
         if (!pPart)
             return;

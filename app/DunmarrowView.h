@@ -144,9 +144,16 @@ private:
     UINT TrackContextMenu(CMenu& menu, CPoint ptClient);
     void OnContextMenuAt(const QKV_CALENDAR_HITTESTINFO& hitTest, CPoint ptClient);
     void OnDoubleClickAt(const QKV_CALENDAR_HITTESTINFO& hitTest);
-    // The event dialog on a copy of the event. However it was opened (menu, double click, Enter), a recurring
-    // event's occurrence-or-series question presets "this occurrence": one day's change is the safe answer.
-    void EditEventCopy(CQKVCalendarEvent* pEvent);
+    // What a recurring event's occurrence-or-series question presets: the occurrence (Properties), the
+    // series (a double click), or what the dialog presets (Enter).
+    enum
+    {
+        presetDialogs,
+        presetOccurrence,
+        presetSeries
+    };
+    // The event dialog on a copy of the event, its occurrence-or-series question preset as nPreset says.
+    void EditEventCopy(CQKVCalendarEvent* pEvent, int nPreset);
 
     CQKVCalendarControl_Custom m_wndCalendar;
     CQKVCalendarController m_wndController;      // keeps the frame's date picker and the calendar in step

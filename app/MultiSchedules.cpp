@@ -171,6 +171,9 @@ void CDunmarrowApp::OnLoadMultiSchedulesExtended()
         if (!pManager->AddDataProvider(strConnection, (bExists ? 0 : qkvCalendarDPF_CreateIfNotExists) |
                                                           qkvCalendarDPF_SaveOnDestroy | qkvCalendarDPF_CloseOnDestroy))
         {
+            // The manager keeps a calendar that did not open; the next run would reuse it closed.
+            if (pManager->FindDataProvider(strConnection, &nProvider))
+                pManager->RemoveDataProvider(nProvider);
             if (bExists)
                 ReportUnreadableSample(strFile);
             else
@@ -230,7 +233,7 @@ void CDunmarrowApp::OnLoadMultiSchedulesExtended()
 void CDunmarrowApp::ApplyResourcesManager(CDunmarrowView* pView)
 {
     CQKVCalendarControl* pControl = &pView->GetCustomCalendar();
-    pControl->ApplyResourcesConfiguration(m_pResourcesManager);
+    m_pResourcesManager->ApplyToCalendar(pControl);
     pControl->Populate();
     pControl->RedrawControl(FALSE);
     m_bResourcesManagerShown = TRUE;

@@ -4,12 +4,14 @@
 #include "CalendarResourcesDlg.h"
 #include "DataProvidersOptions.h"
 #include "DunmarrowApp.h"
+#include "DunmarrowDoc.h"
 #include "DunmarrowView.h"
 #include "MainFrm.h"
 #include "resource.h"
 
 #include "calendar/captionbar/QKVCalendarCaptionBarControl.h"
 #include "calendar/captionbar/QKVCalendarCaptionBarTheme.h"
+#include "calendar/model/QKVCalendarCustomProperties.h"
 #include "calendar/providers/QKVCalendarData.h"
 #include "calendar/views/QKVCalendarDayView.h"
 #include "calendar/model/QKVCalendarEvents.h"
@@ -268,7 +270,8 @@ LRESULT PickerSelectionQuery(CQKVDatePickerControl& wndPicker)
 }
 
 // One line per stored event: subject|location|start|end|busy|label|all-day|private|meeting|reminder
-// minutes (-1 without a reminder)|recurrence state, and for a series its pattern.
+// minutes (-1 without a reminder)|recurrence state, for a series its pattern, and for an event with a
+// markup template of its own "markup=" and the template.
 LRESULT DumpEvents(CQKVCalendarData* pData)
 {
     if (!pData)
@@ -294,6 +297,9 @@ LRESULT DumpEvents(CQKVCalendarData* pData)
                                  (LPCTSTR)FormatTime(pPattern->GetPatternEndDate()), options.m_nRecurrenceType,
                                  options.m_nData1, options.m_nData2, options.m_nData3);
         }
+        COleVariant varMarkup;
+        if (pEvent->GetCustomProperties()->GetProperty(_T("qkvMarkupTemplate"), varMarkup) && varMarkup.vt == VT_BSTR)
+            strLine += _T("|markup=") + CString(varMarkup.bstrVal);
         strOut += strLine + _T("\n");
     }
     return WriteDump(strOut) ? nCount : -1;
@@ -302,7 +308,7 @@ LRESULT DumpEvents(CQKVCalendarData* pData)
 // The nth view event of the active view, counting the events of every day and group in order.
 CQKVCalendarViewEvent* FindViewEvent(CQKVCalendarView* pView, int nIndex)
 {
-    if (!pView)
+    if (!pView || nIndex < 0)
         return NULL;
     CArray<CQKVCalendarViewGroup*, CQKVCalendarViewGroup*> groups;
     if (CQKVCalendarTimeLineView* pTimeline = dynamic_cast<CQKVCalendarTimeLineView*>(pView))
@@ -695,6 +701,11 @@ LRESULT FrameQuery(const CProbeQuery& q)
         return CaptionPartQuery(q.pView, (int)q.lParam);
     case queryToolBarButton:
         return ToolBarButtonQuery(pFrame, (int)q.lParam);
+    case queryCaptionBarOneLine:
+    {
+        CQKVCalendarCaptionBarControl* pBar = q.pView ? &q.pView->GetCalendarCaptionBarCtrl() : NULL;
+        return pBar && pBar->GetSafeHwnd() ? (pBar->IsOneLineMode() ? 1 : 0) : -1;
+    }
     case queryPickerSelection:
         return PickerSelectionQuery(q.lParam == 1 ? pFrame->GetYearDatePickerBar().m_wndDatePicker
                                                   : pFrame->GetDatePickerBar().m_wndDatePicker);
@@ -777,6 +788,11 @@ LRESULT DialogQuery(const CProbeQuery& q)
         dlg.m_nAllowedProviders = (int)q.lParam;
         return dlg.DoModal();
     }
+    case queryOpenDocument:
+    {
+        CDocument* pDoc = q.pView ? q.pView->GetDocument() : NULL;
+        return pDoc && pDoc->OnOpenDocument(NULL) ? 1 : 0;
+    }
     }
     return -2;
 }
@@ -786,7 +802,7 @@ LRESULT DialogQuery(const CProbeQuery& q)
 struct CQueryGroup
 {
     LRESULT (*pfnAnswer)(const CProbeQuery& q);
-    UINT anCodes[12];   // ended by 0, which is no code
+    UINT anCodes[16];   // ended by 0, which is no code
 };
 
 const CQueryGroup kQueryGroups[] = {
@@ -801,12 +817,12 @@ const CQueryGroup kQueryGroups[] = {
                          queryCalendarTip, queryScrollBar}},
     {FrameQuery, {queryCommandState, queryBarVisible, queryBarFloating, queryOptionsCombo, queryOptionsCheck,
                   queryOptionsEnabled, queryOptionsBarWindow, queryStatusPaneText, queryCaptionPart,
-                  queryPickerSelection, queryCapture, queryToolBarButton}},
+                  queryPickerSelection, queryCapture, queryToolBarButton, queryCaptionBarOneLine}},
     {ThemeQuery, {queryTheme, queryThemeData, queryCalendarPaintTheme, queryThemeItemCount, queryThemeCombo,
                   queryCalendarThemeState, queryFrameSkin, queryStyleColor}},
     {NotedQuery, {queryStartToPaint, queryOpenToPaint, queryPopulateCount, queryArmPopup, queryLastPopup,
                   queryToolTip}},
-    {DialogQuery, {queryResourcesDialog, queryAboutBox, queryProviderDialog}},
+    {DialogQuery, {queryResourcesDialog, queryAboutBox, queryProviderDialog, queryOpenDocument}},
 };
 
 // Answers one test query about the running program: the active view, the provider, the frame's bars,

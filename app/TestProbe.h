@@ -1,6 +1,7 @@
 // What the tests may ask the running program. Only when the environment variable DUNMARROW_TEST_CLOCK
 // is set (to "YYYY-MM-DD HH:MM:SS", the local time the program then takes as now) does the main frame
-// answer the registered message "DunmarrowTestQuery"; every query but the data-provider dialog only reads.
+// answer the registered message "DunmarrowTestQuery"; every query but the data-provider dialog and the
+// document's open only reads.
 #pragma once
 
 #include <framework/Wnd.h>
@@ -84,13 +85,16 @@ enum
     queryDayViewScaleTimes,     // the day view's first and last scale times in minutes after midnight, first in
                                 // the high word; -1 without a day view
     queryProviderDialog,        // lParam the providers allowed (0 memory, 1 database, 2 all): runs the data-provider
-                                // dialog with its defaults otherwise (it reads and writes the settings); the one
+                                // dialog with its defaults otherwise (it reads and writes the settings); a
                                 // query that acts, so it is posted; IDOK or IDCANCEL
     queryToolBarButton,         // lParam a command: its control on the standard tool bar, the bar's window to the
                                 // dump; the control's centre in the bar's client coordinates (x low word, y high
                                 // word), -1 without a visible control
     queryDayViewRows,           // the day view's top row, its visible rows (times 2^10) and all its rows (times
                                 // 2^20); -1 without a day view
+    queryCaptionBarOneLine,     // the caption bar's one-line mode: 1 or 0, -1 without its window
+    queryOpenDocument,          // runs the document's open without a path (the store the settings name), as a
+                                // shell open without a file would: acts, so it is posted; 1 when it opened
 };
 
 // Reads the variable and fixes the clock; call first in InitInstance.

@@ -65,6 +65,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include "../calendar/BenchCalendar.h"
@@ -232,6 +233,9 @@ CFuzzBytes Settings(CQKVCalendarOptions& options, CQKVCalendarData* pProvider)
 
 FuzzLoad LoadCalendar(bool bXml, const CFuzzBytes& input, CFuzzBytes& rSaved)
 {
+    // Reading stamps every event with the time of the reading: one time for every reading, so that a
+    // saved form reads and saves to the same bytes.
+    CFixedClock clock;
     const std::wstring& strIn = FuzzTempPath(0, bXml ? L".xml" : L".qkv_cal");
     const std::wstring& strOut = FuzzTempPath(1, bXml ? L".xml" : L".qkv_cal");
     FuzzWriteFile(strIn, input);
@@ -522,14 +526,62 @@ CFuzzBytes Describe(CQKVCalendarResourcesManager* pManager)
     return CFuzzBytes(pBytes, pBytes + str.GetLength() * sizeof(TCHAR));
 }
 
+// The names of the files in a folder.
+std::set<std::wstring> FilesIn(const std::wstring& strFolder)
+{
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE hFind = FindFirstFileW((strFolder + L"*").c_str(), &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return names;
+    do
+    {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.insert(fd.cFileName);
+    } while (FindNextFileW(hFind, &fd));
+    FindClose(hFind);
+    return names;
+}
+
+// The process's own folder as the current one while this lives. The configurations name their calendars
+// relative to it: a load makes those that are missing, and a name damaged into another, or a connection
+// string without a data source (which names a file by its whole text), stays inside that folder.
+struct CInOwnFolder
+{
+    CInOwnFolder() : strFolder(FuzzTempPath(0, L".xml").substr(0, FuzzTempPath(0, L".xml").rfind(L'\\') + 1))
+    {
+        wchar_t szCurrent[MAX_PATH] = {};
+        GetCurrentDirectoryW(MAX_PATH, szCurrent);
+        strCurrent = szCurrent;
+        SetCurrentDirectoryW(strFolder.c_str());
+    }
+    ~CInOwnFolder() { SetCurrentDirectoryW(strCurrent.c_str()); }
+    std::wstring strFolder, strCurrent;
+};
+
+// What a load made in the own folder goes when the input is done, so that every input meets the folder as
+// the seeds left it.
+struct CMadeCalendarsRemoved : CInOwnFolder
+{
+    CMadeCalendarsRemoved() : before(FilesIn(strFolder)) {}
+    ~CMadeCalendarsRemoved()
+    {
+        for (const std::wstring& strName : FilesIn(strFolder))
+            if (!before.count(strName))
+                DeleteFileW((strFolder + strName).c_str());
+    }
+    std::set<std::wstring> before;
+};
+
 void ResourcesSeeds(std::vector<CFuzzBytes>& rSeeds)
 {
-    // A calendar that opens, and one that is gone once the configuration is written: a load keeps that
-    // one closed (it never creates a calendar). The manager keeps only calendars that open, so the second
-    // is there while it is added.
-    const std::wstring& strCalendar = FuzzTempPath(2, L".xml");
+    // A calendar that opens, and one that is gone once the configuration is written: a load makes that
+    // one anew (LoadResources removes it again before each input). Both named in the own folder.
+    CInOwnFolder inOwnFolder;
     const std::wstring& strMissing = FuzzTempPath(3, L".xml");
-    const CString strMissingConnection = CString(_T("Data Source='")) + strMissing.c_str() + _T("';");
+    FuzzTempPath(2, L".xml");   // 2.xml, removed with the process's other files
+    const std::wstring strCalendar = L"2.xml";
+    const CString strMissingConnection = _T("Data Source='3.xml';");
     {
         CProviderPtr ptrCalendar(new CQKVCalendarMemoryDataProvider());
         ptrCalendar->SetConnectionString(Connection(true, strCalendar));
@@ -575,6 +627,8 @@ FuzzLoad LoadResources(const CFuzzBytes& input, CFuzzBytes& rSaved)
     const std::wstring& strIn = FuzzTempPath(0, L".xml");
     const std::wstring& strOut = FuzzTempPath(1, L".xml");
     FuzzWriteFile(strIn, input);
+    DeleteFileW(FuzzTempPath(3, L".xml").c_str());
+    CMadeCalendarsRemoved madeRemoved;
     CQKVPropExchange::SetExchangeLocale(-1);
 
     CManagerPtr ptrManager(new CQKVCalendarResourcesManager());

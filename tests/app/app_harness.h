@@ -32,7 +32,7 @@ enum Query
     qArmPopup, qLastPopup, qCalendarWindow, qViewEvent, qHitTest, qToolTip, qItemText, qResources,
     qManagerCounts, qCacheMode, qAboutBox, qThemeCombo, qResourcesDialog, qScrollBar, qCalendarThemeState, qCapture, qPickerSelection,
     qStruckOutCount, qCalendarSwitches, qCalendarTip, qCaptionPart, qPopulateCount, qDayViewScaleTimes,
-    qProviderDialog, qToolBarButton, qDayViewRows
+    qProviderDialog, qToolBarButton, qDayViewRows, qCaptionBarOneLine, qOpenDocument
 };
 enum
 {
@@ -88,7 +88,7 @@ inline DWORD GetRegDword(const wchar_t* lpszSection, const wchar_t* lpszName, DW
     return dw;
 }
 
-// The providers report their data source in lower case.
+// The path in lower case, for texts that name it in either spelling.
 inline std::wstring Lower(std::wstring str)
 {
     for (auto& ch : str)
@@ -101,6 +101,29 @@ inline std::wstring Lower(std::wstring str)
 inline std::wstring ProviderTitle(const std::wstring& strKind, const std::wstring& strSource)
 {
     return strKind + L" [" + strSource + L"] - Quorvane Calendar Sample";
+}
+
+// The name of the file as the file system spells it; empty when there is none.
+inline std::wstring NameOnDisk(const std::wstring& strPath)
+{
+    WIN32_FIND_DATAW fd;
+    HANDLE hFind = FindFirstFileW(strPath.c_str(), &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return L"";
+    FindClose(hFind);
+    return fd.cFileName;
+}
+
+// The button of a box that Enter presses: the one drawn as its default.
+inline int DefaultButton(HWND hBox)
+{
+    for (int nID : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO, IDTRYAGAIN, IDCONTINUE})
+    {
+        HWND hButton = GetDlgItem(hBox, nID);
+        if (hButton && (GetWindowLongW(hButton, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            return nID;
+    }
+    return 0;
 }
 
 inline bool FileExists(const std::wstring& strPath)
@@ -471,10 +494,13 @@ public:
         return Start() && AnswerStartQuestion(IDCANCEL) && WaitUntil([&] { return Query(qProviderOpen) == 1; });
     }
 
-    // Starts the program with Yes to the sample-data question: the eight sample events in memory.
+    // Starts the program with Yes to the sample-data question: the eight sample events in memory. Two of
+    // them are due to remind at once: their window, which comes at the reminders' first tick, is put away,
+    // so that it takes the keyboard from nothing that follows.
     bool StartWithSampleEvents()
     {
-        return Start() && AnswerStartQuestion(IDYES) && WaitUntil([&] { return Query(qEventCount) == 8; });
+        return Start() && AnswerStartQuestion(IDYES) && WaitUntil([&] { return Query(qEventCount) == 8; }) &&
+               AnswerBox(L"2 Reminders", IDCANCEL);
     }
 
     // Starts the program on a new store that the settings name ("Mem" or "DB" and its file): No to the

@@ -140,7 +140,7 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
     PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
     HWND hFailed = app.WaitForBox(L"Memory Data Provider cannot save document");
     ASSERT_TRUE(hFailed) << app.ListBoxes();
-    EXPECT_NE(std::wstring::npos, Lower(AppRun::BoxText(hFailed)).find(Lower(strFile)));
+    EXPECT_NE(std::wstring::npos, AppRun::BoxText(hFailed).find(strFile));
     AppRun::Answer(hFailed, IDCANCEL);
     EXPECT_FALSE(app.WaitForExit(1500));
     EXPECT_TRUE(app.IsRunning());
@@ -188,9 +188,10 @@ TEST(AppDocument, AnUnchangedFileAndItsBackupAreNotWritten)
     EXPECT_EQ(backup, dm_test::ReadWholeFile(strFile + L".bak"));
 }
 
-// A file that cannot be read: No to recreating it installs an empty memory provider, which is never saved
-// over the file. Then "Open file" with a database that does not exist: the database is named, the
-// question to create it, and Yes creates the database without another dialog; Save is only for memory files.
+// A file that holds bytes but is no calendar is refused, never offered for re-creation, and left as it
+// was: the start-up calendar in memory stays, with no file. Then "Open file" with a database that does
+// not exist: the database is named, the question to create it, and Yes creates the database without
+// another dialog; Save is only for memory files.
 TEST(AppDocument, DamagedFileIsKeptAndMissingDatabaseIsCreated)
 {
     AppRun app(L"damaged");
@@ -201,12 +202,13 @@ TEST(AppDocument, DamagedFileIsKeptAndMissingDatabaseIsCreated)
     SetRegString(kDPSection, L"DP_Mem_File", strBad);
     ASSERT_TRUE(app.Start());
     ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
-    HWND hDamaged = app.WaitForBox(L"The events data file is empty or corrupted");
-    ASSERT_TRUE(hDamaged);
-    EXPECT_NE(std::wstring::npos, AppRun::BoxText(hDamaged).find(L"Would You like to recreate it and \nadd default test events set?"));
-    AppRun::Answer(hDamaged, IDNO);
-    // The start-up calendar had that title too: wait for the box to go and the fallback to be open.
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDamaged) && app.Query(qProviderOpen) == 1; }));
+    HWND hDamaged = app.WaitForBox(L"The events data file is corrupted or is not a calendar file:");
+    ASSERT_TRUE(hDamaged) << app.ListBoxes();
+    EXPECT_EQ(std::wstring::npos, AppRun::BoxText(hDamaged).find(L"recreate"));
+    EXPECT_EQ(NULL, GetDlgItem(hDamaged, IDYES));
+    AppRun::Answer(hDamaged, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDamaged); }));
+    EXPECT_EQ(1, app.Query(qProviderOpen));
     EXPECT_EQ(ProviderTitle(L"Memory Data Provider", L""), app.Title());
 
     app.PostCommand(0xE101);
@@ -231,6 +233,84 @@ TEST(AppDocument, DamagedFileIsKeptAndMissingDatabaseIsCreated)
     EXPECT_EQ(0, app.CommandState(0xE104) & cmdEnabled);
     ASSERT_TRUE(app.Close());
     EXPECT_EQ(strGarbage, dm_test::ReadWholeFile(strBad));
+}
+
+// A calendar named with capitals is made, titled and named under that spelling. A file that holds bytes
+// but does not open (a text file, a calendar cut short) is refused with the damage named, never offered
+// for re-creation, and left as it was; the calendar shown before stays, with its title, its events, the
+// settings that name it and the file its Save As offers. An empty file may be made anew, No being the
+// default answer; so is No the default of the question before Save As replaces a file.
+TEST(AppDocument, AFileThatDoesNotOpenIsRefusedAndTheCalendarShownStays)
+{
+    AppRun app(L"refused");
+    const std::wstring strGood = app.Path(L"Plan Of Year.qkv_cal");
+    ASSERT_TRUE(app.StartWithSampleStore(L"Mem", strGood));
+    EXPECT_EQ(L"Plan Of Year.qkv_cal", NameOnDisk(strGood));
+    const std::wstring strTitle = ProviderTitle(L"Memory Data Provider", strGood);
+    EXPECT_TRUE(WaitUntil([&] { return app.Title() == strTitle; })) << app.Title();
+    const std::string good = dm_test::ReadWholeFile(strGood);
+    ASSERT_GT(good.size(), 1000u);
+
+    const std::wstring strNotes = app.Path(L"Notes.qkv_cal"), strCut = app.Path(L"Cut Short.qkv_cal"),
+                       strEmpty = app.Path(L"Empty.qkv_cal");
+    ASSERT_TRUE(dm_test::WriteWholeFile(strNotes, "Shopping: bread, milk\r\n"));
+    ASSERT_TRUE(dm_test::WriteWholeFile(strCut, good.substr(0, good.size() / 2)));
+    ASSERT_TRUE(dm_test::WriteWholeFile(strEmpty, ""));
+    auto open = [&](const std::wstring& strFile) {
+        app.PostCommand(0xE101);
+        HWND hOpen = app.WaitForBox(L"Open file");
+        ASSERT_TRUE(hOpen);
+        AppRun::SetItemText(hOpen, 1028, strFile);
+        AppRun::Answer(hOpen, IDOK);
+        ASSERT_TRUE(app.AnswerBox(L"Opening the calendar file:\n" + strFile, IDOK));
+    };
+    auto expectTheCalendarStays = [&] {
+        EXPECT_EQ(1, app.Query(qProviderOpen));
+        EXPECT_EQ(8, app.Query(qEventCount));
+        EXPECT_EQ(strTitle, app.Title());
+        EXPECT_EQ(strGood, GetRegString(kDPSection, L"DP_Mem_File"));
+    };
+    for (const std::wstring& strFile : {strNotes, strCut})
+    {
+        SCOPED_TRACE(std::string(strFile.begin(), strFile.end()));
+        const std::string before = dm_test::ReadWholeFile(strFile);
+        open(strFile);
+        HWND hRefused = app.WaitForBox(L"The events data file is corrupted or is not a calendar file:");
+        ASSERT_TRUE(hRefused) << app.ListBoxes();
+        // Named as it was given, capitals and all.
+        EXPECT_NE(std::wstring::npos, AppRun::BoxText(hRefused).find(L"'" + strFile + L"'")) << app.ListBoxes();
+        EXPECT_EQ(NULL, GetDlgItem(hRefused, IDYES));
+        AppRun::Answer(hRefused, IDOK);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hRefused); }));
+        expectTheCalendarStays();
+        EXPECT_EQ(before, dm_test::ReadWholeFile(strFile));
+    }
+    open(strEmpty);
+    HWND hEmpty = app.WaitForBox(L"The events data file is empty or corrupted");
+    ASSERT_TRUE(hEmpty) << app.ListBoxes();
+    EXPECT_NE(std::wstring::npos, AppRun::BoxText(hEmpty).find(L"Would You like to recreate it"));
+    EXPECT_EQ(IDNO, DefaultButton(hEmpty));
+    AppRun::Answer(hEmpty, IDNO);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hEmpty); }));
+    expectTheCalendarStays();
+    EXPECT_EQ("", dm_test::ReadWholeFile(strEmpty));
+
+    // Save As offers the calendar's own file; another that exists is replaced only after a Yes.
+    app.PostCommand(0xE104);
+    HWND hSaveAs = app.WaitForBox(L"Save calendar data as:");
+    ASSERT_TRUE(hSaveAs);
+    EXPECT_EQ(strGood, WindowText(GetDlgItem(hSaveAs, 1028)));
+    AppRun::SetItemText(hSaveAs, 1028, strCut);
+    AppRun::Answer(hSaveAs, IDOK);
+    HWND hOverwrite = app.WaitForBox(L"The spesified file is exist.");
+    ASSERT_TRUE(hOverwrite) << app.ListBoxes();
+    EXPECT_EQ(IDNO, DefaultButton(hOverwrite));
+    AppRun::Answer(hOverwrite, IDNO);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hOverwrite); }));
+    AppRun::Answer(hSaveAs, IDCANCEL);
+    ASSERT_TRUE(app.Close());
+    EXPECT_EQ(good.size() / 2, dm_test::ReadWholeFile(strCut).size());
+    EXPECT_EQ(good, dm_test::ReadWholeFile(strGood));
 }
 
 // A database named on the command line is read as a database although the settings say "Mem"; the
@@ -311,6 +391,23 @@ TEST(AppDocument, OpenFillsTheCalendarForTheViewsUpdateAndRemindsAfterwards)
     EXPECT_TRUE(hReminders);
     if (hReminders)
         AppRun::Answer(hReminders, IDCANCEL);
+    ASSERT_TRUE(app.Close());
+}
+
+// Every calendar the program shows reminds, the sample kept only in memory too: the Reminders command is
+// offered and the sample's due reminders come up by themselves.
+TEST(AppDocument, TheSampleCalendarReminds)
+{
+    AppRun app(L"samplereminds");
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AnswerStartQuestion(IDYES));
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
+    EXPECT_EQ(1, app.Query(qRemindersEnabled));
+    EXPECT_EQ(cmdEnabled, app.CommandState(32799) & cmdEnabled);
+    // Event 1 (now, ten minutes ahead) and the multi-day event begun two days ago.
+    HWND hReminders = app.WaitForBox(L"2 Reminders", 10000);
+    ASSERT_TRUE(hReminders) << app.ListBoxes();
+    AppRun::Answer(hReminders, IDCANCEL);
     ASSERT_TRUE(app.Close());
 }
 
@@ -401,6 +498,13 @@ TEST(AppDocument, FirstOpenTable)
         ASSERT_TRUE(WaitUntil([&] { return app.Query(qProviderType) == 3 && app.Query(qProviderOpen) == 1; }));
         EXPECT_FALSE(app.FindBox(kCreateQuestion));
         EXPECT_EQ(L"MAPI", GetRegString(kDPSection, L"UseDP"));
+        // A new store's string names no data source, which is then the whole string; an opened one names
+        // its personal-folders file.
+        EXPECT_EQ(ProviderTitle(L"MAPI Data Provider", L"Provider=MAPI;"), app.Title());
+        app.PostQuery(qOpenDocument);
+        const std::wstring strOpened = ProviderTitle(L"MAPI Data Provider", L"\\\\calendar-server\\Shared\\Calendar.pst");
+        EXPECT_TRUE(WaitUntil([&] { return app.Title() == strOpened; })) << app.Title() << " " << app.ListBoxes();
+        EXPECT_EQ(1, app.Query(qProviderOpen));
         ASSERT_TRUE(app.Close());
     }
 }
@@ -450,7 +554,7 @@ TEST(AppDocument, FailedCreateKeepsTheOldFileAndFallsBack)
         ASSERT_TRUE(hFailed) << app.ListBoxes();
         if (c.lpszFile)
         {
-            EXPECT_NE(std::wstring::npos, Lower(AppRun::BoxText(hFailed)).find(Lower(strHeld)));
+            EXPECT_NE(std::wstring::npos, AppRun::BoxText(hFailed).find(strHeld));
             EXPECT_NE(std::wstring::npos, AppRun::BoxText(hFailed).find(L"Probably MDAC is not installed."));
         }
         AppRun::Answer(hFailed, IDOK);

@@ -15,7 +15,7 @@ enum
     idDay = 32771, idWorkWeek = 32772, idWeek = 32773, idMonth = 32774,
     idScale60 = 32776, idScale30 = 32777, idScale15 = 32778, idScale5 = 32781,
     idTimeZone = 32782, idAddEvent = 32798, idReminders = 32799, idTimeline = 32815, idJustForTest = 32816,
-    idYearMode = 32817,
+    idYearMode = 32817, idCaptionBarMode = 32818,
     idOptionsBar = 59400, idDatePickerBar = 59401, idYearBar = 59402,
     idSave = 0xE103, idSaveAs = 0xE104, idExit = 0xE141,
     // options bar
@@ -114,8 +114,8 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     EXPECT_EQ(cmdEnabled, app.CommandState(idSave) & 1);
     EXPECT_EQ(cmdEnabled, app.CommandState(idSaveAs) & 1);
     EXPECT_EQ(cmdEnabled, app.CommandState(idJustForTest) & 1);
-    // The sample calendar has its reminders off: the reminders window is not offered.
-    EXPECT_EQ(0, app.CommandState(idReminders) & 1);
+    // The sample calendar reminds as a file does: the reminders window is offered.
+    EXPECT_EQ(cmdEnabled, app.CommandState(idReminders) & 1);
     app.Command(idJustForTest);
     EXPECT_EQ(3, app.Query(qViewType));
 
@@ -190,9 +190,29 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     app.Command(idTimeline);
     EXPECT_EQ(0, app.Query(qTimelineMode));
 
-    // Year mode swaps the date-picker bars, shows the day view and is ticked; off goes back to the month.
+    // CaptionBar Mode alone flips the caption bar's one-line mode, which gives it another height, and back.
+    const LRESULT nOneLine = app.Query(qCaptionBarOneLine);
+    ASSERT_GE(nOneLine, 0);
+    ASSERT_NE(-1, app.Query(qCaptionPart, 1));
+    const HWND hCaptionBar = (HWND)(UINT_PTR)_wtoi64(app.DumpLines()[0].c_str());
+    auto captionHeight = [&] {
+        RECT rc = {};
+        GetWindowRect(hCaptionBar, &rc);
+        return rc.bottom - rc.top;
+    };
+    const int nHeight = captionHeight();
+    app.Command(idCaptionBarMode);
+    EXPECT_EQ(!nOneLine, app.Query(qCaptionBarOneLine));
+    EXPECT_NE(nHeight, captionHeight());
+    app.Command(idCaptionBarMode);
+    EXPECT_EQ(nOneLine, app.Query(qCaptionBarOneLine));
+    EXPECT_EQ(nHeight, captionHeight());
+
+    // Year mode swaps the date-picker bars, shows the day view and is ticked, with the caption bar's other
+    // mode; off goes back to the month.
     app.Command(idYearMode);
     EXPECT_EQ(1, app.Query(qYearMode));
+    EXPECT_EQ(!nOneLine, app.Query(qCaptionBarOneLine));
     EXPECT_EQ(cmdChecked, app.CommandState(idYearMode) & 2);
     EXPECT_TRUE(app.Query(qBarVisible, idYearBar));
     EXPECT_FALSE(app.Query(qBarVisible, idDatePickerBar));
@@ -201,6 +221,7 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     EXPECT_EQ(1, app.Query(qPickerSelection, 1));
     app.Command(idYearMode);
     EXPECT_EQ(0, app.Query(qYearMode));
+    EXPECT_EQ(nOneLine, app.Query(qCaptionBarOneLine));
     EXPECT_FALSE(app.Query(qBarVisible, idYearBar));
     EXPECT_TRUE(app.Query(qBarVisible, idDatePickerBar));
     EXPECT_EQ(3, app.Query(qViewType));
@@ -353,9 +374,8 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     EXPECT_EQ(cmdEnabled, app.CommandState(idExit) & cmdEnabled);
     app.PostCommand(idExit);
     EXPECT_TRUE(app.WaitForExit());
-    // The sample calendar never read the reminder switch and left it off: nothing is written that would
-    // switch reminders off for the files opened later.
-    EXPECT_EQ(7u, GetRegDword(L"Options", L"RemindersEnabled", 7));
+    // The reminder switch the calendar read (on, without a stored one) is kept for the next start.
+    EXPECT_EQ(1u, GetRegDword(L"Options", L"RemindersEnabled", 7));
 }
 
 // The options bar's check boxes set the calendar's settings (each flipped alone changes its own and no other),

@@ -41,9 +41,8 @@ TEST(AppGolden, ViewsUnderEachTheme)
     ASSERT_TRUE(app.Start());
     ASSERT_TRUE(app.AnswerStartQuestion(IDYES));
     ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
-    // Due reminders would open their window over the calendar.
-    if (HWND hReminders = app.WaitForBox(L"Reminder", 1000))
-        AppRun::Answer(hReminders, IDCANCEL);
+    // The sample's due reminders open their window over the calendar: it is put away.
+    ASSERT_TRUE(app.AnswerBox(L"2 Reminders", IDCANCEL));
     // Maximised, whatever the start-up's placement made of it under a display without a window manager.
     if (!IsZoomed(app.Frame()))
         ShowWindowAsync(app.Frame(), SW_MAXIMIZE);

@@ -265,7 +265,7 @@ TEST(AppReplace, ExitSavesTheManagersProvidersOrStays)
     PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
     HWND hFailed = app.WaitForBox(kCannotSave);
     ASSERT_TRUE(hFailed) << app.ListBoxes();
-    EXPECT_NE(std::wstring::npos, Lower(AppRun::BoxText(hFailed)).find(Lower(strExtended)));
+    EXPECT_NE(std::wstring::npos, AppRun::BoxText(hFailed).find(strExtended));
     AppRun::Answer(hFailed, IDCANCEL);
     EXPECT_FALSE(app.WaitForExit(1500));
     EXPECT_TRUE(app.IsRunning());
@@ -306,8 +306,9 @@ TEST(AppReplace, UnreadableSampleFilesAreKept)
         EXPECT_EQ(strGarbage, dm_test::ReadWholeFile(app.Path(lpszFile))) << Joined({lpszFile});
 }
 
-// The document names no file while the calendar shows another (DS-24): after a damaged file was refused,
-// or after a sample, the file shown before opens again through "Open file" and the recent-file list.
+// A damaged file refused leaves the calendar shown, its file named; the document names no file while the
+// calendar shows another (DS-24): after a sample, the file shown before opens again through the recent-file
+// list, and through "Open file" it is read again, with what was saved of it.
 TEST(AppReplace, TheFileShownBeforeOpensAgain)
 {
     AppRun app(L"reopen");
@@ -318,8 +319,8 @@ TEST(AppReplace, TheFileShownBeforeOpensAgain)
     const std::wstring strTitle = ProviderTitle(L"Memory Data Provider", strFile);
 
     ASSERT_TRUE(ChooseInOpen(app, strDamaged));
-    ASSERT_TRUE(app.AnswerBox(L"The events data file is empty or corrupted", IDNO));
-    ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 0; }));
+    ASSERT_TRUE(app.AnswerBox(L"The events data file is corrupted or is not a calendar file", IDOK));
+    EXPECT_TRUE(WaitUntil([&] { return app.Title() == strTitle && app.Query(qEventCount) == 9; })) << app.Title();
     ASSERT_TRUE(ChooseInOpen(app, strFile));
     EXPECT_TRUE(WaitUntil([&] { return app.Title() == strTitle && app.Query(qEventCount) == 9; })) << app.Title();
 
@@ -394,10 +395,10 @@ TEST(AppReplace, ReplacedCalendarTakesItsUndoWithIt)
              return AnswerWithFile(app, L"Create new file", strNew) && app.AnswerBox(kSampleQuestion, IDNO) &&
                     TitleStartsWith(app, ProviderTitle(L"Memory Data Provider", strNew));
          }},
-        {"a damaged file refused", [&] {
+        {"a damaged file refused, the calendar staying", [&] {
              return ChooseInOpen(app, strDamaged) &&
-                    app.AnswerBox(L"The events data file is empty or corrupted", IDNO) &&
-                    TitleStartsWith(app, ProviderTitle(L"Memory Data Provider", L""));
+                    app.AnswerBox(L"The events data file is corrupted or is not a calendar file", IDOK) &&
+                    TitleStartsWith(app, ProviderTitle(L"Memory Data Provider", strNew));
          }},
     };
     for (const auto& r : replacements)
@@ -425,9 +426,10 @@ TEST(AppReplace, ReplacedCalendarTakesItsUndoWithIt)
     EXPECT_TRUE(app.Close());
 }
 
-// Every calendar opens at today's weeks: at the start, and after an open that lets go of changes kept only
-// in memory, through the recent-file list or "Open file", again and again. Neither the days shown before nor
-// an event just typed lead the way, and a work week that begins in the month before does not either.
+// Every calendar opens at today's weeks: at the start, after an open through the recent-file list that lets
+// go of changes kept only in memory, after a damaged file was refused, and through "Open file". Neither the
+// days shown before nor an event just typed lead the way, and a work week that begins in the month before
+// does not either.
 TEST(AppReplace, CalendarsOpenAtTodaysWeeks)
 {
     const std::wstring strClock = L"2026-12-02 10:00:00";   // a Wednesday; its work week begins on 30 November
@@ -484,14 +486,13 @@ TEST(AppReplace, CalendarsOpenAtTodaysWeeks)
     ASSERT_TRUE(TitleStartsWith(app, strTitle)) << app.Title();
     expectDecember("the recent file");
 
-    // An empty calendar in memory again, after a damaged file was refused; then "Open file", twice.
+    // A damaged file refused leaves the calendar where it was; then "Open file" reads the file again.
     ASSERT_TRUE(ChooseInOpen(app, strDamaged));
-    ASSERT_TRUE(app.AnswerBox(L"The events data file is empty or corrupted", IDNO));
-    ASSERT_TRUE(TitleStartsWith(app, ProviderTitle(L"Memory Data Provider", L"")));
+    ASSERT_TRUE(app.AnswerBox(L"The events data file is corrupted or is not a calendar file", IDOK));
+    ASSERT_TRUE(TitleStartsWith(app, strTitle)) << app.Title();
     expectDecember("the refused file");
     typeOnTheThird();
     ASSERT_TRUE(ChooseInOpen(app, strFile));
-    ASSERT_TRUE(app.AnswerBox(kSaveChangesQuestion, IDNO));
     ASSERT_TRUE(TitleStartsWith(app, strTitle)) << app.Title();
     expectDecember("Open file");
     EXPECT_TRUE(app.Close());

@@ -162,7 +162,7 @@ TEST(AppSchedules, SimpleAndExtendedSamplesTwice)
     app.PostCommand(idConfig);
     HWND hDlg = app.WaitForBox(L"Calendar data resources");
     ASSERT_TRUE(hDlg) << app.ListBoxes();
-    EXPECT_EQ(L"providers\n0|XML/Bin|" + Lower(strExt) + L"|0\nresources\nHarriet|1|0\nMaelle|1|0\nRooms|1|0\n"
+    EXPECT_EQ(L"providers\n0|XML/Bin|" + strExt + L"|0\nresources\nHarriet|1|0\nMaelle|1|0\nRooms|1|0\n"
               L"name||0\nauto|0|0\nprovider|-1\nshowall|0\nschedules\n",
               DialogState(app));
     // The first resource: named after its one schedule, the name not editable.
@@ -220,7 +220,7 @@ TEST(AppSchedules, SimpleAndExtendedSamplesTwice)
     AppRun::SetItemText(hDlg, idScheduleName, L"Visitors");
     Press(hDlg, idAddSchedule);
     SendMessageTimeoutW(GetDlgItem(hDlg, idProviders), WM_KEYDOWN, VK_HOME, 0, SMTO_NORMAL, 5000, NULL);
-    EXPECT_EQ(L"providers\n0|XML/Bin|" + Lower(strExt) + L"|1\nresources\n",
+    EXPECT_EQ(L"providers\n0|XML/Bin|" + strExt + L"|1\nresources\n",
               Part(DialogState(app), L"providers", L"Harriet|"));
     Press(hDlg, idRemoveProvider);
     EXPECT_TRUE(FileHolds(strExt, "Visitors"));
@@ -259,7 +259,7 @@ TEST(AppSchedules, ConfigurationProvidersAndSchedules)
     ASSERT_EQ(103, app.Query(qManagerCounts));
     const std::wstring strExt = app.Path(L"CalendarMultipleSchedulesExt.qkv_cal");
     const std::wstring strAdded = app.Path(L"added.qkv_cal"), strChanged = app.Path(L"changed.qkv_cal");
-    const std::wstring strExtLine = L"0|XML/Bin|" + Lower(strExt) + L"|";
+    const std::wstring strExtLine = L"0|XML/Bin|" + strExt + L"|";
     auto openDialog = [&]() {
         app.PostCommand(idConfig);
         HWND hDlg = app.WaitForBox(L"Calendar data resources");
@@ -282,7 +282,7 @@ TEST(AppSchedules, ConfigurationProvidersAndSchedules)
     // The data-provider dialog leaves the program's settings alone here.
     SetRegString(kDPSection, L"UseDP", L"DB");
     ASSERT_TRUE(ChooseMemoryFile(app, hDlg, idAddProvider, strAdded, IDOK));
-    EXPECT_EQ(L"providers\n" + strExtLine + L"0\n1|XML/Bin|" + Lower(strAdded) + L"|0\n", providers());
+    EXPECT_EQ(L"providers\n" + strExtLine + L"0\n1|XML/Bin|" + strAdded + L"|0\n", providers());
     EXPECT_TRUE(FileExists(strAdded));
     EXPECT_EQ(L"DB", GetRegString(kDPSection, L"UseDP"));
     EXPECT_EQ(L"<missing>", GetRegString(kDPSection, L"DP_Mem_File"));
@@ -314,7 +314,7 @@ TEST(AppSchedules, ConfigurationProvidersAndSchedules)
     ASSERT_TRUE(hDlg);
     FocusProvider(hDlg, true);
     ASSERT_TRUE(ChooseMemoryFile(app, hDlg, idChangeProvider, strChanged, IDOK));
-    EXPECT_EQ(L"providers\n" + strExtLine + L"0\n1|XML/Bin|" + Lower(strChanged) + L"|1\n", providers());
+    EXPECT_EQ(L"providers\n" + strExtLine + L"0\n1|XML/Bin|" + strChanged + L"|1\n", providers());
     EXPECT_TRUE(FileHolds(strAdded, "Lodgers")) << "the replaced provider writes its edits";
     SelectListItem(hDlg, idResources, 3, LBN_SELCHANGE);
     EXPECT_EQ(L"provider|1\nshowall|0\nschedules\n", Part(DialogState(app), L"provider|", L""));
@@ -322,7 +322,7 @@ TEST(AppSchedules, ConfigurationProvidersAndSchedules)
     EXPECT_FALSE(FileExists(strChanged));
     hDlg = openDialog();
     ASSERT_TRUE(hDlg);
-    EXPECT_EQ(L"providers\n" + strExtLine + L"0\n1|XML/Bin|" + Lower(strAdded) + L"|0\n", providers());
+    EXPECT_EQ(L"providers\n" + strExtLine + L"0\n1|XML/Bin|" + strAdded + L"|0\n", providers());
     SelectListItem(hDlg, idResources, 3, LBN_SELCHANGE);
     EXPECT_EQ(L"provider|1\nshowall|0\nschedules\nLodgers|1|1\n", Part(DialogState(app), L"provider|", L""));
 
@@ -397,7 +397,7 @@ TEST(AppSchedules, ASampleFileThatCannotBeMadeIsReportedAndTheProgramCloses)
         app.PostCommand(sample.first);
         HWND hBox = app.WaitForBox(L"The sample file could not be created");
         ASSERT_TRUE(hBox) << app.ListBoxes();
-        EXPECT_NE(std::wstring::npos, Lower(AppRun::BoxText(hBox)).find(Lower(strFile)));
+        EXPECT_NE(std::wstring::npos, AppRun::BoxText(hBox).find(strFile));
         AppRun::Answer(hBox, IDOK);
         ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hBox); }));
         EXPECT_EQ(8, app.Query(qEventCount));
@@ -408,10 +408,12 @@ TEST(AppSchedules, ASampleFileThatCannotBeMadeIsReportedAndTheProgramCloses)
     }
 }
 
-// The configuration lists only calendars that open: a file in a folder that is not there, or a damaged
-// one, is named with the reason and not added, and a change to one leaves the calendar in place. A calendar
-// added there whose folder went since cannot be saved; the user may remove it without saving.
-TEST(AppSchedules, ConfigurationListsOnlyCalendarsThatOpen)
+// A calendar that does not open stays in the configuration, closed, as the manager keeps it: a file in a
+// folder that is not there, or a damaged one, is named with the reason and listed, and a change of one to
+// another that does not open puts that one in its place. Nothing is written over the damaged file, and the
+// missing one is not made. A calendar added there whose folder went since cannot be saved; the user may
+// remove it without saving.
+TEST(AppSchedules, ConfigurationKeepsCalendarsThatDoNotOpenClosed)
 {
     AppRun app(L"schedules-unopened");
     ASSERT_TRUE(app.StartEmpty());
@@ -421,7 +423,7 @@ TEST(AppSchedules, ConfigurationListsOnlyCalendarsThatOpen)
     const std::wstring strDamaged = app.Path(L"damaged.qkv_cal"), strNowhere = app.Path(L"nofolder\\cal.qkv_cal");
     const std::string strGarbage = "no calendar\x01\x02";
     ASSERT_TRUE(dm_test::WriteWholeFile(strDamaged, strGarbage));
-    const std::wstring strExtOnly = L"providers\n0|XML/Bin|" + Lower(strExt) + L"|";
+    const std::wstring strExtOnly = L"providers\n0|XML/Bin|" + strExt + L"|";
 
     app.PostCommand(idConfig);
     HWND hDlg = app.WaitForBox(L"Calendar data resources");
@@ -434,27 +436,30 @@ TEST(AppSchedules, ConfigurationListsOnlyCalendarsThatOpen)
     const struct
     {
         int nButton;
+        bool bLast;
         std::wstring strFile;
-        const wchar_t* lpszOutcome;
+        const wchar_t* lpszLine;   // its line in the list, once the box is answered
+        int nCount;                // calendars listed then
     } attempts[] = {
-        {idAddProvider, strNowhere, L"It is not added."},
-        {idAddProvider, strDamaged, L"It is not added."},
-        {idChangeProvider, strNowhere, L"The calendar in its place stays."},
+        {idAddProvider, false, strNowhere, L"1|XML/Bin|", 2},
+        {idAddProvider, false, strDamaged, L"2|XML/Bin|", 3},
+        {idChangeProvider, true, strNowhere, L"2|XML/Bin|", 3},   // in the damaged one's place
     };
     for (const auto& attempt : attempts)
     {
         SCOPED_TRACE(std::string(attempt.strFile.begin(), attempt.strFile.end()));
-        FocusProvider(hDlg, false);
+        FocusProvider(hDlg, attempt.bLast);
         ASSERT_TRUE(ChooseMemoryFile(app, hDlg, attempt.nButton, attempt.strFile, IDOK));
         HWND hBox = app.WaitForBox(L"could not be opened or created");
         ASSERT_TRUE(hBox) << app.ListBoxes();
-        const std::wstring strText = Lower(AppRun::BoxText(hBox));
-        EXPECT_NE(std::wstring::npos, strText.find(Lower(attempt.strFile))) << app.ListBoxes();
-        EXPECT_NE(std::wstring::npos, strText.find(Lower(attempt.lpszOutcome))) << app.ListBoxes();
+        const std::wstring strText = AppRun::BoxText(hBox);
+        EXPECT_NE(std::wstring::npos, strText.find(attempt.strFile)) << app.ListBoxes();
+        EXPECT_NE(std::wstring::npos, strText.find(L"It is kept in the list, closed")) << app.ListBoxes();
         AppRun::Answer(hBox, IDOK);
         ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hBox); }));
         EXPECT_EQ(0u, providers().rfind(strExtOnly, 0)) << providers();
-        EXPECT_EQ(1, providerCount());
+        EXPECT_NE(std::wstring::npos, providers().find(attempt.lpszLine + attempt.strFile + L"|")) << providers();
+        EXPECT_EQ(attempt.nCount, providerCount());
     }
     EXPECT_EQ(strGarbage, dm_test::ReadWholeFile(strDamaged));
     EXPECT_FALSE(FileExists(strNowhere));
@@ -465,7 +470,7 @@ TEST(AppSchedules, ConfigurationListsOnlyCalendarsThatOpen)
     ASSERT_TRUE(CreateDirectoryW(strFolder.c_str(), NULL));
     ASSERT_TRUE(ChooseMemoryFile(app, hDlg, idAddProvider, strAdded, IDOK));
     Press(hDlg, idAddResource);
-    SelectComboItem(hDlg, idProvider, 1);
+    SelectComboItem(hDlg, idProvider, 3);
     AppRun::SetItemText(hDlg, idScheduleName, L"Lodgers");
     Press(hDlg, idAddSchedule);
     ASSERT_TRUE(DeleteFileW(strAdded.c_str()) && RemoveDirectoryW(strFolder.c_str()));
@@ -475,10 +480,10 @@ TEST(AppSchedules, ConfigurationListsOnlyCalendarsThatOpen)
         AppRun::Answer(hDlg, idRemoveProvider);
         HWND hBox = app.WaitForBox(L"Remove it without saving?");
         ASSERT_TRUE(hBox) << app.ListBoxes();
-        EXPECT_NE(std::wstring::npos, Lower(AppRun::BoxText(hBox)).find(Lower(strAdded)));
+        EXPECT_NE(std::wstring::npos, AppRun::BoxText(hBox).find(strAdded));
         AppRun::Answer(hBox, nAnswer);
         ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hBox); }));
-        EXPECT_EQ(nAnswer == IDNO ? 2 : 1, providerCount()) << providers();
+        EXPECT_EQ(nAnswer == IDNO ? 4 : 3, providerCount()) << providers();
     }
     AppRun::Answer(hDlg, IDCANCEL);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg); }));
@@ -523,7 +528,7 @@ TEST(AppSchedules, CancelPutsBackWhatWasThereWhenACalendarCannotBeSaved)
         }
         HWND hBox = app.WaitForBox(L"Not every calendar could be put back");
         ASSERT_TRUE(hBox) << app.ListBoxes();
-        EXPECT_NE(std::wstring::npos, Lower(AppRun::BoxText(hBox)).find(Lower(strExt)));
+        EXPECT_NE(std::wstring::npos, AppRun::BoxText(hBox).find(strExt));
         AppRun::Answer(hBox, IDOK);
         ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg) && !IsWindow(hBox); }));
         EXPECT_EQ(103, app.Query(qManagerCounts));
@@ -536,9 +541,9 @@ TEST(AppSchedules, CancelPutsBackWhatWasThereWhenACalendarCannotBeSaved)
     PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
     HWND hFailed = app.WaitForBox(L"Memory Data Provider cannot save document");
     ASSERT_TRUE(hFailed) << app.ListBoxes();
-    const std::wstring strText = Lower(AppRun::BoxText(hFailed));
-    EXPECT_NE(std::wstring::npos, strText.find(Lower(strExt)));
-    EXPECT_NE(std::wstring::npos, strText.find(L"continue to close without saving it"));
+    const std::wstring strText = AppRun::BoxText(hFailed);
+    EXPECT_NE(std::wstring::npos, strText.find(strExt));
+    EXPECT_NE(std::wstring::npos, strText.find(L"Continue to close without saving it"));
     AppRun::Answer(hFailed, IDCANCEL);
     EXPECT_FALSE(app.WaitForExit(1500));
     PostMessageW(app.Frame(), WM_CLOSE, 0, 0);

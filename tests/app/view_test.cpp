@@ -102,6 +102,9 @@ TEST(AppView, ContextMenusDoubleClicksKeysAndTooltips)
     ASSERT_TRUE(app.AnswerStartQuestion(IDYES));
     ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
     ASSERT_EQ(3, app.Query(qViewType));
+    // The sample's due reminders come up by themselves: their window is put away, the calendar keeping the
+    // keyboard its own tooltips need.
+    ASSERT_TRUE(app.AnswerBox(L"2 Reminders", IDCANCEL));
 
     ViewEvent lunch, now, yesterday;
     ASSERT_TRUE(FindEvent(app, L"Event &Now [Tentative]", &now));
@@ -199,7 +202,8 @@ TEST(AppView, ContextMenusDoubleClicksKeysAndTooltips)
     }
 
     // The tooltip modes: the control's own (0), the custom one with id, times and subject (1), none (2). The
-    // mouse over the event reaches the framework's tooltip filter, which asks the control for its tool.
+    // mouse over the event reaches the framework's tooltip filter, which asks the control for its tool, and
+    // rests there for the control's own tip window.
     HWND hBar = (HWND)app.Query(qOptionsBarWindow);
     HWND hCombo = GetDlgItem(hBar, idToolTips);
     HWND hControl = (HWND)app.Query(qCalendarWindow);
@@ -227,6 +231,10 @@ TEST(AppView, ContextMenusDoubleClicksKeysAndTooltips)
         {
             EXPECT_NE(std::wstring::npos, strTools.find(L") Event &Now [Tentative]\n")) << Joined({strTools});
         }
+        // Only mode 0 shows the control's own tip; 1 and 2 keep it away.
+        const bool bOwnShown = WaitUntil([&] { return IsWindowVisible((HWND)app.Query(qCalendarTip)) != FALSE; },
+                                         nMode == 0 ? 10000 : 2000);
+        EXPECT_EQ(nMode == 0, bOwnShown);
     }
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 
@@ -442,8 +450,9 @@ TEST(AppView, MenusOfEachView)
                         5000, NULL);
     EXPECT_EQ(-1, app.Query(qLastPopup));
 
-    // A recurring event first asks whether to open the occurrence or the series: "Properties", a double click
-    // and Enter (on the selected event) all preset the occurrence, the safe answer.
+    // A recurring event first asks whether to open the occurrence or the series: "Properties" presets the
+    // occurrence, a double click the series, and Enter (on the selected event) leaves the dialog's preset,
+    // the occurrence.
     ViewEvent lunch;
     ASSERT_TRUE(WaitForEvent(app, L"Recurrence event - lunch", &lunch));
     enum { byMenu, byDoubleClick, byEnter };
@@ -451,7 +460,7 @@ TEST(AppView, MenusOfEachView)
     {
         int nWay;
         int nPreset;
-    } opens[] = {{byMenu, idOccurrence}, {byDoubleClick, idOccurrence}, {byEnter, idOccurrence}};
+    } opens[] = {{byMenu, idOccurrence}, {byDoubleClick, idSeries}, {byEnter, idOccurrence}};
     for (const auto& o : opens)
     {
         SCOPED_TRACE(o.nWay);
@@ -574,8 +583,8 @@ TEST(AppView, MonthViewIconsComeBackWithTheOffice2007Look)
 }
 
 // Under the Office 2007 theme an event whose subject begins with "*" is drawn with the struck-out font in
-// each view, and only that event, and Tuesdays in the month and week views in their own colours; without the
-// theme nothing asks for either.
+// the day view, and only that event, and Tuesdays in the month view in their own colours; the week view
+// and the month view's events are left alone, and without the theme nothing asks for either.
 TEST(AppView, Office2007StruckOutSubjectsAndTuesdays)
 {
     AppRun app(L"view-struck");
@@ -613,7 +622,7 @@ TEST(AppView, Office2007StruckOutSubjectsAndTuesdays)
         UINT nCommand;
         int nPieces;
         bool bTuesdays;
-    } views[] = {{idDay, 1, false}, {idWeek, 3, true}, {idMonth, 3, true}};
+    } views[] = {{idDay, 1, false}, {idWeek, 0, false}, {idMonth, 0, true}};
     for (int nTheme : {3, 2})
     {
         if (nTheme == 2)

@@ -1281,11 +1281,21 @@ void CQKVMarkupGdiPlusDeviceContext::DrawPath(const CQKVMarkupPathGeometry* pGeo
         if (nThickness > 0 && pStroke)
         {
             int nHint = pGeometry->GetDrawingHint();
-            SetModes(c_nSmoothingHighQuality, nHint ? nHint : c_nPixelOffsetHalf);
+            int nPixelOffset = nHint ? nHint : c_nPixelOffsetHalf;
+            // Where a unit is a pixel, the half-pixel offset is made a translation by half a unit, which
+            // gives the same pixels: Wine's GDI+ ignores the mode, and there a 1-pixel outline on half-pixel
+            // coordinates (a rounded border's) lands one pixel right of and below its place.
+            BOOL bHalf = nPixelOffset == c_nPixelOffsetHalf && m_szWindowExt.cx == m_szViewportExt.cx &&
+                         m_szWindowExt.cy == m_szViewportExt.cy;
+            SetModes(c_nSmoothingHighQuality, bHalf ? c_nPixelOffsetDefault : nPixelOffset);
             QKVGpPen* pPen = CreateGdiPlusPen(nThickness, pStroke, rcBounds);
             if (pPen)
             {
+                if (bHalf)
+                    m_pLoader->TranslateWorldTransform(pTarget, -0.5f, -0.5f);
                 m_pLoader->DrawPath(pTarget, pPen, pPath);
+                if (bHalf)
+                    m_pLoader->TranslateWorldTransform(pTarget, 0.5f, 0.5f);
                 m_pLoader->DeletePen(pPen);
             }
         }

@@ -541,7 +541,8 @@ inline BOOL CTestEvent::HitTestEx(CPoint point, CTestHitTest* pHitTest)
         return FALSE;
     GetViewGroup()->FillHitTestEx(pHitTest);
     pHitTest->pViewEvent = this;
-    pHitTest->uHitCode = point.x < m_rcEvent.left + 5 ? qkvCalendarHitEventMove : qkvCalendarHitEventText;
+    pHitTest->uHitCode =
+        point.x < m_rcEvent.left + 5 ? qkvCalendarHitTestEventDragArea : qkvCalendarHitTestEventTextArea;
     return TRUE;
 }
 

@@ -347,7 +347,8 @@ TEST_P(CalendarFile, SavedCalendarReopensWithTheSameContents)
 }
 
 // Every field of an event, and the reminder states of single occurrences of a series, read back as they
-// were stored; each is set to something other than a new event has, so that one left out shows.
+// were stored; each is set to something other than a new event has, so that one left out shows. The time
+// of the last change is the reading's.
 TEST_P(CalendarFile, EveryFieldReopensAsStored)
 {
     // Stored long ago, so that the time of the last change differs from a new event's.
@@ -398,8 +399,13 @@ TEST_P(CalendarFile, EveryFieldReopensAsStored)
     ASSERT_TRUE(ptrSaved->Save()) << (LPCTSTR)ptrSaved->GetLastErrorText();
     AfxSetClockOverride(NULL);
 
+    // Read before the series' occurrences, whose reminders the time of the reading would switch off.
+    SYSTEMTIME stRead = {2023, 1, 0, 2, 3, 4, 5, 0};
+    AfxSetClockOverride(&stRead);
     CProviderPtr ptrRead = NewProvider(Connection(m_strFile));
-    ASSERT_TRUE(ptrRead->Open()) << (LPCTSTR)ptrRead->GetLastErrorText();
+    const BOOL bOpened = ptrRead->Open();
+    AfxSetClockOverride(NULL);
+    ASSERT_TRUE(bOpened) << (LPCTSTR)ptrRead->GetLastErrorText();
 
     auto text = [](const COleDateTime& dt) { return std::to_wstring((DATE)dt) + L"/" + std::to_wstring(dt.GetStatus()); };
     auto ids = [](CQKVCalendarUIntArray* pIDs) {
@@ -443,7 +449,6 @@ TEST_P(CalendarFile, EveryFieldReopensAsStored)
         {"meeting", [](CQKVCalendarEvent* p) { return std::to_wstring(p->IsMeeting()); }},
         {"private", [](CQKVCalendarEvent* p) { return std::to_wstring(p->IsPrivate()); }},
         {"created", [&](CQKVCalendarEvent* p) { return text(p->GetCreationTime()); }},
-        {"changed", [&](CQKVCalendarEvent* p) { return text(p->GetLastModificationTime()); }},
         {"categories", [&](CQKVCalendarEvent* p) { return ids(p->GetCategories()); }},
         {"icons", [&](CQKVCalendarEvent* p) { return ids(p->GetIconIDs()); }},
         {"custom properties", [&](CQKVCalendarEvent* p) { return properties(p->GetCustomProperties()); }},
@@ -456,6 +461,7 @@ TEST_P(CalendarFile, EveryFieldReopensAsStored)
         EXPECT_NE(field.second(ptrNew), field.second(ptrStored)) << field.first << ": set to what a new event has";
         EXPECT_EQ(field.second(ptrStored), field.second(ptrReadRich)) << field.first;
     }
+    EXPECT_EQ(COleDateTime(stRead), ptrReadRich->GetLastModificationTime());
 
     // Times to the second, as the XML form keeps them.
     auto entries = [](CQKVCalendarData* pProvider, DWORD dwPatternID) {
@@ -478,31 +484,50 @@ TEST_P(CalendarFile, EveryFieldReopensAsStored)
     EXPECT_TRUE(FindInDay(ptrRead, DT(2024, 3, 8), qkvCalendarRecurrenceOccurrence)->IsReminder());
 }
 
-TEST_P(CalendarFile, ReadingKeepsTheStoredModificationTimes)
+// A file keeps the spelling its name was given in, however the keys of the connection string are
+// written: it is made and saved under that name, and the provider names it so.
+TEST_P(CalendarFile, AFileKeepsTheSpellingOfItsName)
+{
+    const CString strFile = m_strDir + _T("Plan Of Year.qkv_cal");
+    CString strConnection = Connection(strFile);
+    strConnection.Replace(_T("Data Source="), _T("DATA source="));
+    CProviderPtr ptrSaved = NewProvider(strConnection);
+    EXPECT_STREQ(strFile, ptrSaved->GetDataSource());
+    ASSERT_TRUE(ptrSaved->Create());
+    AddEvent(ptrSaved, DT(2024, 5, 1, 8), DT(2024, 5, 1, 9), _T("a"));
+    ASSERT_TRUE(ptrSaved->Save());
+    EXPECT_EQ(std::vector<std::wstring>({L"Plan Of Year.qkv_cal", L"Plan Of Year.qkv_cal.bak"}), ListDir());
+    CProviderPtr ptrRead = NewProvider(Connection(strFile));
+    ASSERT_TRUE(ptrRead->Open());
+    EXPECT_EQ(1, ptrRead->GetStoredEventCount());
+}
+
+// Reading a calendar counts as a change of each event: its last change is the time of the reading, not
+// the one the file holds (a series' occurrences that began before it raise no reminders).
+TEST_P(CalendarFile, ReadingStampsEveryEventWithTheTimeOfTheReading)
 {
     CProviderPtr ptrSaved = NewProvider(Connection(m_strFile));
     ASSERT_TRUE(ptrSaved->Create());
     AddEvent(ptrSaved, DT(2024, 5, 1, 8), DT(2024, 5, 1, 9), _T("a"), 7);
     AddSeries(ptrSaved);
-    std::vector<std::pair<DWORD, COleDateTime>> stamps;
+    std::vector<DWORD> ids;
     CQKVCalendarEventsPtr ptrAll = ptrSaved->GetAllEvents();
     for (int i = 0; i < ptrAll->GetCount(); i++)
-        stamps.push_back({ptrAll->GetAt(i)->GetEventID(), ptrAll->GetAt(i)->GetLastModificationTime()});
-    ASSERT_EQ(2u, stamps.size());
+        ids.push_back(ptrAll->GetAt(i)->GetEventID());
+    ASSERT_EQ(2u, ids.size());
     ASSERT_TRUE(ptrSaved->Save());
 
-    // Read a day later: the stamps must be those of the file, not of the reading.
     SYSTEMTIME stLater = {2031, 6, 0, 15, 12, 0, 0, 0};
     AfxSetClockOverride(&stLater);
     CProviderPtr ptrRead = NewProvider(Connection(m_strFile));
     BOOL bOpened = ptrRead->Open();
     AfxSetClockOverride(NULL);
     ASSERT_TRUE(bOpened);
-    for (const auto& stamp : stamps)
+    for (DWORD dwID : ids)
     {
-        CQKVCalendarEventPtr ptrEvent = ptrRead->GetEvent(stamp.first);
+        CQKVCalendarEventPtr ptrEvent = ptrRead->GetEvent(dwID);
         ASSERT_FALSE(ptrEvent.IsNull());
-        EXPECT_EQ(stamp.second, ptrEvent->GetLastModificationTime()) << stamp.first;
+        EXPECT_EQ(COleDateTime(stLater), ptrEvent->GetLastModificationTime()) << dwID;
     }
 }
 
@@ -1263,12 +1288,18 @@ TEST_P(CalendarFile, ReadingStoresWhatAddingEachEventWouldStore)
     CProviderPtr ptrPlain = NewProvider(Connection(m_strFile));
     CQKVSmartPtrInternalT<CAddingProvider> ptrAdding(new CAddingProvider());
     ptrAdding->SetConnectionString(Connection(m_strFile));
+    // Both read at one time, which each gives its events as the time of their last change.
+    SYSTEMTIME stRead = {2024, 6, 0, 3, 4, 5, 6, 0};
+    AfxSetClockOverride(&stRead);
     QKVCalendarResetTempID((DWORD)-1000);
-    ASSERT_TRUE(ptrPlain->Open()) << (LPCTSTR)ptrPlain->GetLastErrorText();
+    const BOOL bPlainOpened = ptrPlain->Open();
     DWORD dwNextPlain = QKVCalendarGetNextTempID();
     QKVCalendarResetTempID((DWORD)-1000);
-    ASSERT_TRUE(ptrAdding->Open()) << (LPCTSTR)ptrAdding->GetLastErrorText();
+    const BOOL bAddingOpened = ptrAdding->Open();
     DWORD dwNextAdding = QKVCalendarGetNextTempID();
+    AfxSetClockOverride(NULL);
+    ASSERT_TRUE(bPlainOpened) << (LPCTSTR)ptrPlain->GetLastErrorText();
+    ASSERT_TRUE(bAddingOpened) << (LPCTSTR)ptrAdding->GetLastErrorText();
 
     EXPECT_EQ(dwNextAdding, dwNextPlain);
     EXPECT_EQ(ptrAdding->GetStoredEventCount(), ptrPlain->GetStoredEventCount());

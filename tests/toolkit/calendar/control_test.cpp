@@ -38,6 +38,22 @@ protected:
 
     // The control's picture as WM_PRINTCLIENT gives it.
     void PrintClient(CDib& dib) { m_control.SendMessage(WM_PRINTCLIENT, (WPARAM)dib.DC()->GetSafeHdc(), PRF_CLIENT); }
+    // The timeline with the cursor resting on the bar of the event at 9:00 on the 5th until the tooltip timer
+    // fires.
+    void RestOnTheTimelineBar()
+    {
+        m_control.SwitchActiveView(qkvCalendarTimeLineView);
+        m_control.Populate();
+        CTestView* pView = m_control.TestView();
+        ASSERT_EQ(qkvCalendarTimeLineView, pView->GetViewType());
+        m_control.m_arTimers.clear();
+        CPoint ptEvent(100, 20 + 5), ptScreen(ptEvent);
+        m_control.ClientToScreen(&ptScreen);
+        ::SetCursorPos(ptScreen.x, ptScreen.y);
+        pView->OnMouseMove(0, ptEvent);
+        ASSERT_FALSE(m_control.m_arTimers.empty());
+        Fire(&m_control, m_control.m_arTimers.back().uID);
+    }
     void Paint()
     {
         m_control.RedrawControl(FALSE);
@@ -140,6 +156,53 @@ TEST_F(ControlWindow, ThreeEventsGiveThreeForwardsAndOnePopulateAfterTheLast)
     EXPECT_EQ(nPopulates + 1, m_control.TestView()->m_nPopulates);
     EXPECT_EQ(0u, m_control.GetPopulateTimerID());
     EXPECT_EQ(3, m_control.TestView()->GetViewDay(0)->GetViewGroup(0)->GetViewEventsCount());
+}
+
+// A data change on the shown days ends a subject being edited in place, without storing what was typed, and
+// drops a drag copy that is held; a change on a day the view does not show leaves both alone.
+TEST_F(ControlWindow, AChangeOnTheShownDaysEndsTheSubjectEditAndDropsTheDragCopy)
+{
+    const struct
+    {
+        BOOL bEdit;
+        COleDateTime dtChange;
+        BOOL bEnds;
+    } cases[] = {{TRUE, DT(2024, 3, 5, 14), TRUE},
+                 {FALSE, DT(2024, 3, 5, 14), TRUE},
+                 {TRUE, DT(2024, 3, 20, 14), FALSE},
+                 {FALSE, DT(2024, 3, 20, 14), FALSE}};
+    CQKVCalendarData* pProvider = m_control.GetDataProvider();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.bEdit ? "editing" : "dragging") << ", change on the "
+                                        << c.dtChange.GetDay());
+        CQKVCalendarEventPtr ptrEvent = AddEvent(&m_control, DT(2024, 3, 5, 9), DT(2024, 3, 5, 10), _T("Planning"));
+        m_control.Populate();
+        CTestView* pView = m_control.TestView();
+        CTestEvent* pViewEvent = pView->GetViewDay(0)->GetViewGroup(0)->GetViewEvent(0);
+        ASSERT_TRUE(pViewEvent);
+        pViewEvent->SetRects(CRect(10, 20, 200, 40));
+        if (c.bEdit)
+        {
+            pView->StartEditSubject(pViewEvent);
+            ASSERT_TRUE(pView->IsEditingSubject());
+            pView->GetSubjectEditor()->SetWindowText(_T("Typed"));
+        }
+        else
+            ASSERT_TRUE(pView->SetDraggingEvent(ptrEvent));
+        ASSERT_TRUE(pView->GetDraggingEventNew());
+
+        CQKVCalendarEventPtr ptrOther = AddEvent(&m_control, c.dtChange, c.dtChange + COleDateTimeSpan(0, 1, 0, 0));
+        EXPECT_EQ(!c.bEnds, pView->GetDraggingEventNew() != NULL);
+        EXPECT_EQ(c.bEdit && !c.bEnds, pView->IsEditingSubject());
+        EXPECT_EQ(c.bEdit && !c.bEnds ? 5 : 0, pView->GetDraggingMode());
+        EXPECT_STREQ(_T("Planning"), pProvider->GetEvent(ptrEvent->GetEventID())->GetSubject());
+
+        pView->EndEditSubject(2, FALSE);
+        pView->ClearDraggingEvent();
+        pProvider->DeleteEvent(ptrOther);
+        pProvider->DeleteEvent(ptrEvent);
+    }
 }
 
 TEST_F(ControlWindow, WithoutReactingToDataChangesNotificationsAreOnlyForwarded)
@@ -506,21 +569,41 @@ TEST_F(ControlWindow, TheAddAppointmentTooltipFollowsTheOptions)
 TEST_F(ControlWindow, TheTimelineTooltipShowsTheSubjectOfTheEvent)
 {
     AddEvent(&m_control, DT(2024, 3, 5, 9), DT(2024, 3, 5, 10), _T("Dentist"));
-    m_control.SwitchActiveView(qkvCalendarTimeLineView);
-    m_control.Populate();
-    CTestView* pView = m_control.TestView();
-    ASSERT_EQ(qkvCalendarTimeLineView, pView->GetViewType());
-    m_control.m_arTimers.clear();
-
-    CPoint ptEvent(100, 20 + 5), ptScreen(ptEvent);
-    m_control.ClientToScreen(&ptScreen);
-    ::SetCursorPos(ptScreen.x, ptScreen.y);
-    pView->OnMouseMove(0, ptEvent);
-    ASSERT_FALSE(m_control.m_arTimers.empty());
-    Fire(&m_control, m_control.m_arTimers.back().uID);
+    RestOnTheTimelineBar();
     ASSERT_TRUE(m_control.IsToolTipVisible());
     EXPECT_STREQ(_T("Dentist"), m_control.GetToolTipWindow()->GetTooltipText());
-    pView->ShowToolTip(FALSE);
+    m_control.TestView()->ShowToolTip(FALSE);
+}
+
+// A tip is shown only for a text: an empty one shows nothing and takes away a tip that is shown; resting on a
+// timeline bar without a subject shows none.
+TEST_F(ControlWindow, AnEmptyTooltipTextShowsNoTip)
+{
+    CFont* pFont = m_control.GetPaintManager()->m_pDayViewEventPart->GetTextFont();
+    const struct
+    {
+        LPCTSTR pszShownBefore, pszText;
+        BOOL bVisible;
+    } cases[] = {{NULL, _T("Text"), TRUE}, {NULL, _T(""), FALSE}, {_T("Text"), _T(""), FALSE}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "before " << (c.pszShownBefore ? "shown" : "hidden") << ", text '"
+                                        << CStringA(c.pszText).GetString() << "'");
+        m_control.HideToolTip();
+        if (c.pszShownBefore)
+        {
+            m_control.ShowToolTip(c.pszShownBefore, CRect(10, 10, 150, 30), pFont, FALSE);
+            ASSERT_TRUE(m_control.IsToolTipVisible());
+        }
+        m_control.ShowToolTip(c.pszText, CRect(10, 10, 150, 30), pFont, TRUE);
+        EXPECT_EQ(c.bVisible, m_control.IsToolTipVisible());
+    }
+    m_control.HideToolTip();
+
+    AddEvent(&m_control, DT(2024, 3, 5, 9), DT(2024, 3, 5, 10), _T(""));
+    RestOnTheTimelineBar();
+    EXPECT_FALSE(m_control.IsToolTipVisible());
+    m_control.TestView()->ShowToolTip(FALSE);
 }
 
 TEST_F(ControlWindow, TheTooltipGoesWhenTheKeyboardFocusGoesOrTheRightButtonIsPressed)
@@ -681,14 +764,14 @@ TEST(ControlProviders, ConnectionStrings)
         int nType;
         LPCTSTR pszSource;
     } cases[] = {
-        {_T("Provider=XML;Data Source='C:\\Cal\\My.xml';Encoding=iso-8859-1;"), 1, _T("c:\\cal\\my.xml")},
-        {_T("provider=custom;Provider=MAPI;"), 4, _T("provider=custom;provider=mapi;")},
-        {_T("Provider=MAPI;"), 3, _T("provider=mapi;")},
-        {_T("DSN=Calendar"), 2, _T("dsn=calendar")},
+        {_T("Provider=XML;Data Source='C:\\Cal\\My.xml';Encoding=iso-8859-1;"), 1, _T("C:\\Cal\\My.xml")},
+        {_T("provider=custom;Provider=MAPI;"), 4, _T("provider=custom;Provider=MAPI;")},
+        {_T("Provider=MAPI;"), 3, _T("Provider=MAPI;")},
+        {_T("DSN=Calendar"), 2, _T("DSN=Calendar")},
         {_T("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='d:\\db.mdb';"), 2, _T("d:\\db.mdb")},
-        {_T("C:\\Data\\Plain.qkv_cal"), 1, _T("c:\\data\\plain.qkv_cal")},
+        {_T("C:\\Data\\Plain.qkv_cal"), 1, _T("C:\\Data\\Plain.qkv_cal")},
         {_T("Data Source=''"), 1, _T("''")},   // two quotes only: kept
-        {_T("Data Source='C:\\O''Neil\\cal.xml';"), 1, _T("c:\\o'neil\\cal.xml")},
+        {_T("DATA SOURCE='C:\\O''Neil\\Cal.xml';"), 1, _T("C:\\O'Neil\\Cal.xml")},
         {_T("Data Source=\"a\"\"b.xml\" x"), 1, _T("a\"b.xml")},
     };
     for (const CASE& c : cases)

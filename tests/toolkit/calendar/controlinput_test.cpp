@@ -320,27 +320,42 @@ TEST_F(ControlInput, AltClicksMarkDaysAPlainClickForgetsThem)
 
 TEST_F(ControlInput, ExpandButtonShowsTheDayAndScrollButtonsGoToTheFirstAndLastEvent)
 {
-    // The expand button of a day of another view: the day view opens on it, with nothing chosen on
-    // the old days (a cell or an event) carried over.
-    m_control.SwitchActiveView(qkvCalendarWorkWeekView);
+    // The expand button of a day of another view: the day view opens on it with its selection cleared; an
+    // event selected on the expanded day stays selected, one selected on another day is not shown there.
     AddEvent(&m_control, DT(2024, 3, 5, 9), DT(2024, 3, 5, 10), _T("Chosen"));
-    Refresh();
-    View()->SetSelection(DT(2024, 3, 5, 14), DT(2024, 3, 5, 14, 30), FALSE, 0);
-    View()->SelectEvent(m_control.GetDataProvider()->RetrieveDayEvents(DT(2024, 3, 5))->GetAt(0), TRUE);
-    m_control.SendMessage(QKV_WM_CALENDAR_USERACTION, 0x80000000, (LPARAM)(int)DT(2024, 3, 7).m_dt);
-    EXPECT_EQ(qkvCalendarDayView, m_control.GetActiveView()->GetViewType());
-    ASSERT_EQ(1, View()->GetViewDayCount());
-    EXPECT_DT(DT(2024, 3, 7), View()->GetViewDayDate(0));
-    // The expanded day gets the selection that a day view without one makes for itself.
-    m_control.AdjustLayout();
-    COleDateTime dtBegin, dtEnd, dtFreshBegin, dtFreshEnd;
-    ASSERT_TRUE(View()->GetSelection(&dtBegin, &dtEnd));
-    View()->ResetSelection();
-    m_control.AdjustLayout();
-    ASSERT_TRUE(View()->GetSelection(&dtFreshBegin, &dtFreshEnd));
-    EXPECT_DT(dtFreshBegin, dtBegin);
-    EXPECT_DT(dtFreshEnd, dtEnd);
-    EXPECT_EQ(0, View()->GetSelectedViewEvents()->GetCount());
+    AddEvent(&m_control, DT(2024, 3, 7, 14), DT(2024, 3, 7, 15), _T("Kept"));
+    const struct
+    {
+        COleDateTime dtEvent;
+        int nSelected;
+    } cases[] = {{DT(2024, 3, 5), 0}, {DT(2024, 3, 7), 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(DateTimeText(c.dtEvent));
+        m_control.SwitchActiveView(qkvCalendarWorkWeekView);
+        Refresh();
+        View()->UnselectAllEvents();
+        View()->SetSelection(DT(2024, 3, 5, 14), DT(2024, 3, 5, 14, 30), FALSE, 0);
+        View()->SelectEvent(m_control.GetDataProvider()->RetrieveDayEvents(c.dtEvent)->GetAt(0), TRUE);
+        m_control.SendMessage(QKV_WM_CALENDAR_USERACTION, 0x80000000, (LPARAM)(int)DT(2024, 3, 7).m_dt);
+        EXPECT_EQ(qkvCalendarDayView, m_control.GetActiveView()->GetViewType());
+        ASSERT_EQ(1, View()->GetViewDayCount());
+        EXPECT_DT(DT(2024, 3, 7), View()->GetViewDayDate(0));
+        // The expanded day gets the selection that a day view without one makes for itself.
+        m_control.AdjustLayout();
+        COleDateTime dtBegin, dtEnd, dtFreshBegin, dtFreshEnd;
+        ASSERT_TRUE(View()->GetSelection(&dtBegin, &dtEnd));
+        View()->ResetSelection();
+        m_control.AdjustLayout();
+        ASSERT_TRUE(View()->GetSelection(&dtFreshBegin, &dtFreshEnd));
+        EXPECT_DT(dtFreshBegin, dtBegin);
+        EXPECT_DT(dtFreshEnd, dtEnd);
+        ASSERT_EQ(c.nSelected, View()->GetSelectedViewEvents()->GetCount());
+        if (c.nSelected)
+        {
+            EXPECT_STREQ(_T("Kept"), View()->GetSelectedViewEvents()->GetAt(0)->GetEvent()->GetSubject());
+        }
+    }
     // A date that no day of the view shows does nothing.
     m_control.SendMessage(QKV_WM_CALENDAR_USERACTION, 0x80000000, (LPARAM)(int)DT(2024, 5, 1).m_dt);
     EXPECT_DT(DT(2024, 3, 7), View()->GetViewDayDate(0));
@@ -490,7 +505,7 @@ TEST_F(ControlInput, DeleteKeyDeletesTheSelectedEventsAndVanishedOnesQuietly)
     // The application may take the deletion over: nothing is deleted, the answer is TRUE.
     AddEvent(&m_control, DT(2024, 3, 6, 15), DT(2024, 3, 6, 16), _T("C"));
     Refresh();
-    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION});
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_BEFORE_EDIT_OPERATION});
     recorder.m_pfnOnEvent = [](DWORD, WPARAM, LPARAM lParam) { *(BOOL*)lParam = TRUE; };
     EXPECT_TRUE(m_control.DeleteEvent(FindEvent(0, 0, _T("C"))));
     EXPECT_EQ(1, EventsOn(DT(2024, 3, 6)));

@@ -221,7 +221,7 @@ TEST_F(DayViewDrag, CtrlFlipsMoveAndCopyOnTheTimer)
 TEST_F(DayViewDrag, VetoedStepPutsTheEventBackWhereItWas)
 {
     Add(DT(2024, 3, 6, 10), DT(2024, 3, 6, 11), _T("A"));
-    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION});
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_BEFORE_EDIT_OPERATION});
     static COleDateTime s_dtVetoFrom;
     s_dtVetoFrom = DT(2024, 3, 6, 12);
     // Steps that would start at noon or later are refused.
@@ -231,7 +231,7 @@ TEST_F(DayViewDrag, VetoedStepPutsTheEventBackWhereItWas)
             *(BOOL*)lParam = TRUE;
     };
     Drag(At(0, 10), {At(0, 11), At(0, 13)});
-    EXPECT_GE(recorder.Count(QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION), 2);
+    EXPECT_GE(recorder.Count(QKV_NC_CALENDAR_BEFORE_EDIT_OPERATION), 2);
     EXPECT_EQ("11:00-12:00 s1 b2", Stored(_T("A"))) << "the last allowed step";
 }
 

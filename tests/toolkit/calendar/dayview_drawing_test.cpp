@@ -257,9 +257,9 @@ TEST_P(DayViewGolden, FixedCalendarWorkWeekOfTwoResources)
 
 INSTANTIATE_TEST_SUITE_P(PaintThemes, DayViewGolden, ::testing::Values(0, 2));
 
-// A subject far too long for its all-day bar ends in an ellipsis inside the bar, in the classic looks and
-// in the Office 2007 look: the last marks drawn before the bar's end are dots, not a cut letter.
-TEST_F(DayViewDrawing, ATooLongAllDaySubjectEndsInAnEllipsisInsideItsBar)
+// A subject far too long for its all-day bar is cut at the bar's end, without an ellipsis, in the classic
+// looks and in the Office 2007 look: the last marks drawn before the bar's end are a cut letter.
+TEST_F(DayViewDrawing, ATooLongAllDaySubjectIsCutAtTheEndOfItsBar)
 {
     Create(600, 400);
     for (int nPaintTheme : {0, 2, 3})
@@ -276,10 +276,10 @@ TEST_F(DayViewDrawing, ATooLongAllDaySubjectEndsInAnEllipsisInsideItsBar)
         CQKVCalendarDayViewGroup* pGroup = Group(0, 0);
         CQKVCalendarDayViewEvent* pBar = pGroup && pGroup->GetViewEventsCount() == 1 ? pGroup->GetViewEvent(0) : NULL;
         ASSERT_TRUE(pBar && pBar->IsMultidayEvent());
-        // The marks inside the bar, clear of its border, end in dots.
+        // The marks inside the bar, clear of its border, end in a cut letter.
         CRect rcInside = pBar->GetEventRect();
         rcInside.DeflateRect(3, 3);
-        EXPECT_TRUE(EndsInEllipsis(dib, rcInside));
+        EXPECT_STREQ(TextEndName(kCutLetter), TextEndName(TextEnd(dib, rcInside)));
         m_control.GetDataProvider()->DeleteEvent(ptrEvent);
     }
 }

@@ -184,7 +184,7 @@ TEST_F(DayViewEdit, OnlyAPrintableCharacterStartsAnEventAndTheApplicationMayCanc
 {
     static BOOL s_bCancel = FALSE;
     static CString s_strOffered;
-    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION});
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_BEFORE_EDIT_OPERATION});
     recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM lParam) {
         auto* pParams = (QKV_EDIT_OPERATION_PARAMS_IN_PLACE_CREATE*)wParam;
         if (pParams->eOperation != qkvCalendarEO_InPlaceCreateEvent)
@@ -384,7 +384,7 @@ TEST_F(DayViewEdit, APressThatMovedIsNoClickEvenWhenTheMoveIsRefused)
     Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 11), _T("Review"));
     CPoint pt = Find(_T("Review"))->GetTextRect().CenterPoint();
     Click(pt);
-    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_IS_EVENT_EDIT_OPERATION_DISABLED});
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_IS_EDIT_OPERATION_DISABLED});
     recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM lParam) {
         int eOperation = ((QKV_EDIT_OPERATION_PARAMS*)wParam)->eOperation;
         *(BOOL*)lParam = eOperation == qkvCalendarEO_DragMove || eOperation == qkvCalendarEO_DragCopy;

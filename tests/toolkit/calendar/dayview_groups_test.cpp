@@ -573,16 +573,16 @@ TEST_F(DayViewModel, HitZonesOfATimedEventWithAndWithoutSelection)
         BOOL bSelected;
         UINT uZone;   // 0: not on the event
     } cases[] = {
-        {CPoint(E.left + 2, E.top + 2), FALSE, qkvCalendarHitEventMove},   // the corner moves
-        {CPoint(E.left + 5, yMid), FALSE, qkvCalendarHitEventMove},        // over the time-frame bar
+        {CPoint(E.left + 2, E.top + 2), FALSE, qkvCalendarHitTestEventDragArea}, // the corner moves
+        {CPoint(E.left + 5, yMid), FALSE, qkvCalendarHitTestEventDragArea},      // over the time-frame bar
         {CPoint(x, E.top + 3), FALSE, 0x500},
         {CPoint(x, E.bottom - 2), FALSE, 0x900},
-        {CPoint(x, yMid), FALSE, qkvCalendarHitEventText},
+        {CPoint(x, yMid), FALSE, qkvCalendarHitTestEventTextArea},
         {CPoint(x, E.top - 3), FALSE, 0},
-        {CPoint(x, E.top - 3), TRUE, 0x500},                                // handles of a selected event
+        {CPoint(x, E.top - 3), TRUE, 0x500}, // handles of a selected event
         {CPoint(x, E.bottom + 3), TRUE, 0x900},
-        {CPoint(x, yMid), TRUE, qkvCalendarHitEventText},
-        {CPoint(E.right + 2, yMid), FALSE, 0},                              // the gap right of it
+        {CPoint(x, yMid), TRUE, qkvCalendarHitTestEventTextArea},
+        {CPoint(E.right + 2, yMid), FALSE, 0}, // the gap right of it
     };
     for (const auto& c : cases)
     {
@@ -591,9 +591,10 @@ TEST_F(DayViewModel, HitZonesOfATimedEventWithAndWithoutSelection)
             m_ptrView->SelectEvent(pEvent->GetEvent(), TRUE);
         QKV_CALENDAR_HITTESTINFO_DAY_VIEW hitTest;
         ASSERT_TRUE(m_ptrView->HitTestEx(c.pt, &hitTest));
-        EXPECT_EQ(c.uZone, hitTest.uHitCode & qkvCalendarHitEventArea) << c.pt.x << "," << c.pt.y << " " << c.bSelected;
+        EXPECT_EQ(c.uZone, hitTest.uHitCode & qkvCalendarHitEventAreaMask)
+            << c.pt.x << "," << c.pt.y << " " << c.bSelected;
         EXPECT_EQ(c.uZone ? pEvent : NULL, hitTest.pViewEvent);
-        EXPECT_TRUE(hitTest.uHitCode & qkvCalendarHitDayViewCell);
+        EXPECT_TRUE(hitTest.uHitCode & qkvCalendarHitTestDayViewCell);
         EXPECT_TRUE(hitTest.bTimePartValid);
         EXPECT_EQ(0, hitTest.nDay);
         EXPECT_EQ(0, hitTest.nGroup);
@@ -610,7 +611,7 @@ TEST_F(DayViewModel, TheDateUnderAPoint)
     // The 10:00 row is the seventh below the top row 14 (07:00).
     QKV_CALENDAR_HITTESTINFO_DAY_VIEW hitTest;
     ASSERT_TRUE(m_ptrView->HitTestEx(pGroup->GetCellRect(20).CenterPoint(), &hitTest));
-    EXPECT_EQ((UINT)(qkvCalendarHitDayViewCell | qkvCalendarHitDay), hitTest.uHitCode);
+    EXPECT_EQ((UINT)(qkvCalendarHitTestDayViewCell | qkvCalendarHitTestDayArea), hitTest.uHitCode);
     EXPECT_DT(DT(2024, 3, 7, 10), hitTest.dt);
     EXPECT_TRUE(hitTest.bTimePartValid);
     EXPECT_EQ(1, hitTest.nDay);
@@ -619,7 +620,7 @@ TEST_F(DayViewModel, TheDateUnderAPoint)
     // The all-day area: the date alone.
     QKV_CALENDAR_HITTESTINFO_DAY_VIEW allDay;
     ASSERT_TRUE(m_ptrView->HitTestEx(pGroup->GetAllDayEventsRect().CenterPoint(), &allDay));
-    EXPECT_TRUE(allDay.uHitCode & qkvCalendarHitDayViewAllDay);
+    EXPECT_TRUE(allDay.uHitCode & qkvCalendarHitTestDayViewAllDayEvent);
     EXPECT_DT(DT(2024, 3, 7), allDay.dt);
     EXPECT_FALSE(allDay.bTimePartValid);
 
@@ -627,7 +628,7 @@ TEST_F(DayViewModel, TheDateUnderAPoint)
     QKV_CALENDAR_HITTESTINFO_DAY_VIEW scale;
     CRect rcRows = m_ptrView->GetTimeScale(1)->GetLayout().m_rcHeader;
     ASSERT_TRUE(m_ptrView->HitTestEx(CPoint(rcRows.left + 2, pGroup->GetCellRect(20).CenterPoint().y), &scale));
-    EXPECT_EQ((UINT)qkvCalendarHitDayViewTimeScale, scale.uHitCode);
+    EXPECT_EQ((UINT)qkvCalendarHitTestDayViewTimeScale, scale.uHitCode);
     EXPECT_DT(DT(1899, 12, 30, 10), scale.dt);
     EXPECT_EQ(NULL, scale.pViewDay);
     QKV_CALENDAR_HITTESTINFO_DAY_VIEW caption;
@@ -639,12 +640,12 @@ TEST_F(DayViewModel, TheDateUnderAPoint)
     CRect E = pAllDay->GetEventRect();
     QKV_CALENDAR_HITTESTINFO_DAY_VIEW piece;
     ASSERT_TRUE(m_ptrView->HitTestEx(CPoint(E.left + 1, E.CenterPoint().y), &piece));
-    EXPECT_EQ(0x600u, piece.uHitCode & qkvCalendarHitEventArea);
+    EXPECT_EQ(0x600u, piece.uHitCode & qkvCalendarHitEventAreaMask);
     ASSERT_TRUE(m_ptrView->HitTestEx(CPoint(E.right - 2, E.CenterPoint().y), &piece));
-    EXPECT_EQ(0xA00u, piece.uHitCode & qkvCalendarHitEventArea);
+    EXPECT_EQ(0xA00u, piece.uHitCode & qkvCalendarHitEventAreaMask);
     ASSERT_TRUE(m_ptrView->HitTestEx(E.CenterPoint(), &piece));
-    EXPECT_EQ((UINT)qkvCalendarHitEventText, piece.uHitCode & qkvCalendarHitEventArea);
-    EXPECT_TRUE(piece.uHitCode & qkvCalendarHitDayViewAllDay);
+    EXPECT_EQ((UINT)qkvCalendarHitTestEventTextArea, piece.uHitCode & qkvCalendarHitEventAreaMask);
+    EXPECT_TRUE(piece.uHitCode & qkvCalendarHitTestDayViewAllDayEvent);
 }
 
 TEST_F(DayViewModel, PiecesOfAMultiDayEventJoinWithOneResource)
@@ -668,7 +669,7 @@ TEST_F(DayViewModel, PiecesOfAMultiDayEventJoinWithOneResource)
     // A middle piece is only text.
     QKV_CALENDAR_HITTESTINFO_DAY_VIEW hitTest;
     ASSERT_TRUE(pMiddle->HitTestEx(pMiddle->GetEventRect().TopLeft() + CPoint(1, 2), &hitTest));
-    EXPECT_EQ((UINT)qkvCalendarHitEventText, hitTest.uHitCode & qkvCalendarHitEventArea);
+    EXPECT_EQ((UINT)qkvCalendarHitTestEventTextArea, hitTest.uHitCode & qkvCalendarHitEventAreaMask);
 
     // Two resources: never joined.
     CQKVSmartPtrInternalT<CQKVCalendarResources> ptrTwo(new CQKVCalendarResources());

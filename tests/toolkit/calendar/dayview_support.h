@@ -56,6 +56,14 @@ inline CQKVCalendarDayViewEvent* FindViewEvent(CQKVCalendarDayViewGroup* pGroup,
     return NULL;
 }
 
+// What a view's press handling leaves behind: the button held, and whether the next stored change starts a new
+// undo step (the press that ended an in-place edit does not start one).
+struct CViewPressState : CQKVCalendarView
+{
+    static BOOL ButtonDown(CQKVCalendarView* pView) { return pView->*&CViewPressState::m_bMouseButtonDown; }
+    static BOOL NewUndoStep(CQKVCalendarView* pView) { return pView->*&CViewPressState::m_bStartNewUndoGroup; }
+};
+
 typedef CQKVSmartPtrInternalT<CQKVCalendarDayView> CDayViewPtr;
 
 // A day view of a control without a window, laid out by hand.
@@ -379,10 +387,23 @@ void ExpectRepopulatedLikeNew(CQKVCalendarControl* pControl, std::function<TView
     EXPECT_STREQ(_T("Call"), ptrHeld->PeekEvent()->GetSubject());
 }
 
-// Whether a one-line text cut at the right of rcInside ends in an ellipsis: the text reaches past the
-// middle, and in its last few marked columns nothing stands above the line its lowest marks sit on, with
-// blank columns between them (dots). A letter cut at the edge would reach higher.
-inline ::testing::AssertionResult EndsInEllipsis(CDib& dib, const CRect& rcInside)
+// How a one-line text too long for rcInside ends at its right: kNoFill when it does not reach past the middle;
+// kEllipsis when in its last few marked columns nothing stands above the line its lowest marks sit on and
+// blank columns lie between them (dots); kCutLetter when a mark there reaches higher, as a letter cut at the
+// edge does.
+enum TEXT_END
+{
+    kNoFill,
+    kEllipsis,
+    kCutLetter,
+    kUnclear
+};
+inline const char* TextEndName(TEXT_END e)
+{
+    const char* arNames[] = {"no fill", "ellipsis", "cut letter", "unclear"};
+    return arNames[e];
+}
+inline TEXT_END TextEnd(CDib& dib, const CRect& rcInside)
 {
     auto dark = [&](int x, int y) {
         COLORREF clr = dib.Pixel(x, y);
@@ -401,7 +422,7 @@ inline ::testing::AssertionResult EndsInEllipsis(CDib& dib, const CRect& rcInsid
         }
     }
     if (xLast <= rcInside.CenterPoint().x)
-        return ::testing::AssertionFailure() << "the text does not fill the room: its last mark is at " << xLast;
+        return kNoFill;
     int nBlank = 0, nHigh = 0;
     for (int x = xLast; x > xLast - 7; x--)
     {
@@ -414,10 +435,9 @@ inline ::testing::AssertionResult EndsInEllipsis(CDib& dib, const CRect& rcInsid
         nBlank += !bMarked;
         nHigh += bHigh;
     }
-    if (nHigh != 0 || nBlank < 2)
-        return ::testing::AssertionFailure() << nHigh << " columns reach above the dots and " << nBlank
-                                             << " are blank, before " << xLast;
-    return ::testing::AssertionSuccess();
+    if (nHigh > 0)
+        return kCutLetter;
+    return nBlank >= 2 ? kEllipsis : kUnclear;
 }
 
 // A zone an hour ahead of this program's that moves its clock on an hour at 2:00 of its own on the last Sunday of

@@ -100,7 +100,7 @@ TEST_F(EventFocus, TheMoveZoneSetsTheMoveCursorUnlessTheMoveIsDisabled)
 {
     static BOOL s_bDisable = FALSE;
     CTestEvent* pEvent = AddViewEvent(DT(2024, 3, 5, 9), DT(2024, 3, 5, 10), _T("Planning"), 0);
-    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_IS_EVENT_EDIT_OPERATION_DISABLED});
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_IS_EDIT_OPERATION_DISABLED});
     recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM lParam) {
         EXPECT_EQ(qkvCalendarEO_DragMove, ((QKV_EDIT_OPERATION_PARAMS*)wParam)->eOperation);
         *(BOOL*)lParam = s_bDisable;
@@ -112,7 +112,7 @@ TEST_F(EventFocus, TheMoveZoneSetsTheMoveCursorUnlessTheMoveIsDisabled)
     s_bDisable = TRUE;
     pEvent->OnMouseMove(0, ptMove);
     EXPECT_EQ(0, m_control.GetMouseMode());
-    EXPECT_EQ(2, recorder.Count(QKV_NC_CALENDAR_IS_EVENT_EDIT_OPERATION_DISABLED));
+    EXPECT_EQ(2, recorder.Count(QKV_NC_CALENDAR_IS_EDIT_OPERATION_DISABLED));
 }
 
 TEST_F(EventFocus, TheSubjectEditorRoundTrip)

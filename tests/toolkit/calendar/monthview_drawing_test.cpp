@@ -2,7 +2,7 @@
 // a 32-bit DIB section: cells by month parity and selection, the grid lines, the week-day names, the
 // date lines with today and the selection, events with and without labels, bars of multi-day events,
 // the expand sign of a full day, and golden images of the fixed calendar's month; and, in every look, the
-// ellipsis that ends a bar's subject too long for a month or week cell.
+// end of a bar's subject too long for a month or week cell.
 #include "dayview_support.h"
 
 #include "calendar/model/QKVCalendarEventLabel.h"
@@ -347,9 +347,30 @@ TEST_P(MonthViewGolden, FixedCalendarMonth)
 
 INSTANTIATE_TEST_SUITE_P(PaintThemes, MonthViewGolden, ::testing::Values(0, 2));
 
-// An all-day subject too long for its bar in a month or week cell ends in an ellipsis inside the bar, as it
-// does in the day view, in every look: the classic paint manager (Office 2000, XP, 2003) and Office 2007.
-TEST_F(MonthViewDrawing, ATooLongAllDaySubjectEndsInAnEllipsisInMonthAndWeekCells)
+// A view event held elsewhere (a key handler, a receiver) outlives the day it belonged to when the view fills
+// its days anew: its tooltip timer ends while its group still lives, so nothing reaches the group afterwards.
+TEST_F(MonthViewDrawing, AHeldEventEndsItsTooltipTimerWhenItsDayIsFilledAnew)
+{
+    struct CViewEventTimers : CQKVCalendarViewEvent
+    {
+        static UINT ToolTip(CQKVCalendarViewEvent* p) { return p->*&CViewEventTimers::m_nTimerID_ShowToolTip; }
+    };
+    ShowFixedMonth(800, 600, 0);
+    CQKVSmartPtrInternalT<CQKVCalendarMonthViewEvent> ptrHeld(Event(DT(2024, 3, 4), _T("Dentist")), TRUE);
+    ASSERT_TRUE(ptrHeld);
+    ptrHeld->EnableToolTip(TRUE);
+    ptrHeld->OnMouseMove(0, ptrHeld->GetTextRect().CenterPoint());
+    ASSERT_NE(0u, CViewEventTimers::ToolTip(ptrHeld)) << "resting on the text starts the tooltip timer";
+
+    m_control.Populate();
+    EXPECT_NE(ptrHeld.GetInterface(FALSE), Event(DT(2024, 3, 4), _T("Dentist"))) << "the day has a new one";
+    EXPECT_EQ(0u, CViewEventTimers::ToolTip(ptrHeld));
+}
+
+// An all-day subject too long for its bar in a month or week cell is cut at the bar's end, as in the day view,
+// except in the classic month view, whose entries end in an ellipsis: the classic paint manager (Office 2000,
+// XP, 2003) and Office 2007.
+TEST_F(MonthViewDrawing, ATooLongAllDaySubjectIsCutOrEndsInAnEllipsisByLook)
 {
     Create(600, 400);
     const CString strSubject(_T('W'), 2003);
@@ -383,6 +404,7 @@ TEST_F(MonthViewDrawing, ATooLongAllDaySubjectEndsInAnEllipsisInMonthAndWeekCell
             ASSERT_TRUE(pBar != NULL);
             CRect rcInside = pBar->GetEventRect();
             rcInside.DeflateRect(3, 3);
-            EXPECT_TRUE(EndsInEllipsis(dib, rcInside));
+            TEXT_END eExpected = nPaintTheme < 3 && nView == qkvCalendarMonthView ? kEllipsis : kCutLetter;
+            EXPECT_STREQ(TextEndName(eExpected), TextEndName(TextEnd(dib, rcInside)));
         }
 }

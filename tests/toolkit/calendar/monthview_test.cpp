@@ -277,9 +277,9 @@ TEST_F(MonthViewModel, ShortDayHidesItsSecondEventAndItsSignSwitchesToTheDay)
     EXPECT_EQ(1, hit.nWeekIndex);
     EXPECT_EQ(2, hit.nWeekDayIndex);
     EXPECT_EQ(pGroup->GetViewEvent(0), hit.pViewEvent);
-    EXPECT_EQ((UINT)qkvCalendarHitEventText, hit.uHitCode);
+    EXPECT_EQ((UINT)qkvCalendarHitTestEventTextArea, hit.uHitCode);
     ASSERT_TRUE(ptrView->HitTestEx(CPoint(50, 10), &hit));
-    EXPECT_EQ((UINT)qkvCalendarHitDayHeader, hit.uHitCode);
+    EXPECT_EQ((UINT)qkvCalendarHitTestDayHeader, hit.uHitCode);
 }
 
 TEST_F(MonthViewModel, LongEventIsOneBarPerWeekWithResizeEdges)
@@ -308,9 +308,9 @@ TEST_F(MonthViewModel, LongEventIsOneBarPerWeekWithResizeEdges)
         int nOffset;   // from the left (or, negative, the right) edge of the piece
         UINT uHitCode;
     } arCases[] = {
-        {pFirst, 3, qkvCalendarHitEventResizeHorizontal | qkvCalendarHitEventBegin},
-        {pMiddle, 3, qkvCalendarHitEventText},
-        {pLast, -3, qkvCalendarHitEventResizeHorizontal | qkvCalendarHitEventEnd},
+        {pFirst, 3, qkvCalendarHitTestEventResizeArea | qkvCalendarHitTestEventResizeBegin},
+        {pMiddle, 3, qkvCalendarHitTestEventTextArea},
+        {pLast, -3, qkvCalendarHitTestEventResizeArea | qkvCalendarHitTestEventResizeEnd},
     };
     for (const auto& c : arCases)
     {
@@ -506,9 +506,10 @@ TEST_F(MonthViewModel, SingleDayEventPutsItsTimesBeforeItsText)
         const int y = rcEvent.CenterPoint().y;
         QKV_CALENDAR_HITTESTINFO_MONTH_VIEW hit;
         ASSERT_TRUE(pEvent->HitTestEx(CPoint(L, y), &hit));
-        EXPECT_EQ(nTimeZone > 0 ? (UINT)qkvCalendarHitEventMove : (UINT)qkvCalendarHitEventText, hit.uHitCode);
+        EXPECT_EQ(nTimeZone > 0 ? (UINT)qkvCalendarHitTestEventDragArea : (UINT)qkvCalendarHitTestEventTextArea,
+                  hit.uHitCode);
         ASSERT_TRUE(pEvent->HitTestEx(CPoint(std::min(L + nTimeZone, R - 1), y), &hit));
-        EXPECT_EQ((UINT)qkvCalendarHitEventText, hit.uHitCode);
+        EXPECT_EQ((UINT)qkvCalendarHitTestEventTextArea, hit.uHitCode);
         EXPECT_EQ(c.nColumnWidth == 200, nTimeZone > 0) << "only the wide cells keep room for the times";
     }
 }

@@ -928,7 +928,7 @@ TEST_F(DayViewParts, EventTextsTimesAndTooltip)
 // What a day-view event writes where: the location after the subject (on its own line with option
 // 0x10, which also ends a cut line in an ellipsis), the times before the subject when option 0x100 asks
 // for them and they fit, else on a line of their own; a multi-day piece shows no times, is centred
-// only when its subject fits and the view does not align its text, and ends a cut subject in an ellipsis.
+// only when its subject fits and the view does not align its text, and is cut at the bar's end.
 TEST_F(DayViewParts, EventTextsByLocationTimesAndRoom)
 {
     enum { kTimed, kMulti, kMultiAligned };
@@ -949,10 +949,10 @@ TEST_F(DayViewParts, EventTextsByLocationTimesAndRoom)
         {kTimed, 0x100, FALSE, 60, _T("Call"), 2, DT_WORDBREAK | DT_EDITCONTROL},
         {kTimed, 0x100, TRUE, 300, _T("Call"), 0, DT_WORDBREAK | DT_EDITCONTROL},
         {kTimed, 0x80, FALSE, 300, _T("Call"), 0, DT_WORDBREAK | DT_EDITCONTROL},
-        {kMulti, 0x100, FALSE, 300, _T("Call"), 0, DT_SINGLELINE | DT_END_ELLIPSIS | DT_CENTER},
-        {kMultiAligned, 0, FALSE, 300, _T("Call"), 0, DT_SINGLELINE | DT_END_ELLIPSIS},
+        {kMulti, 0x100, FALSE, 300, _T("Call"), 0, DT_SINGLELINE | DT_CENTER},
+        {kMultiAligned, 0, FALSE, 300, _T("Call"), 0, DT_SINGLELINE},
         {kMulti, 0, FALSE, 300, _T("A subject far too long for the width of its bar, which is 300 pixels or so"), 0,
-         DT_SINGLELINE | DT_END_ELLIPSIS},
+         DT_SINGLELINE},
     };
     CQKVCalendarOptions* pOptions = m_control.GetCalendarOptions();
     PM::CDayViewEventPart* pPart = m_pPM->m_pDayViewEventPart;
@@ -1038,7 +1038,7 @@ TEST_F(DayViewParts, MultiDayPieceWithClocks)
 
 // A classic week-view bar (an all-day event) is framed one pixel thick, two when selected, and centres
 // its subject with the location in parentheses when they fit; a timed event's text is not centred. Either
-// ends in an ellipsis where it is cut.
+// is cut at its end, without an ellipsis.
 TEST_F(DayViewParts, ClassicWeekEventFramesAndSubjects)
 {
     PM::CWeekViewEventPart* pPart = m_pPM->m_pWeekViewEventPart;
@@ -1050,9 +1050,9 @@ TEST_F(DayViewParts, ClassicWeekEventFramesAndSubjects)
         COLORREF clrFrame, clrInside;
         UINT uFormat;
     } arCases[] = {
-        {TRUE, FALSE, 1, pPart->m_clrText, RGB(255, 255, 255), DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS},
-        {TRUE, TRUE, 2, pPart->m_clrSelectedText, clrHighlight, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_END_ELLIPSIS},
-        {FALSE, FALSE, 0, 0, pPart->GetBackgroundColor(), DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS},
+        {TRUE, FALSE, 1, pPart->m_clrText, RGB(255, 255, 255), DT_SINGLELINE | DT_VCENTER | DT_CENTER},
+        {TRUE, TRUE, 2, pPart->m_clrSelectedText, clrHighlight, DT_SINGLELINE | DT_VCENTER | DT_CENTER},
+        {FALSE, FALSE, 0, 0, pPart->GetBackgroundColor(), DT_SINGLELINE | DT_VCENTER},
     };
     for (const auto& c : arCases)
     {

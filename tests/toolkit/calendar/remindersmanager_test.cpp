@@ -355,6 +355,57 @@ TEST_F(RemindersManager, AnOccurrenceSnoozedAfterItBeganStaysShownThroughRebuild
     ExpectNear(At(10, 0), ActiveAt(0)->GetEvent()->GetStartTime());
 }
 
+// A daily series with a reminder saved on one day and opened nine days later, in either form of the
+// calendar file: opening the file counts as the series' last change, so the occurrences that began
+// before it raise no overdue reminders; the next occurrence reminds as usual.
+TEST_F(RemindersManager, ASeriesOpenedDaysAfterItWasSavedRemindsOnlyFromTheOpeningOn)
+{
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
+    TCHAR szTemp[MAX_PATH] = {0};
+    GetTempPath(MAX_PATH, szTemp);
+    CString strFile;
+    strFile.Format(_T("%sreminders_reopened_%lu.qkv_cal"), szTemp, GetCurrentProcessId());
+    typedef CQKVSmartPtrInternalT<CQKVCalendarMemoryDataProvider> CFileProviderPtr;
+    for (LPCTSTR pszProvider : {_T("XML"), _T("Memory")})
+    {
+        SCOPED_TRACE(CStringA(pszProvider).GetString());
+        const CString strConnection = CString(_T("Provider=")) + pszProvider + _T(";Data Source='") + strFile + _T("';");
+        SetNow(At(8, 0));
+        {
+            CFileProviderPtr ptrSaved(new CQKVCalendarMemoryDataProvider());
+            ptrSaved->SetConnectionString(strConnection);
+            ASSERT_TRUE(ptrSaved->Create());
+            CQKVCalendarEventPtr ptrMaster = ptrSaved->CreateNewEvent();
+            ptrMaster->SetReminder(TRUE);
+            ptrMaster->SetReminderMinutesBeforeStart(15);
+            ASSERT_TRUE(dm_test::MakeDailySeries(ptrMaster, kDay, 10, 60, 0));
+            ASSERT_TRUE(ptrSaved->AddEvent(ptrMaster));
+            ASSERT_TRUE(ptrSaved->Save());
+        }
+
+        SetNow(At(8, 0, 9));
+        CFileProviderPtr ptrOpened(new CQKVCalendarMemoryDataProvider());
+        ptrOpened->SetConnectionString(strConnection);
+        ASSERT_TRUE(ptrOpened->Open());
+        m_pManager->Stop();
+        m_ptrResources = new CQKVCalendarResources();
+        CQKVCalendarResource* pResource = new CQKVCalendarResource(NULL);
+        pResource->SetDataProvider(ptrOpened, FALSE);
+        m_ptrResources->Add(pResource, FALSE);
+        ASSERT_TRUE(Start());
+        Tick(At(8, 0, 9));
+        EXPECT_EQ(0, Active());
+        EXPECT_EQ(std::vector<int>({M(9, 45, 9)}), WaitingTimes());
+        Tick(At(9, 45, 9));
+        EXPECT_EQ(1, Active());
+        m_pManager->Stop();
+        m_ptrResources = NULL;
+        DeleteFile(strFile);
+        DeleteFile(strFile + _T(".bak"));
+    }
+    CoUninitialize();
+}
+
 TEST_F(RemindersManager, AClockChangeRebuildsTheListsAtTheNextTick)
 {
     ASSERT_TRUE(Start());

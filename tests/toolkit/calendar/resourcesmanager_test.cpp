@@ -161,22 +161,17 @@ TEST_F(ResourcesManager, ProvidersOpenOrAreCreatedAndAreSavedAndClosedAsTheirFla
         long nSave, nClose;
     } cases[] = {
         {_T("existing.xml"), 0x00, TRUE, TRUE, 0, 0},
-        {_T("missing.xml"), 0x30, FALSE, FALSE, 1, 1},   // not created, and no entry
         {_T("created.xml"), 0x01, TRUE, TRUE, 0, 0},
         {_T("save.xml"), 0x11, TRUE, TRUE, 1, 0},
         {_T("close.xml"), 0x21, TRUE, TRUE, 0, 1},
         {_T("both.xml"), 0x31, TRUE, TRUE, 1, 1},
+        {_T("missing.xml"), 0x30, FALSE, FALSE, 1, 1},   // not created, kept closed
     };
     for (const auto& c : cases)
     {
         int nIndex = m_ptrManager->GetDataProvidersCount();
         EXPECT_EQ(c.bResult, m_ptrManager->AddDataProvider(Connection(c.pszFile), c.nFlags)) << c.pszFile;
-        ASSERT_EQ(nIndex + (c.bResult ? 1 : 0), m_ptrManager->GetDataProvidersCount());
-        if (!c.bResult)
-        {
-            EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributes(Path(c.pszFile))) << c.pszFile;
-            continue;
-        }
+        ASSERT_EQ(nIndex + 1, m_ptrManager->GetDataProvidersCount());
         CQKVCalendarData* pProvider = m_ptrManager->GetDataProvider(nIndex);
         EXPECT_EQ(c.bOpen, pProvider->IsOpen()) << c.pszFile;
         EXPECT_EQ(c.nSave, FlagProperty(pProvider, QKV_CALENDAR_PROP_DPF_SAVE_ON_DESTROY)) << c.pszFile;
@@ -185,8 +180,8 @@ TEST_F(ResourcesManager, ProvidersOpenOrAreCreatedAndAreSavedAndClosedAsTheirFla
     }
     // No provider can be made: no entry.
     EXPECT_FALSE(m_ptrManager->AddDataProvider(NULL, 0));
-    EXPECT_FALSE(m_ptrManager->SetDataProvider(5, Connection(_T("x.xml")), 0));
-    ASSERT_EQ(5, m_ptrManager->GetDataProvidersCount());
+    EXPECT_FALSE(m_ptrManager->SetDataProvider(6, Connection(_T("x.xml")), 0));
+    ASSERT_EQ(6, m_ptrManager->GetDataProvidersCount());
     int nIndex = -1;
     EXPECT_EQ(m_ptrManager->GetDataProvider(2), m_ptrManager->FindDataProvider(Connection(_T("SAVE.XML")), &nIndex));
     EXPECT_EQ(2, nIndex);
@@ -211,7 +206,7 @@ TEST_F(ResourcesManager, ProvidersOpenOrAreCreatedAndAreSavedAndClosedAsTheirFla
     m_ptrManager->RemoveDataProvider(4);
     EXPECT_FALSE(arProviders[4]->IsOpen());
     EXPECT_EQ(0, EventsInFile(_T("both.xml")));
-    EXPECT_EQ(4, m_ptrManager->GetDataProvidersCount());
+    EXPECT_EQ(5, m_ptrManager->GetDataProvidersCount());
 
     // All let go of: each saved as it says, then every one closed.
     m_ptrManager->AddResource(_T("r"), TRUE);
@@ -261,7 +256,7 @@ TEST_F(ResourcesManager, ResourcesKeepTheirOrderAndOnlyEnabledOnesWithAProviderA
     CTestControl control;
     CQKVCalendarResource* pBefore = control.GetResources()->GetAt(0);
     // No resource qualifies: the control keeps its own.
-    control.ApplyResourcesConfiguration(m_ptrManager);
+    m_ptrManager->ApplyToCalendar(&control);
     EXPECT_EQ(pBefore, control.GetResources()->GetAt(0));
 
     ASSERT_TRUE(m_ptrManager->AddDataProvider(Connection(_T("one.xml")), 0x01));
@@ -272,7 +267,7 @@ TEST_F(ResourcesManager, ResourcesKeepTheirOrderAndOnlyEnabledOnesWithAProviderA
     m_ptrManager->GetResource(1)->m_ptrResource->SetDataProvider(m_ptrManager->GetDataProvider(0), FALSE);   // disabled
     m_ptrManager->GetResource(2)->m_ptrResource->SetDataProvider(m_ptrManager->GetDataProvider(1), FALSE);
     m_ptrManager->GetResource(3)->m_ptrResource->SetDataProvider(m_ptrManager->GetDataProvider(0), FALSE);
-    control.ApplyResourcesConfiguration(m_ptrManager);
+    m_ptrManager->ApplyToCalendar(&control);
     CQKVCalendarResources* pInstalled = control.GetResources();
     ASSERT_EQ(2, pInstalled->GetCount());
     EXPECT_EQ(m_ptrManager->GetResource(2)->m_ptrResource.GetInterface(), pInstalled->GetAt(0));
@@ -490,6 +485,8 @@ TEST_F(ResourcesManager, AProviderThatCannotBeSavedKeepsItsEvents)
     }
 }
 
+// A loaded configuration makes a calendar that is missing, and keeps one that exists and does not open
+// closed and as it was, also once the manager lets go of it.
 TEST_F(ResourcesManager, ACalendarThatDoesNotOpenIsLeftAsItWas)
 {
     // A damaged calendar, and one that is missing.
@@ -512,25 +509,28 @@ TEST_F(ResourcesManager, ACalendarThatDoesNotOpenIsLeftAsItWas)
     CQKVCalendarData* pDamaged = m_ptrManager->FindDataProvider(Connection(_T("damaged.xml")), &nIndex);
     ASSERT_TRUE(pDamaged);
     EXPECT_FALSE(pDamaged->IsOpen());
-    EXPECT_FALSE(m_ptrManager->FindDataProvider(Connection(_T("absent.xml")))->IsOpen());
+    CQKVCalendarData* pAbsent = m_ptrManager->FindDataProvider(Connection(_T("absent.xml")));
+    ASSERT_TRUE(pAbsent);
+    EXPECT_TRUE(pAbsent->IsOpen());
+    EXPECT_EQ(0, pAbsent->GetAllEvents()->GetCount());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributes(Path(_T("absent.xml"))));
     EXPECT_TRUE(m_ptrManager->FindDataProvider(Connection(_T("good.xml")))->IsOpen());
 
-    // Let go of (flags 0x30): nothing is written over the file, nor made in place of the missing one.
+    // Let go of (flags 0x31): nothing is written over the damaged file.
     m_ptrManager = NULL;
     EXPECT_EQ(damaged, ReadBytes(Path(_T("damaged.xml"))));
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributes(Path(_T("absent.xml"))));
+    EXPECT_EQ(0, EventsInFile(_T("absent.xml")));
 }
 
-// A calendar that does not open, or whose store cannot be made (its folder is not there), is not kept:
-// the add fails with a reason and leaves no entry, and a replacement leaves the provider in place as it
-// was. Nothing is then left that the manager would try, and fail, to save when it lets go.
-TEST_F(ResourcesManager, ACalendarThatDoesNotOpenOrCannotBeMadeIsNotKept)
+// A calendar that does not open, or whose store cannot be made (its folder is not there), is kept all
+// the same, closed: the add answers FALSE with a reason and leaves one more entry carrying its flags,
+// and a replacement answers FALSE with the new provider, closed, in the place of the old one, which was
+// saved and closed as its flags say. A connection string that makes no provider adds nothing. Nothing is
+// written over the damaged file, and the missing one is not made.
+TEST_F(ResourcesManager, ACalendarThatDoesNotOpenOrCannotBeMadeIsKeptClosed)
 {
     WriteBytes(Path(_T("damaged.xml")), "<?xml version=\"1.0\"?><Calendar Version=\"1\"><Events><Ev");
-    MakeCalendar(_T("kept.xml"), 0);
-    ASSERT_TRUE(m_ptrManager->AddDataProvider(Connection(_T("kept.xml")), 0x31));
-    CProviderPtr ptrKept(m_ptrManager->GetDataProvider(0), TRUE);
-    AddEvent(ptrKept);
+    const std::string damaged = ReadBytes(Path(_T("damaged.xml")));
     struct
     {
         LPCTSTR pszFile;
@@ -543,19 +543,40 @@ TEST_F(ResourcesManager, ACalendarThatDoesNotOpenOrCannotBeMadeIsNotKept)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(CT2A(c.pszFile));
+        m_ptrManager = new CQKVCalendarResourcesManager();
+        MakeCalendar(_T("kept.xml"), 0);
+        ASSERT_TRUE(m_ptrManager->AddDataProvider(Connection(_T("kept.xml")), 0x31));
+        CProviderPtr ptrKept(m_ptrManager->GetDataProvider(0), TRUE);
+        AddEvent(ptrKept);
+
         EXPECT_FALSE(m_ptrManager->AddDataProvider(Connection(c.pszFile), c.nFlags));
         EXPECT_FALSE(m_ptrManager->GetLastErrorText().IsEmpty());
-        EXPECT_EQ(1, m_ptrManager->GetDataProvidersCount());
+        ASSERT_EQ(2, m_ptrManager->GetDataProvidersCount());
+        CQKVCalendarData* pAdded = m_ptrManager->GetDataProvider(1);
+        ASSERT_TRUE(pAdded);
+        EXPECT_FALSE(pAdded->IsOpen());
+        EXPECT_EQ(1, FlagProperty(pAdded, QKV_CALENDAR_PROP_DPF_SAVE_ON_DESTROY));
+        EXPECT_EQ(1, FlagProperty(pAdded, QKV_CALENDAR_PROP_DPF_CLOSE_ON_DESTROY));
+
         EXPECT_FALSE(m_ptrManager->SetDataProvider(0, Connection(c.pszFile), c.nFlags));
         EXPECT_FALSE(m_ptrManager->GetLastErrorText().IsEmpty());
-        ASSERT_EQ(1, m_ptrManager->GetDataProvidersCount());
-        EXPECT_EQ(ptrKept, m_ptrManager->GetDataProvider(0));
-        EXPECT_TRUE(ptrKept->IsOpen());
-        EXPECT_EQ(1, ptrKept->GetAllEvents()->GetCount());
+        ASSERT_EQ(2, m_ptrManager->GetDataProvidersCount());
+        CQKVCalendarData* pInPlace = m_ptrManager->GetDataProvider(0);
+        ASSERT_TRUE(pInPlace);
+        EXPECT_NE(ptrKept, pInPlace);
+        EXPECT_FALSE(pInPlace->IsOpen());
+        EXPECT_STREQ(Path(c.pszFile), pInPlace->GetDataSource());
+        EXPECT_FALSE(ptrKept->IsOpen());
+        EXPECT_EQ(1, EventsInFile(_T("kept.xml")));
+
+        EXPECT_TRUE(m_ptrManager->RemoveAll()) << (LPCTSTR)m_ptrManager->GetLastErrorText();
+        DeleteFile(Path(_T("kept.xml")));
     }
+    // No provider at all: nothing is added.
+    EXPECT_FALSE(m_ptrManager->AddDataProvider(NULL, 0x31));
+    EXPECT_EQ(0, m_ptrManager->GetDataProvidersCount());
+    EXPECT_EQ(damaged, ReadBytes(Path(_T("damaged.xml"))));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributes(Path(_T("missing.xml"))));
-    EXPECT_TRUE(m_ptrManager->RemoveAll()) << (LPCTSTR)m_ptrManager->GetLastErrorText();
-    EXPECT_EQ(1, EventsInFile(_T("kept.xml")));
 }
 
 // Going back to a snapshot puts back the same providers and descriptions with their settings, opens the

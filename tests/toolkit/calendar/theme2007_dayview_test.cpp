@@ -8,6 +8,7 @@
 #include "calendar/model/QKVCalendarUIntArray.h"
 #include "calendar/themes/QKVCalendarThemeOffice2007DayView.h"
 #include "common/QKVDrawHelpers.h"
+#include "common/QKVPropExchangeXMLNode.h"
 
 #include "golden_image.h"
 
@@ -96,7 +97,7 @@ TEST_F(Theme2007DayView, PaintThemeThreeInstallsThePartTreeWithItsSettingsChain)
     ASSERT_TRUE(pView);
     EXPECT_EQ(pView, pTheme->GetDayViewPart());
     EXPECT_EQ(pView, View()->GetThemeDayViewPart());
-    EXPECT_TRUE(pView->IsSnapDragToCells());
+    EXPECT_TRUE(pView->IsCellAlignedDragOffset());
 
     // Names of the tree below the view part.
     CTheme::CTODayViewDayGroup* pGroup = GroupPart();
@@ -431,6 +432,66 @@ TEST_F(Theme2007DayView, MultiDayBarsInTheirRowsWithFromAndToDates)
     EXPECT_EQ(CRect(195 - szTo.cx, 10, 195, 30), rcDate);
 }
 
+// A middle piece of a bar asks for its ends in order: the left arrow, the From date, the right arrow, the To
+// date; a From date that did not fit leaves the To date out, and a left arrow that did not fit both dates and
+// the right arrow.
+TEST_F(Theme2007DayView, AMiddlePieceDrawsNoToDateWithoutItsFromDateAndNoRightArrowWithoutItsLeftArrow)
+{
+    struct CRecordingMultiDay : public CTheme::CTODayViewEvent_MultiDay
+    {
+        BOOL DrawEventArrowLeft(CQKVCalendarViewEvent*, CDC*, CRect&) override { return Record("left", m_bLeft); }
+        BOOL DrawEventArrowRight(CQKVCalendarViewEvent*, CDC*, CRect&) override { return Record("right", TRUE); }
+        BOOL DrawFromText(CDC*, CQKVCalendarViewEvent*, CTheme::CThemeFontColorSetValue*, CRect*, int) override
+        {
+            return Record("from", m_bFrom);
+        }
+        BOOL DrawToText(CDC*, CQKVCalendarViewEvent*, CTheme::CThemeFontColorSetValue*, CRect*, int) override
+        {
+            return Record("to", TRUE);
+        }
+        BOOL Record(const char* pszWhat, BOOL bDrawn)
+        {
+            m_strCalls += m_strCalls.empty() ? pszWhat : std::string(" ") + pszWhat;
+            return bDrawn;
+        }
+        BOOL m_bLeft = TRUE, m_bFrom = TRUE;
+        std::string m_strCalls;
+    };
+    Create(800, 600);
+    m_control.SetPaintTheme(3);
+    ASSERT_TRUE(dm_test::ShowFixedCalendar(&m_control));
+    CQKVCalendarEventPtr ptrTrip = AddEvent(&m_control, DT(2024, 3, 5), DT(2024, 3, 8), _T("Trip"));
+    ptrTrip->SetScheduleID(dm_test::FIXED_SCHEDULE_ANNA);
+    ptrTrip->SetAllDayEvent(TRUE);
+    ASSERT_TRUE(m_control.GetDataProvider()->ChangeEvent(ptrTrip));
+    m_control.SwitchActiveView(qkvCalendarWorkWeekView);
+    Refresh();
+    CQKVCalendarDayViewEvent* pMiddle = NULL;
+    for (int nGroup = 0; !pMiddle && Group(2, nGroup); nGroup++)
+        pMiddle = FindEvent(2, nGroup, _T("Trip"));
+    ASSERT_TRUE(pMiddle);
+    ASSERT_EQ((DWORD)qkvCalendarMultiDayMiddle,
+              pMiddle->GetMultiDayEventFlags() & (qkvCalendarMultiDayFirst | qkvCalendarMultiDayMiddle |
+                                                  qkvCalendarMultiDayLast | qkvCalendarMultiDaySlave));
+    CRecordingMultiDay* pPart = new CRecordingMultiDay;
+    GroupPart()->SetMultiDayEventPart(pPart);
+    Theme()->RefreshAllMetrics();
+    const struct
+    {
+        BOOL bLeft, bFrom;
+        const char* pszCalls;
+    } cases[] = {{TRUE, TRUE, "left from right to"}, {TRUE, FALSE, "left from right"}, {FALSE, TRUE, "left"}};
+    CDib dib(800, 600);
+    for (const auto& c : cases)
+    {
+        pPart->m_bLeft = c.bLeft;
+        pPart->m_bFrom = c.bFrom;
+        pPart->m_strCalls.clear();
+        pPart->Draw(pMiddle, dib.DC());
+        EXPECT_EQ(c.pszCalls, pPart->m_strCalls) << c.bLeft << c.bFrom;
+    }
+}
+
 // A bar over two days, behind a bar that ends on its first day, keeps its row on the second and swaps
 // places with the all-day event there; every piece drawn stays in the row of its place number, all-day
 // rows apart.
@@ -588,6 +649,61 @@ TEST_F(Theme2007DayView, HeadersChooseTheWeekdayFormOnceAndFlagTheEnds)
     pHeader->AdjustLayout(pFirst, dib.DC(), CRect(0, 0, 300, 20));
     EXPECT_EQ(0, pHeader->GetWeekDayFormat());
 
+    // Receivers that asked for them get the left, centre and right texts of every day's header, with the day;
+    // in the Office 2003 form the header asks for none.
+    static std::vector<std::pair<int, CQKVCalendarViewDay*>> s_arAsked;
+    Theme()->SetDynamicTextFlags(0x20000 | 0x40000 | 0x80000);
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_GET_ITEM_TEXT});
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM)
+    {
+        const QKV_CALENDAR_GET_ITEM_TEXT_PARAMS* pParams = (const QKV_CALENDAR_GET_ITEM_TEXT_PARAMS*)wParam;
+        s_arAsked.push_back({pParams->nItem, pParams->pViewDay});
+    };
+    for (BOOL bOffice2003 : {FALSE, TRUE})
+    {
+        pHeader->m_bUseOffice2003HeaderFormat.SetCustomValue(bOffice2003);
+        m_control.AdjustLayout();
+        s_arAsked.clear();
+        CDib out(800, 600);
+        View()->Draw2(out.DC());
+        std::vector<std::pair<int, CQKVCalendarViewDay*>> arExpected;
+        for (int nDay = 0; !bOffice2003 && nDay < View()->GetViewDayCount(); nDay++)
+            for (int nItem : {0x20000, 0x40000, 0x80000})
+                arExpected.push_back({nItem, View()->GetViewDay(nDay)});
+        std::sort(s_arAsked.begin(), s_arAsked.end());
+        std::sort(arExpected.begin(), arExpected.end());
+        EXPECT_EQ(arExpected, s_arAsked) << "Office 2003 form " << bOffice2003;
+    }
+    Theme()->SetDynamicTextFlags(0);
+
+    // Settings of a schema below 24 hold no Office 2003 switch: it is neither written nor read.
+    ASSERT_TRUE(SUCCEEDED(::CoInitialize(NULL)));
+    for (int nSchema : {23, 24})
+    {
+        pHeader->m_bUseOffice2003HeaderFormat.SetCustomValue(TRUE);
+        CQKVPropExchangeXMLNode pxStore(FALSE, NULL, _T("Root"));
+        pxStore.SetSchema(nSchema);
+        pHeader->DoPropExchange(&pxStore);
+        CString strXml = pxStore.GetXML(FALSE);
+        EXPECT_EQ(nSchema >= 24, strXml.Find(_T("UseOffice2003HeaderFormat")) >= 0) << nSchema;
+        CString strWith24 = strXml;
+        if (nSchema < 24)
+        {
+            CQKVPropExchangeXMLNode px24(FALSE, NULL, _T("Root"));
+            px24.SetSchema(24);
+            pHeader->DoPropExchange(&px24);
+            strWith24 = px24.GetXML(FALSE);
+        }
+        pHeader->m_bUseOffice2003HeaderFormat.SetDefaultValue();
+        CQKVPropExchangeXMLNode pxLoad(TRUE, NULL, _T("Root"));
+        ASSERT_TRUE(pxLoad.LoadFromString(strWith24));
+        pxLoad.SetSchema(nSchema);
+        pHeader->DoPropExchange(&pxLoad);
+        EXPECT_EQ(nSchema >= 24, pHeader->m_bUseOffice2003HeaderFormat.GetValue()) << nSchema;
+    }
+    ::CoUninitialize();
+    pHeader->m_bUseOffice2003HeaderFormat.SetDefaultValue();
+
     // IsDaySelected needs a selection of whole days.
     CTheme::CTODayViewDayGroup* pGroupPart = GroupPart();
     View()->SetSelection(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), FALSE, 0);
@@ -628,6 +744,35 @@ TEST_F(Theme2007DayView, ExpandArrowsPostTheUserActionOfTheirGroup)
                               PM_REMOVE));
     EXPECT_EQ((WPARAM)0x40020000, msg.wParam);
     EXPECT_EQ((LPARAM)0x00030000, msg.lParam) << "day 3, group 0";
+
+    // A press on the arrow while a subject is edited in place is the view's press too: the edit ends and is
+    // stored, the button is held, and the arrow still posts its group's action.
+    QKV_CALENDAR_HITTESTINFO_DAY_VIEW hit;
+    ASSERT_TRUE(View()->HitTestEx(ptArrow, &hit));
+    EXPECT_EQ((UINT)qkvCalendarHitTestNextEventButton, hit.uHitCode);
+    CQKVCalendarDayViewEvent* pEdited = NULL;
+    for (int i = 0; !pEdited && i < pGroup->GetViewEventsCount(); i++)
+        if (pGroup->GetViewEvent(i)->IsVisible() && !pGroup->GetViewEvent(i)->IsMultidayEvent())
+            pEdited = pGroup->GetViewEvent(i);
+    ASSERT_TRUE(pEdited);
+    COleDateTime dtStart = pEdited->GetEvent()->GetStartTime();
+    CQKVCalendarData* pProvider = pGroup->GetDataProvider(); // the press populates: the group goes
+    View()->StartEditSubject(pEdited);
+    ASSERT_TRUE(View()->IsEditingSubject());
+    View()->GetSubjectEditor()->SetWindowText(_T("Edited in place"));
+    View()->OnLButtonDown(0, ptArrow);
+    EXPECT_FALSE(View()->IsEditingSubject());
+    EXPECT_TRUE(CViewPressState::ButtonDown(View()));
+    CQKVCalendarEventsPtr ptrDay = pProvider->RetrieveDayEvents(dtStart);
+    int nStored = 0;
+    for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
+        nStored +=
+            ptrDay->GetAt(i)->GetSubject() == _T("Edited in place") && ptrDay->GetAt(i)->GetStartTime() == dtStart;
+    EXPECT_EQ(1, nStored);
+    ASSERT_TRUE(::PeekMessage(&msg, m_control.GetSafeHwnd(), QKV_WM_CALENDAR_USERACTION, QKV_WM_CALENDAR_USERACTION,
+                              PM_REMOVE));
+    EXPECT_EQ((WPARAM)0x40020000, msg.wParam);
+    EXPECT_EQ((LPARAM)0x00030000, msg.lParam);
 }
 
 TEST_F(Theme2007DayView, BeforeDrawNotificationsPerItemKindAndChangesLastOneItem)
@@ -767,8 +912,8 @@ TEST_F(Theme2007DayView, BusyStatusAndCategoryTintCellsAndTheAllDayArea)
 
 TEST(Theme2007Colors, AdjustColorPowScalesEachChannel)
 {
-    EXPECT_EQ(RGB(226, 1, 0), QKVAdjustColorPow(RGB(255, 16, 0), -7.5, 0.25));
-    EXPECT_EQ(RGB(255, 255, 255), QKVAdjustColorPow(RGB(250, 250, 250), 10.0, 1.0)) << "kept to 255";
+    EXPECT_EQ(RGB(226, 1, 0), AdjustColorPow(RGB(255, 16, 0), -7.5, 0.25));
+    EXPECT_EQ(RGB(255, 255, 255), AdjustColorPow(RGB(250, 250, 250), 10.0, 1.0)) << "kept to 255";
 }
 
 TEST_F(Theme2007DayView, GoldenFixedCalendarWorkWeek)

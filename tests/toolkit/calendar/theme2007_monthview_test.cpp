@@ -113,6 +113,7 @@ TEST_F(Theme2007MonthView, PaintThemeThreeBuildsTheMonthAndWeekPartTrees)
     EXPECT_EQ(pMonth, pTheme->GetMonthViewPart());
     EXPECT_EQ(pWeek, pTheme->GetWeekViewPart());
     EXPECT_EQ(pMonth, Month()->GetThemeMonthViewPart());
+    EXPECT_EQ(pMonth->GetWeekHeaderPartX(), pMonth->GetWeekHeaderPart());
     struct
     {
         CQKVCalendarThemePart* pPart;
@@ -791,6 +792,36 @@ TEST_F(Theme2007MonthView, MultiDayMonthBarTimesAtBothEndsAwayFromMidnight)
     }
 }
 
+// The theme finds the part that draws a view event (its editor's font and its icons' background come from
+// it): the month or week day part's multi-day or single-day event part, by the event.
+TEST_F(Theme2007MonthView, TheThemeFindsTheDayPartsEventPartOfEachEvent)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    CTheme::CTOMonthViewDay* pMonthDay = MonthPart()->GetDayPartX();
+    CTheme::CTOWeekViewDay* pWeekDay = WeekPart()->GetDayPartX();
+    const struct
+    {
+        int nViewType;
+        COleDateTime dtDay;
+        LPCTSTR pszSubject;
+        CTheme::CTOEvent* pPart;
+    } cases[] = {{qkvCalendarMonthView, DT(2024, 3, 5), _T("Conference"), pMonthDay->GetMultiDayEventPartX()},
+                 {qkvCalendarMonthView, DT(2024, 3, 4), _T("Dentist"), pMonthDay->GetSingleDayEventPartX()},
+                 {qkvCalendarWeekView, DT(2024, 3, 5), _T("Conference"), pWeekDay->GetMultiDayEventPartX()},
+                 {qkvCalendarWeekView, DT(2024, 3, 4), _T("Dentist"), pWeekDay->GetSingleDayEventPartX()}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "view " << c.nViewType << ", " << CStringA(c.pszSubject).GetString());
+        m_control.SwitchActiveView(c.nViewType);
+        m_control.AdjustLayout();
+        CQKVCalendarViewEvent* pViewEvent = Event(c.dtDay, c.pszSubject);
+        ASSERT_TRUE(pViewEvent);
+        ASSERT_TRUE(c.pPart);
+        EXPECT_EQ(c.pPart, Theme()->GetEventPartForViewEvent(pViewEvent));
+    }
+    EXPECT_EQ(NULL, Theme()->GetEventPartForViewEvent(NULL));
+}
+
 // While the subject of a month bar is edited in place (the view's drag mode 5, which only the view's
 // StartEditSubject sets; the view event's own leaves the mode alone), the editor stands in for the
 // bar: nothing of the bar is drawn around it. Once the edit ends the bar is drawn again.
@@ -931,10 +962,10 @@ TEST_F(Theme2007MonthView, ExpandGlyphOfAFullDayIsHitAndClickedButNotPrinted)
         CPoint ptGlyph = rcGlyph.CenterPoint();
         QKV_CALENDAR_HITTESTINFO hit;
         ASSERT_TRUE(pView->HitTestEx(ptGlyph, &hit));
-        EXPECT_EQ((UINT)qkvCalendarHitDayExpandSign, hit.uHitCode);
+        EXPECT_EQ((UINT)qkvCalendarHitTestDayExpandButton, hit.uHitCode);
         EXPECT_EQ(pDay, hit.pViewDay);
         ASSERT_TRUE(pView->HitTestEx(CPoint(rcGlyph.left - 20, ptGlyph.y), &hit));
-        EXPECT_NE((UINT)qkvCalendarHitDayExpandSign, hit.uHitCode);
+        EXPECT_NE((UINT)qkvCalendarHitTestDayExpandButton, hit.uHitCode);
 
         CTheme::CTODay* pPart = c.nViewType == qkvCalendarMonthView ? (CTheme::CTODay*)MonthPart()->GetDayPartX()
                                                                     : (CTheme::CTODay*)WeekPart()->GetDayPartX();
@@ -957,6 +988,38 @@ TEST_F(Theme2007MonthView, ExpandGlyphOfAFullDayIsHitAndClickedButNotPrinted)
         pView->Draw2(printed.DC());
         EXPECT_EQ(dib.Pixel(rcGlyph.left - 3, ptGlyph.y), printed.Pixel(ptGlyph.x, ptGlyph.y));
         EXPECT_NE(dib.Pixel(ptGlyph.x, ptGlyph.y), printed.Pixel(ptGlyph.x, ptGlyph.y));
+    }
+}
+
+// An Office 2007 day part hosted by a theme of another class draws nothing, in either form, even for a
+// day with hidden events (the expand glyph and the cell background need the Office 2007 theme).
+TEST_F(Theme2007MonthView, DayPartsInAThemeOfAnotherClassDrawNothing)
+{
+    const struct
+    {
+        int nViewType, cy;
+    } cases[] = {{qkvCalendarMonthView, 600}, {qkvCalendarWeekView, 250}};
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    CQKVSmartPtrInternalT<CQKVCalendarTheme> ptrBase(new CQKVCalendarTheme());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "view " << c.nViewType);
+        m_control.SwitchActiveView(c.nViewType);
+        m_control.MoveWindow(0, 0, 800, c.cy);
+        m_control.AdjustLayout();
+        CQKVCalendarView* pView = m_control.GetActiveView();
+        CQKVCalendarViewDay* pDay = NULL;
+        for (int i = 0; !pDay && i < pView->GetViewDayCount(); i++)
+            if (pView->GetViewDay_(i)->HasHiddenEvents())
+                pDay = pView->GetViewDay_(i);
+        ASSERT_TRUE(pDay);
+        CQKVSmartPtrInternalT<CQKVCalendarThemePart> ptrPart(
+            c.nViewType == qkvCalendarMonthView ? (CQKVCalendarThemePart*)new CTheme::CTOMonthViewDay()
+                                                : (CQKVCalendarThemePart*)new CTheme::CTOWeekViewDay());
+        ptrPart->SetTheme(ptrBase, NULL);
+        CDib dib(800, c.cy, RGB(1, 2, 3));
+        ptrPart->Draw(pDay, dib.DC());
+        EXPECT_EQ(800 * c.cy, dib.Count(CRect(0, 0, 800, c.cy), RGB(1, 2, 3)));
     }
 }
 
@@ -1260,6 +1323,90 @@ TEST_F(Theme2007MonthView, TentativeDaysAreHatchedAndCategoryColoursTintCells)
             EXPECT_EQ(0, nOther) << c.nViewType << " " << DateTimeText(c.dt);
         else
             EXPECT_GT(nHatch, rcDay.Width() / 20) << c.nViewType << " " << DateTimeText(c.dt);
+    }
+}
+
+// Selected cells in pixels: in the month view the days of the view's selection and those of its list of marked
+// days take the selected colour, and a selected busy day with a category colour takes that colour's darker
+// form; the week view consults only the selection, and frames today two pixels wide at the left and bottom
+// and one at the right.
+TEST_F(Theme2007MonthView, SelectedCellsAndTheWeeksTodayFrame)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    CQKVCalendarData* pProvider = m_control.GetDataProvider();
+    CQKVCalendarEventCategory* pCategory = pProvider->GetEventCategories()->GetAt(2);
+    ASSERT_TRUE(pCategory);
+    CQKVCalendarEventPtr ptrBusy = pProvider->CreateNewEvent();
+    ptrBusy->SetStartTime(DT(2024, 3, 12, 8));
+    ptrBusy->SetEndTime(DT(2024, 3, 13, 8));
+    ptrBusy->SetSubject(_T("Trip"));
+    ptrBusy->SetScheduleID(dm_test::FIXED_SCHEDULE_ANNA);
+    ptrBusy->SetBusyStatus(2);
+    ptrBusy->GetCategories()->Add(pCategory->GetID());
+    ASSERT_TRUE(pProvider->AddEvent(ptrBusy));
+    CTheme::CTOMonthViewDay* pMonthDay = MonthPart()->GetDayPartX();
+    CTheme::CTOWeekViewDay* pWeekDay = WeekPart()->GetDayPartX();
+    const COLORREF clrMonthSelected = pMonthDay->m_clrBackgroundSelected.GetStandardColor();
+    const COLORREF clrWeekSelected = pWeekDay->m_clrBackgroundSelected.GetStandardColor();
+    const struct
+    {
+        int nViewType;
+        COleDateTime dt;
+        COLORREF clrBackground;
+    } arCases[] = {
+        {qkvCalendarMonthView, DT(2024, 3, 11), clrMonthSelected}, // selected
+        {qkvCalendarMonthView, DT(2024, 3, 12), AdjustColorPow(pCategory->GetColor(), -7.5, 0.25)},
+        {qkvCalendarMonthView, DT(2024, 3, 20), clrMonthSelected}, // marked
+        {qkvCalendarMonthView, DT(2024, 3, 21), pMonthDay->m_clrBackgroundLight.GetStandardColor()},
+        {qkvCalendarWeekView, DT(2024, 3, 4), clrWeekSelected},                                  // selected
+        {qkvCalendarWeekView, DT(2024, 3, 9), pWeekDay->m_clrBackgroundDark.GetStandardColor()}, // marked
+    };
+    for (int nViewType : {qkvCalendarMonthView, qkvCalendarWeekView})
+    {
+        m_control.SwitchActiveView(nViewType);
+        Refresh();
+        CQKVCalendarView* pView = m_control.GetActiveView();
+        if (nViewType == qkvCalendarMonthView)
+        {
+            pView->SetSelection(DT(2024, 3, 11), DT(2024, 3, 12), FALSE, 0);
+            pView->AddMarkedDay((UINT)(DATE)DT(2024, 3, 20));
+        }
+        else
+        {
+            Week()->ShowDay(DT(2024, 3, 6), FALSE);
+            Refresh();
+            pView->SetSelection(DT(2024, 3, 4), DT(2024, 3, 4), FALSE, 0);
+            pView->AddMarkedDay((UINT)(DATE)DT(2024, 3, 9));
+        }
+        CDib dib(800, 600);
+        Print(dib);
+        for (const auto& c : arCases)
+        {
+            if (c.nViewType != nViewType)
+                continue;
+            ASSERT_TRUE(Day(c.dt)) << nViewType << " " << DateTimeText(c.dt);
+            CPoint pt = InBody(c.dt);
+            EXPECT_EQ(c.clrBackground, dib.Pixel(pt.x, pt.y)) << nViewType << " " << DateTimeText(c.dt);
+        }
+        if (nViewType == qkvCalendarWeekView)
+        {
+            CQKVCalendarViewDay* pToday = Day(DT(2024, 3, 6));
+            ASSERT_TRUE(pToday);
+            CRect rcBody = pToday->GetDayRect();
+            rcBody.top = pToday->GetHeaderRect().bottom;
+            COLORREF clrToday = pWeekDay->m_clrTodayBorder.GetColor(),
+                     clrInside = dib.Pixel(InBody(DT(2024, 3, 6)).x, rcBody.bottom - 4);
+            ASSERT_NE(clrToday, clrInside);
+            int y = rcBody.CenterPoint().y, x = rcBody.CenterPoint().x;
+            EXPECT_EQ(clrToday, dib.Pixel(rcBody.left, y));
+            EXPECT_EQ(clrToday, dib.Pixel(rcBody.left + 1, y));
+            EXPECT_EQ(clrToday, dib.Pixel(x, rcBody.bottom - 1));
+            EXPECT_EQ(clrToday, dib.Pixel(x, rcBody.bottom - 2));
+            EXPECT_EQ(clrToday, dib.Pixel(rcBody.right - 1, y));
+            EXPECT_NE(clrToday, dib.Pixel(rcBody.right - 2, y));
+            EXPECT_NE(clrToday, dib.Pixel(x, rcBody.top));
+        }
+        pView->ClearSelectedDays();
     }
 }
 

@@ -166,15 +166,21 @@ TEST_F(Theme2007Buttons, SearchEnablesTheDirectionWithEventsAndAClickShowsTheDay
         nFace += dib.Pixel(rcPrev.left + 11, y) != dib.Pixel(rcPrev.left - 1, y);
     EXPECT_GT(nFace, rcPrev.Height() / 2);
 
-    // A click on the disabled next button keeps the day and selects no cell under it; one on the
+    // A press on a button is first the view's own press (the button held, a new undo step; the button's
+    // hit code selects no cell under it), then the button's: the disabled next button keeps the day, the
     // previous button shows 20 February.
+    ASSERT_FALSE(CViewPressState::ButtonDown(View()));
+    ASSERT_FALSE(CViewPressState::NewUndoStep(View()));
     COleDateTime dtBegin, dtEnd, dtBeginAfter, dtEndAfter;
     ASSERT_TRUE(View()->GetSelection(&dtBegin, &dtEnd));
     View()->OnLButtonDown(0, ptNext);
+    EXPECT_TRUE(CViewPressState::ButtonDown(View()));
+    EXPECT_TRUE(CViewPressState::NewUndoStep(View()));
     EXPECT_DT(DT(2024, 3, 6), View()->GetViewDayDate(0));
     ASSERT_TRUE(View()->GetSelection(&dtBeginAfter, &dtEndAfter));
     EXPECT_DT(dtBegin, dtBeginAfter);
     EXPECT_DT(dtEnd, dtEndAfter);
+    View()->OnLButtonUp(0, ptNext);
     View()->OnLButtonDown(0, ptPrev);
     EXPECT_DT(DT(2024, 2, 20), View()->GetViewDayDate(0));
 }

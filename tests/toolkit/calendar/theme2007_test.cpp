@@ -11,6 +11,7 @@
 #include "common/QKVDrawHelpers.h"
 #include "common/QKVOffice2007Image.h"
 #include "common/QKVOffice2007Images.h"
+#include "common/QKVPropExchangeXMLNode.h"
 
 #include <algorithm>
 #include <climits>
@@ -52,6 +53,48 @@ public:
     int m_nSegoe;
 };
 typedef CQKVSmartPtrInternalT<CTestTheme> CTestThemePtr;
+
+// A part's settings stored as XML and in an archive, each loaded into a fresh part of the same theme: a key
+// spelled otherwise on one side, or a value left out or read in another order, loses a setting.
+template <class TPart>
+struct SExchangedPart
+{
+    CString strXml;
+    CQKVSmartPtrInternalT<TPart> ptrFromXml, ptrFromArchive;
+};
+template <class TPart>
+SExchangedPart<TPart> ExchangeSettings(TPart* pPart, CQKVCalendarTheme* pTheme)
+{
+    SExchangedPart<TPart> result;
+    auto fresh = [pTheme]()
+    {
+        CQKVSmartPtrInternalT<TPart> ptr(new TPart());
+        ptr->SetTheme(pTheme, pTheme);
+        ptr->RefreshMetrics(TRUE);
+        return ptr;
+    };
+    EXPECT_TRUE(SUCCEEDED(::CoInitialize(NULL)));
+    {
+        CQKVPropExchangeXMLNode pxStore(FALSE, NULL, _T("Root"));
+        pPart->DoPropExchange(&pxStore);
+        result.strXml = pxStore.GetXML(FALSE);
+        CQKVPropExchangeXMLNode pxLoad(TRUE, NULL, _T("Root"));
+        EXPECT_TRUE(pxLoad.LoadFromString(result.strXml));
+        result.ptrFromXml = fresh();
+        result.ptrFromXml->DoPropExchange(&pxLoad);
+    }
+    ::CoUninitialize();
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        pPart->Serialize(ar);
+    }
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    result.ptrFromArchive = fresh();
+    result.ptrFromArchive->Serialize(ar);
+    return result;
+}
 
 LOGFONT TestLogFont(LPCTSTR pszFace, int nHeight, int nWeight)
 {
@@ -479,6 +522,59 @@ TEST_F(Theme2007Events, ColoursComeFromTheFirstCategoryElseALabelElseTheSets)
     ::DeleteObject(hbm8);
 }
 
+// The event part's settings go through property exchange and archives with every customised value of both
+// sets and the grippers, under the keys stored settings carry.
+TEST_F(Theme2007Events, CustomisedSettingsComeBackFromSettingsAndArchives)
+{
+    LOGFONT lf = TestLogFont(_T("Courier New"), -15, FW_BOLD);
+    CEventPart::CEventFontsColorsSet* arSets[] = {&m_pPart->m_fcsetNormal, &m_pPart->m_fcsetSelected};
+    for (int n = 0; n < 2; n++)
+    {
+        arSets[n]->clrBorder.SetCustomValue(RGB(1, 2, n));
+        arSets[n]->grclrBackground.SetCustomValue(RGB(3, 4, n), RGB(5, 6, n));
+        CTheme::CThemeFontColorSetValue* arTexts[] = {&arSets[n]->fcsetSubject, &arSets[n]->fcsetLocation,
+                                                      &arSets[n]->fcsetBody, &arSets[n]->fcsetStartEnd};
+        for (int i = 0; i < 4; i++)
+            arTexts[i]->m_clrColor.SetCustomValue(RGB(10 + i, 20, n));
+        arSets[n]->fcsetLocation.m_fntFont.SetCustomValue(&lf);
+    }
+    m_pPart->m_clrGripperBorder.SetCustomValue(RGB(7, 8, 9));
+    m_pPart->m_clrGripperBackground.SetCustomValue(RGB(10, 11, 12));
+
+    SExchangedPart<CEventPart> exchanged = ExchangeSettings(m_pPart, m_ptrTheme);
+    int nAt = 0;
+    for (LPCTSTR pszKey :
+         {_T("<Event>"), _T("<Normal>"), _T("<BorderColor "), _T("<Background"), _T("<Subject>"), _T("<Location>"),
+          _T("<Body>"), _T("<StartEnd>"), _T("<Selected>"), _T("<GripperBorderColor "), _T("<GripperBackgroundColor ")})
+    {
+        int nFound = exchanged.strXml.Find(pszKey, nAt);
+        EXPECT_GT(nFound, nAt - 1) << CStringA(pszKey).GetString();
+        nAt = std::max(nAt, nFound);
+    }
+    for (CEventPart* pLoaded : {exchanged.ptrFromXml.GetInterface(FALSE), exchanged.ptrFromArchive.GetInterface(FALSE)})
+    {
+        SCOPED_TRACE(pLoaded == exchanged.ptrFromXml.GetInterface(FALSE) ? "from the settings" : "from the archive");
+        CEventPart::CEventFontsColorsSet* arLoaded[] = {&pLoaded->m_fcsetNormal, &pLoaded->m_fcsetSelected};
+        for (int n = 0; n < 2; n++)
+        {
+            EXPECT_EQ(RGB(1, 2, n), arLoaded[n]->clrBorder.GetColor()) << n;
+            EXPECT_EQ(RGB(3, 4, n), arLoaded[n]->grclrBackground.clrLight.GetColor()) << n;
+            EXPECT_EQ(RGB(5, 6, n), arLoaded[n]->grclrBackground.clrDark.GetColor()) << n;
+            CTheme::CThemeFontColorSetValue* arTexts[] = {&arLoaded[n]->fcsetSubject, &arLoaded[n]->fcsetLocation,
+                                                          &arLoaded[n]->fcsetBody, &arLoaded[n]->fcsetStartEnd};
+            for (int i = 0; i < 4; i++)
+                EXPECT_EQ(RGB(10 + i, 20, n), arTexts[i]->m_clrColor.GetColor()) << n << " " << i;
+            LOGFONT lfLoaded = {};
+            ASSERT_TRUE(arLoaded[n]->fcsetLocation.m_fntFont.IsCustomValue()) << n;
+            arLoaded[n]->fcsetLocation.GetFont()->GetLogFont(&lfLoaded);
+            EXPECT_STREQ(_T("Courier New"), lfLoaded.lfFaceName) << n;
+            EXPECT_FALSE(arLoaded[n]->fcsetSubject.m_fntFont.IsCustomValue()) << n;
+        }
+        EXPECT_EQ(RGB(7, 8, 9), pLoaded->m_clrGripperBorder.GetColor());
+        EXPECT_EQ(RGB(10, 11, 12), pLoaded->m_clrGripperBackground.GetColor());
+    }
+}
+
 TEST_F(Theme2007Events, ArrowsNeedFourArrowWidthsAndSitMidHeight)
 {
     Events({_T("Wide"), _T("Narrow")});
@@ -735,9 +831,10 @@ TEST(Theme2007, EventTextsStackWhenTwoLinesFitElseShareOneLine)
               sz.cx);
 }
 
-// A line too long for its place ends in an ellipsis after the letters that fit, in the location while one
-// of its letters fits before the ellipsis, else in the subject: never in a lone "." or "..".
-TEST(Theme2007, ACutLineEndsInAnEllipsisAfterTheLettersThatFit)
+// Subject and location on a line too long for its place: the whole subject, then the location in what is
+// left, ending in the format's ellipsis even where no letter of it fits before the dots (which the place then
+// clips to "..").
+TEST(Theme2007, ALineTooLongForItsPlaceCutsTheLocationAfterTheWholeSubject)
 {
     CQKVCalendarTheme::CThemeFontColorSetValue subject, location;
     LOGFONT lf = TestLogFont(_T("Tahoma"), -11, FW_NORMAL);
@@ -751,37 +848,28 @@ TEST(Theme2007, ACutLineEndsInAnEllipsisAfterTheLettersThatFit)
     const struct
     {
         int cxLocation;   // room left for the location
-        LPCTSTR pszSubject, pszLocation;
+        LPCTSTR pszLocation;
     } arCases[] = {
-        {Width(_T("..")), NULL, NULL},   // the subject takes the ellipsis
-        {0, NULL, NULL},
-        {Width(_T("Ca...")), strSubject, _T("Ca...")},
-        {Width(strLocation) + 2, strSubject, strLocation},
+        {Width(_T("..")), _T("...")},
+        {Width(_T("Ca...")), _T("Ca...")},
+        {Width(strLocation) + 2, strLocation},
     };
     for (const auto& c : arCases)
     {
         int cxLine = cxSubject + nGap + c.cxLocation;
-        std::vector<TEXT_OUT> arTexts = RecordTexts([&](CDC* pDC) {
-            QKVDrawSubjectAndLocation(pDC, strSubject, strLocation, &subject, &location, CRect(0, 0, cxLine, 20),
-                                      DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER,
-                                      DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER);
-        });
-        ASSERT_FALSE(arTexts.empty()) << c.cxLocation;
-        for (const TEXT_OUT& text : arTexts)
-            EXPECT_NE(text.str.SpanIncluding(_T(".")), text.str) << (LPCTSTR)text.str;
-        if (c.pszSubject)
-        {
-            ASSERT_EQ(2u, arTexts.size());
-            EXPECT_STREQ(c.pszSubject, arTexts[0].str);
-            EXPECT_STREQ(c.pszLocation, arTexts[1].str);
-        }
-        else
-        {
-            ASSERT_EQ(1u, arTexts.size());
-            EXPECT_EQ(arTexts[0].str.Right(3), _T("..."));
-            EXPECT_LE(Width(arTexts[0].str), cxLine);
-            EXPECT_EQ(strSubject.Left(arTexts[0].str.GetLength() - 3) + _T("..."), arTexts[0].str);
-        }
+        CSize szLine(0, 0);
+        std::vector<TEXT_OUT> arTexts = RecordTexts(
+            [&](CDC* pDC)
+            {
+                DrawSubjectAndLocation(&szLine, pDC, strSubject, strLocation, &subject, &location,
+                                       CRect(0, 0, cxLine, 20), DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER,
+                                       DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER);
+            });
+        SCOPED_TRACE(c.cxLocation);
+        ASSERT_EQ(2u, arTexts.size());
+        EXPECT_STREQ(strSubject, arTexts[0].str);
+        EXPECT_STREQ(c.pszLocation, arTexts[1].str);
+        EXPECT_EQ(cxSubject + Width(strLocation) + nGap + 2, szLine.cx) << "the size is the whole line's";
     }
 }
 
@@ -1457,6 +1545,61 @@ protected:
     CDib m_out{60, 270};
 };
 }   // namespace
+
+// The time scale's settings go through property exchange and archives with every customised value, under
+// the keys stored settings carry.
+TEST_F(Theme2007TimeScale, CustomisedSettingsComeBackFromSettingsAndArchives)
+{
+    CTheme::CTODayViewTimeScale* pPart = m_ptrPart;
+    LOGFONT lf = TestLogFont(_T("Courier New"), -17, FW_BOLD);
+    pPart->m_clrBackground.SetCustomValue(RGB(1, 2, 3));
+    pPart->m_clrLine.SetCustomValue(RGB(4, 5, 6));
+    CTheme::CThemeFontColorSetValue* arSets[] = {&pPart->m_fcsetCaption, &pPart->m_fcsetAMPM, &pPart->m_fcsetSmall,
+                                                 &pPart->m_fcsetBigBase};
+    for (int i = 0; i < 4; i++)
+    {
+        arSets[i]->m_clrColor.SetCustomValue(RGB(10 + i, 20, 30));
+        arSets[i]->m_fntFont.SetCustomValue(&lf);
+    }
+    pPart->m_grclrNowLineBk.SetCustomValue(RGB(7, 8, 9), RGB(10, 11, 12));
+    pPart->m_clrNowLine.SetCustomValue(RGB(13, 14, 15));
+    pPart->m_bShowMinutes.SetCustomValue(!pPart->m_bShowMinutes.GetValue());
+
+    SExchangedPart<CRecordingTimeScale> exchanged = ExchangeSettings(m_ptrPart.GetInterface(FALSE), m_ptrTheme);
+    int nAt = 0;
+    for (LPCTSTR pszKey :
+         {_T("<DayViewTimeScale>"), _T("<BackgroundColor "), _T("<LineColor "), _T("<Caption>"), _T("<AMPM>"),
+          _T("<Small>"), _T("<BigBase>"), _T("<NowLineBk"), _T("<NowLineColor "), _T("<ShowMinutes ")})
+    {
+        int nFound = exchanged.strXml.Find(pszKey, nAt);
+        EXPECT_GT(nFound, nAt - 1) << CStringA(pszKey).GetString();
+        nAt = std::max(nAt, nFound);
+    }
+    for (CTheme::CTODayViewTimeScale* pLoaded :
+         {(CTheme::CTODayViewTimeScale*)exchanged.ptrFromXml.GetInterface(FALSE),
+          (CTheme::CTODayViewTimeScale*)exchanged.ptrFromArchive.GetInterface(FALSE)})
+    {
+        SCOPED_TRACE(pLoaded == exchanged.ptrFromXml.GetInterface(FALSE) ? "from the settings" : "from the archive");
+        EXPECT_EQ(RGB(1, 2, 3), pLoaded->m_clrBackground.GetColor());
+        EXPECT_EQ(RGB(4, 5, 6), pLoaded->m_clrLine.GetColor());
+        CTheme::CThemeFontColorSetValue* arLoaded[] = {&pLoaded->m_fcsetCaption, &pLoaded->m_fcsetAMPM,
+                                                       &pLoaded->m_fcsetSmall, &pLoaded->m_fcsetBigBase};
+        for (int i = 0; i < 4; i++)
+        {
+            EXPECT_EQ(RGB(10 + i, 20, 30), arLoaded[i]->m_clrColor.GetColor()) << i;
+            LOGFONT lfLoaded = {};
+            ASSERT_TRUE(arLoaded[i]->m_fntFont.IsCustomValue()) << i;
+            arLoaded[i]->GetFont()->GetLogFont(&lfLoaded);
+            EXPECT_EQ(-17, lfLoaded.lfHeight) << i;
+            EXPECT_STREQ(_T("Courier New"), lfLoaded.lfFaceName) << i;
+        }
+        EXPECT_EQ(RGB(7, 8, 9), pLoaded->m_grclrNowLineBk.clrLight.GetColor());
+        EXPECT_EQ(RGB(10, 11, 12), pLoaded->m_grclrNowLineBk.clrDark.GetColor());
+        EXPECT_EQ(RGB(13, 14, 15), pLoaded->m_clrNowLine.GetColor());
+        EXPECT_TRUE(pLoaded->m_bShowMinutes.IsCustomValue());
+        EXPECT_EQ(pPart->m_bShowMinutes.GetValue(), pLoaded->m_bShowMinutes.GetValue());
+    }
+}
 
 TEST_F(Theme2007TimeScale, StyleColoursAndRowHeights)
 {

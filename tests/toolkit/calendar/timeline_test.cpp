@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <cstring>
 #include <set>
 
@@ -195,6 +196,27 @@ TEST_F(TimeLineModel, BarsFollowTheirTimesAndShareRowsWhenCompact)
         EXPECT_EQ(26, pEvent->GetEventRect().Height());
     }
     EXPECT_EQ(nTop + 2 + 2 * 26 + 1, pGroup->GetRect().bottom);
+
+    // An index outside the bars raises the invalid-argument exception, as the collections do.
+    int nCount = pGroup->GetViewEventsCount();
+    ASSERT_EQ(4, nCount);
+    auto Raises = [](const std::function<void()>& fn) {
+        try
+        {
+            fn();
+        }
+        catch (CInvalidArgException* pException)
+        {
+            pException->Delete();
+            return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(Raises([&] { pGroup->GetViewEvent(-1); }));
+    EXPECT_TRUE(Raises([&] { pGroup->GetViewEvent(nCount); }));
+    EXPECT_TRUE(Raises([&] { pGroup->GetViewEvent_(nCount); }));
+    EXPECT_EQ(pA, pGroup->GetViewEvent(0));
+    EXPECT_EQ(Find(_T("D")), pGroup->GetViewEvent_(nCount - 1));
 
     // Without compacting every event keeps a row of its own.
     m_control.GetCalendarOptions()->m_bTimelineCompactEvents = FALSE;
@@ -692,7 +714,7 @@ TEST_F(TimeLineModel, EndlessSliderAndHitTests)
     m_ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, cx, 300), TRUE);
     QKV_CALENDAR_HITTESTINFO hit;
     ASSERT_TRUE(m_ptrView->HitTestEx(CPoint(46, 5), &hit));
-    EXPECT_EQ((UINT)qkvCalendarHitTimeLineScale, hit.uHitCode);
+    EXPECT_EQ((UINT)qkvCalendarHitTestTimeLineScale, hit.uHitCode);
     EXPECT_EQ(8, hit.dt.GetHour());
     EXPECT_EQ(44, hit.dt.GetMinute()) << "the time under x";
     EXPECT_FALSE(hit.pViewEvent);

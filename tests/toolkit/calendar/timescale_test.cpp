@@ -188,10 +188,10 @@ TEST_F(TimeScale, ASecondZoneNinetyMinutesAheadDrawsItsHoursHalfAnHourLower)
     // Both scales answer the time of the row, without the offset.
     QKV_CALENDAR_HITTESTINFO_DAY_VIEW hitTest;
     ASSERT_TRUE(m_ptrView->HitTestEx(CPoint(rcRows.left + 2, rcRows.top + rh / 2), &hitTest));
-    EXPECT_EQ((UINT)qkvCalendarHitDayViewTimeScale, hitTest.uHitCode);
+    EXPECT_EQ((UINT)qkvCalendarHitTestDayViewTimeScale, hitTest.uHitCode);
     EXPECT_DT(DT(1899, 12, 30, 8), hitTest.dt);
     EXPECT_FALSE(m_ptrView->HitTestEx(CPoint(rcRows.left + 2, rcRows.top - 3), &hitTest) &&
-                 (hitTest.uHitCode & qkvCalendarHitDayViewTimeScale))
+                 (hitTest.uHitCode & qkvCalendarHitTestDayViewTimeScale))
         << "the caption is no row";
 }
 

@@ -164,8 +164,8 @@ TEST_F(ViewBase, PopulateSelectsTheSameEventsAgain)
 TEST_F(ViewBase, EditOperationsAreOfferedBeforeTheyAreAnnounced)
 {
     static int s_nRefuseCode = 0;
-    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_IS_EVENT_EDIT_OPERATION_DISABLED,
-                                                               QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION});
+    CNotificationRecorder recorder(m_control.GetConnection(),
+                                   {QKV_NC_CALENDAR_IS_EDIT_OPERATION_DISABLED, QKV_NC_CALENDAR_BEFORE_EDIT_OPERATION});
     recorder.m_pfnOnEvent = [](DWORD dwCode, WPARAM wParam, LPARAM lParam) {
         QKV_EDIT_OPERATION_PARAMS* pParams = (QKV_EDIT_OPERATION_PARAMS*)wParam;
         EXPECT_EQ(qkvCalendarEO_InPlaceCreateEvent, pParams->eOperation);
@@ -173,11 +173,11 @@ TEST_F(ViewBase, EditOperationsAreOfferedBeforeTheyAreAnnounced)
         *(BOOL*)lParam = (int)dwCode == s_nRefuseCode;
     };
 
-    s_nRefuseCode = QKV_NC_CALENDAR_IS_EVENT_EDIT_OPERATION_DISABLED;
+    s_nRefuseCode = QKV_NC_CALENDAR_IS_EDIT_OPERATION_DISABLED;
     EXPECT_TRUE(m_pView->OnBeforeInPlaceCreateEvent(_T("abc")));
     EXPECT_EQ(1u, recorder.m_arRecords.size()) << "disabled: never announced";
 
-    s_nRefuseCode = QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION;
+    s_nRefuseCode = QKV_NC_CALENDAR_BEFORE_EDIT_OPERATION;
     EXPECT_TRUE(m_pView->OnBeforeInPlaceCreateEvent(_T("abc")));
     s_nRefuseCode = 0;
     EXPECT_FALSE(m_pView->OnBeforeInPlaceCreateEvent(_T("abc")));
@@ -346,8 +346,8 @@ TEST_F(ViewBase, MarkedDaysSwitchesAndFormatsOfTheView)
     EXPECT_EQ(DT(2024, 3, 4), m_pView->GetSelectedDay(0));
     EXPECT_EQ(COleDateTime(0.0), m_pView->GetSelectedDay(1));
 
-    EXPECT_EQ(1400u, m_pView->GetToolTipTimeOut());
-    EXPECT_EQ(400u, m_pView->GetStartEditSubjectTimeOut());
+    EXPECT_EQ(1400u, m_pView->GetToolTipDelay());
+    EXPECT_EQ(400u, m_pView->GetStartEditSubjectDelay());
     m_pView->EnableVScroll(FALSE);
     EXPECT_FALSE(m_pView->IsVScrollEnabled());
     EXPECT_TRUE(m_pView->IsHScrollEnabled());
@@ -416,7 +416,7 @@ TEST(ViewFormats, EventTimesFollowTheLocale)
     view.RefreshTimeFormat();
 }
 
-TEST(ViewFormats, DayHeaderDefaultsDropTheYearAndItsSeparator)
+TEST(ViewFormats, DayHeaderDefaultsDropOnlyTheYearLetters)
 {
     CTestControl control;
     CTestView view(&control, qkvCalendarWeekView);
@@ -425,24 +425,26 @@ TEST(ViewFormats, DayHeaderDefaultsDropTheYearAndItsSeparator)
     ASSERT_STREQ(_T("dddd, MMMM d, yyyy"), strLong) << "the locale's picture this test is written for";
 
     view.InitDayHeaderFormats();
-    EXPECT_STREQ(_T("dddd, MMMM d"), view.GetDayHeaderFormatByIndex(0));
-    EXPECT_STREQ(_T("dddd, MMM d"), view.GetDayHeaderFormatByIndex(1));
-    EXPECT_STREQ(_T("ddd, MMM d"), view.GetDayHeaderFormatByIndex(2));
+    EXPECT_STREQ(_T("dddd, MMMM d, "), view.GetDayHeaderFormatByIndex(0));
+    EXPECT_STREQ(_T("dddd, MMM d, "), view.GetDayHeaderFormatByIndex(1));
+    EXPECT_STREQ(_T("ddd, MMM d, "), view.GetDayHeaderFormatByIndex(2));
     ASSERT_STREQ(_T("M/d/yyyy"), CQKVCalendarUtils::GetLocaleString(LOCALE_SSHORTDATE, 81));
-    EXPECT_STREQ(_T("M/d"), view.GetDayHeaderFormatByIndex(3));
+    EXPECT_STREQ(_T("M/d/"), view.GetDayHeaderFormatByIndex(3));
 
-    // Other locales' pictures: the year and the separator that tied it to the rest go, quoted text stays.
+    // Other locales' pictures: the first run of year letters outside quotes goes, the separators around it
+    // and quoted text stay.
     const struct
     {
         LPCTSTR pszPicture, pszWithoutYear;
     } cases[] = {
-        {_T("yyyy-MM-dd"), _T("MM-dd")},
-        {_T("dd.MM.yyyy"), _T("dd.MM")},
-        {_T("d. MMMM yyyy"), _T("d. MMMM")},
-        {_T("d MMMM, yyyy, dddd"), _T("d MMMM, dddd")},
-        {_T("'day' d 'of the year' yyyy"), _T("'day' d 'of the year'")},
+        {_T("yyyy-MM-dd"), _T("-MM-dd")},
+        {_T("dd.MM.yyyy"), _T("dd.MM.")},
+        {_T("d. MMMM yyyy"), _T("d. MMMM ")},
+        {_T("d MMMM, yyyy, dddd"), _T("d MMMM, , dddd")},
+        {_T("'day' d 'of the year' yyyy"), _T("'day' d 'of the year' ")},
         {_T("yyyy'y' M'm' d'd'"), _T("'y' M'm' d'd'")},
         {_T("dddd 'yyyy' d"), _T("dddd 'yyyy' d")},
+        {_T("yy/M/d yyyy"), _T("/M/d yyyy")},
         {_T("yy"), _T("")},
     };
     for (const auto& c : cases)

@@ -333,7 +333,7 @@ TEST_F(ViewClipboard, VetoedCopyAndCutLeaveEverythingAlone)
 {
     Add(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), _T("A"));
     SelectEvents({_T("A")});
-    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION});
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_BEFORE_EDIT_OPERATION});
     recorder.m_pfnOnEvent = [](DWORD, WPARAM, LPARAM lParam) { *(BOOL*)lParam = TRUE; };
     EXPECT_FALSE(View()->Cut());
     EXPECT_FALSE(View()->Copy());

@@ -12,7 +12,8 @@ class ViewDrag : public ViewEditing
 {
 protected:
     // A hit on the event's text (or an edge) at a date, with or without a time of day.
-    QKV_CALENDAR_HITTESTINFO Hit(CTestEvent* pViewEvent, COleDateTime dt, BOOL bTime, UINT uCode = qkvCalendarHitEventText)
+    QKV_CALENDAR_HITTESTINFO Hit(CTestEvent* pViewEvent, COleDateTime dt, BOOL bTime,
+                                 UINT uCode = qkvCalendarHitTestEventTextArea)
     {
         QKV_CALENDAR_HITTESTINFO hit;
         hit.uHitCode = uCode;
@@ -40,22 +41,22 @@ TEST_F(ViewDrag, StepsMoveByTheGrabOffsetAndResizeTheEdges)
         COleDateTime dtNewStart, dtNewEnd;
         BOOL bAllDay;
     } cases[] = {
-        {"grabbed 30 minutes in, dropped at 14:15", DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), qkvCalendarHitEventText,
-         DT(2024, 3, 4, 9, 30), TRUE, DT(2024, 3, 4, 14, 15), TRUE, TRUE, DT(2024, 3, 4, 13, 45), DT(2024, 3, 4, 14, 45),
-         FALSE},
-        {"a day cell keeps the time of day", DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), qkvCalendarHitEventText,
+        {"grabbed 30 minutes in, dropped at 14:15", DT(2024, 3, 4, 9), DT(2024, 3, 4, 10),
+         qkvCalendarHitTestEventTextArea, DT(2024, 3, 4, 9, 30), TRUE, DT(2024, 3, 4, 14, 15), TRUE, TRUE,
+         DT(2024, 3, 4, 13, 45), DT(2024, 3, 4, 14, 45), FALSE},
+        {"a day cell keeps the time of day", DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), qkvCalendarHitTestEventTextArea,
          DT(2024, 3, 4), FALSE, DT(2024, 3, 7), FALSE, TRUE, DT(2024, 3, 7, 9), DT(2024, 3, 7, 10), FALSE},
-        {"dropped where it was", DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), qkvCalendarHitEventText, DT(2024, 3, 4, 9),
-         TRUE, DT(2024, 3, 4, 9), TRUE, FALSE, DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), FALSE},
+        {"dropped where it was", DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), qkvCalendarHitTestEventTextArea,
+         DT(2024, 3, 4, 9), TRUE, DT(2024, 3, 4, 9), TRUE, FALSE, DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), FALSE},
         {"end onto its own day cell: the next midnight", DT(2024, 3, 5, 9), DT(2024, 3, 5, 10),
-         qkvCalendarHitEventResizeHorizontal | qkvCalendarHitEventEnd, DT(2024, 3, 5), FALSE, DT(2024, 3, 5), FALSE,
-         TRUE, DT(2024, 3, 5, 9), DT(2024, 3, 6), FALSE},
+         qkvCalendarHitTestEventResizeArea | qkvCalendarHitTestEventResizeEnd, DT(2024, 3, 5), FALSE, DT(2024, 3, 5),
+         FALSE, TRUE, DT(2024, 3, 5, 9), DT(2024, 3, 6), FALSE},
         {"midnight to midnight becomes all-day", DT(2024, 3, 5), DT(2024, 3, 5, 10),
-         qkvCalendarHitEventResizeHorizontal | qkvCalendarHitEventEnd, DT(2024, 3, 5), FALSE, DT(2024, 3, 5), FALSE,
-         TRUE, DT(2024, 3, 5), DT(2024, 3, 6), TRUE},
+         qkvCalendarHitTestEventResizeArea | qkvCalendarHitTestEventResizeEnd, DT(2024, 3, 5), FALSE, DT(2024, 3, 5),
+         FALSE, TRUE, DT(2024, 3, 5), DT(2024, 3, 6), TRUE},
         {"begin past the end stops at the end", DT(2024, 3, 5, 9), DT(2024, 3, 5, 10),
-         qkvCalendarHitEventResizeVertical | qkvCalendarHitEventBegin, DT(2024, 3, 5, 9), TRUE, DT(2024, 3, 5, 12), TRUE,
-         TRUE, DT(2024, 3, 5, 10), DT(2024, 3, 5, 10), FALSE},
+         qkvCalendarHitEventResizeVertical | qkvCalendarHitTestEventResizeBegin, DT(2024, 3, 5, 9), TRUE,
+         DT(2024, 3, 5, 12), TRUE, TRUE, DT(2024, 3, 5, 10), DT(2024, 3, 5, 10), FALSE},
     };
     for (const CASE& c : cases)
     {
@@ -69,7 +70,7 @@ TEST_F(ViewDrag, StepsMoveByTheGrabOffsetAndResizeTheEdges)
         BOOL bCtrlWatched = View()->GetCtrlTimerID() != 0;
         View()->OnStartDragging(CPoint(), &grab);
         ASSERT_TRUE(View()->GetDraggingEventNew());
-        if (c.uCode == qkvCalendarHitEventText && !bCtrlWatched)
+        if (c.uCode == qkvCalendarHitTestEventTextArea && !bCtrlWatched)
         {
             // A move watches the Ctrl key every 50 ms, to turn into a copy.
             ASSERT_EQ(1u, m_control.m_arTimers.size());
@@ -95,7 +96,7 @@ TEST_F(ViewDrag, AnEndDraggedOntoTheLastDayStopsAtItsLastSecond)
     View()->ShowDay(DT(9999, 12, 29), FALSE);
     m_control.Populate();
     View()->AdjustLayout(NULL, CRect(0, 0, 300, 200), FALSE);
-    UINT uEnd = qkvCalendarHitEventResizeHorizontal | qkvCalendarHitEventEnd;
+    UINT uEnd = qkvCalendarHitTestEventResizeArea | qkvCalendarHitTestEventResizeEnd;
     QKV_CALENDAR_HITTESTINFO grab = Hit(m_control.Find(_T("A")), DT(9999, 12, 30), FALSE, uEnd);
     ASSERT_TRUE(grab.pViewEvent);
     View()->OnStartDragging(CPoint(), &grab);
@@ -129,7 +130,7 @@ TEST_F(ViewDrag, ACopyWithoutAValidTimeIsNotStored)
 // provider's notices of the commit itself start no re-populate of the control.
 TEST_F(ViewDrag, CommitStoresWhatChangedAndEveryCopy)
 {
-    const UINT uResizeEnd = qkvCalendarHitEventResizeVertical | qkvCalendarHitEventEnd;
+    const UINT uResizeEnd = qkvCalendarHitEventResizeVertical | qkvCalendarHitTestEventResizeEnd;
     struct CASE
     {
         const char* pszName;
@@ -140,10 +141,20 @@ TEST_F(ViewDrag, CommitStoresWhatChangedAndEveryCopy)
         std::vector<std::string> arStored;
         BOOL bCanUndo;
     } cases[] = {
-        {"a move dropped where it was", FALSE, qkvCalendarHitEventText, DT(2024, 3, 4, 9), FALSE, {"A 09:00-10:00"},
+        {"a move dropped where it was",
+         FALSE,
+         qkvCalendarHitTestEventTextArea,
+         DT(2024, 3, 4, 9),
+         FALSE,
+         {"A 09:00-10:00"},
          FALSE},
-        {"a copy dropped where it was", TRUE, qkvCalendarHitEventText, DT(2024, 3, 4, 9), FALSE,
-         {"A 09:00-10:00", "A 09:00-10:00"}, FALSE},
+        {"a copy dropped where it was",
+         TRUE,
+         qkvCalendarHitTestEventTextArea,
+         DT(2024, 3, 4, 9),
+         FALSE,
+         {"A 09:00-10:00", "A 09:00-10:00"},
+         FALSE},
         {"an end resized", FALSE, uResizeEnd, DT(2024, 3, 4, 11), TRUE, {"A 09:00-11:00"}, TRUE},
     };
     for (const CASE& c : cases)

@@ -82,7 +82,7 @@ TEST(HitTestRecord, AssignmentCopiesTheCommonFieldsOnly)
     EXPECT_EQ(COleDateTime::null, dayHit.dt.GetStatus());
     EXPECT_EQ(-1, dayHit.nDay);
     dayHit.pt = CPoint(5, 6);
-    dayHit.uHitCode = qkvCalendarHitDayViewCell | qkvCalendarHitDay;
+    dayHit.uHitCode = qkvCalendarHitTestDayViewCell | qkvCalendarHitTestDayArea;
     dayHit.nGroup = 2;
     dayHit.dt = DT(2024, 3, 4, 10);
     dayHit.bTimePartValid = TRUE;
@@ -107,7 +107,7 @@ TEST(HitTestRecord, AssignmentCopiesTheCommonFieldsOnly)
 TEST(HitTestRecord, EqualityNeedsValidDatesWithinHalfASecond)
 {
     QKV_CALENDAR_HITTESTINFO a, b;
-    a.uHitCode = b.uHitCode = qkvCalendarHitDay;
+    a.uHitCode = b.uHitCode = qkvCalendarHitTestDayArea;
     EXPECT_FALSE(a == b) << "records without a date never match";
     a.dt = DT(2024, 3, 4, 10);
     b.dt = a.dt + COleDateTimeSpan(0.4 / 86400);
@@ -171,12 +171,12 @@ TEST_F(ViewLayers, DayHitTestOrder)
         int nGroup;
         int nEvent;
     } cases[] = {
-        {CPoint(50, 10), qkvCalendarHitDayHeader, -1, -1},      // the day header beats the event
-        {CPoint(50, 25), qkvCalendarHitGroupHeader, 0, -1},     // the group header comes before events
-        {CPoint(50, 40), qkvCalendarHitEventText, 0, 0},
-        {CPoint(2, 40), qkvCalendarHitEventMove, 0, 0},
-        {CPoint(190, 210), qkvCalendarHitDayExpandSign, -1, -1},
-        {CPoint(50, 150), qkvCalendarHitDay, 0, -1},
+        {CPoint(50, 10), qkvCalendarHitTestDayHeader, -1, -1},  // the day header beats the event
+        {CPoint(50, 25), qkvCalendarHitTestGroupHeader, 0, -1}, // the group header comes before events
+        {CPoint(50, 40), qkvCalendarHitTestEventTextArea, 0, 0},
+        {CPoint(2, 40), qkvCalendarHitTestEventDragArea, 0, 0},
+        {CPoint(190, 210), qkvCalendarHitTestDayExpandButton, -1, -1},
+        {CPoint(50, 150), qkvCalendarHitTestDayArea, 0, -1},
     };
     for (const CASE& c : cases)
     {
@@ -199,7 +199,7 @@ TEST_F(ViewLayers, DayHitTestOrder)
     m_control.SetTheme(new CQKVCalendarTheme());
     QKV_CALENDAR_HITTESTINFO hit;
     ASSERT_TRUE(m_pView->HitTestEx(CPoint(190, 210), &hit));
-    EXPECT_EQ((UINT)qkvCalendarHitDay, hit.uHitCode);
+    EXPECT_EQ((UINT)qkvCalendarHitTestDayArea, hit.uHitCode);
     EXPECT_EQ(0, hit.nGroup);
     m_control.SetTheme(NULL);
 }
@@ -217,7 +217,7 @@ TEST_F(ViewLayers, DayWithoutGroupsAndDayWithTwoGroups)
     pEmpty->AdjustLayout(NULL, CRect(200, 0, 400, 220));
     QKV_CALENDAR_HITTESTINFO hit;
     ASSERT_TRUE(m_pView->HitTestEx(CPoint(300, 100), &hit));
-    EXPECT_EQ((UINT)qkvCalendarHitDay, hit.uHitCode);
+    EXPECT_EQ((UINT)qkvCalendarHitTestDayArea, hit.uHitCode);
     EXPECT_EQ(1, hit.nDay);
     EXPECT_EQ(-1, hit.nGroup);
     EXPECT_EQ(1, pEmpty->GetDayIndex());

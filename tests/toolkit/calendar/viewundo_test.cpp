@@ -31,7 +31,7 @@ protected:
             return FALSE;
         CKeyStateScope ctrl({VK_CONTROL});
         QKV_CALENDAR_HITTESTINFO hit;
-        hit.uHitCode = qkvCalendarHitEventText;
+        hit.uHitCode = qkvCalendarHitTestEventTextArea;
         hit.dt = pViewEvent->GetEvent()->GetStartTime();
         hit.bTimePartValid = TRUE;
         hit.pViewEvent = pViewEvent;

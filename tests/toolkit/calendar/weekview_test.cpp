@@ -253,11 +253,13 @@ TEST_F(WeekViewModel, PiecesKeepTheirOwnRowsAndTheLastShowsAnEndClock)
         int x;
         UINT uHitCode;
     } arCases[] = {
-        {pAllDay, pAllDay->GetEventRect().left + 3, qkvCalendarHitEventResizeHorizontal | qkvCalendarHitEventBegin},
-        {pAllDay, pAllDay->GetEventRect().right - 3, qkvCalendarHitEventResizeHorizontal | qkvCalendarHitEventEnd},
-        {pAllDay, pAllDay->GetEventRect().CenterPoint().x, qkvCalendarHitEventText},
-        {pTimed, pTimed->GetStartTimeRect().CenterPoint().x, qkvCalendarHitEventMove},
-        {pTimed, pTimed->GetTextRect().CenterPoint().x, qkvCalendarHitEventText},
+        {pAllDay, pAllDay->GetEventRect().left + 3,
+         qkvCalendarHitTestEventResizeArea | qkvCalendarHitTestEventResizeBegin},
+        {pAllDay, pAllDay->GetEventRect().right - 3,
+         qkvCalendarHitTestEventResizeArea | qkvCalendarHitTestEventResizeEnd},
+        {pAllDay, pAllDay->GetEventRect().CenterPoint().x, qkvCalendarHitTestEventTextArea},
+        {pTimed, pTimed->GetStartTimeRect().CenterPoint().x, qkvCalendarHitTestEventDragArea},
+        {pTimed, pTimed->GetTextRect().CenterPoint().x, qkvCalendarHitTestEventTextArea},
     };
     for (const auto& c : arCases)
     {

@@ -1,7 +1,9 @@
-// Containers: the page and the single-child rule, panels and their children, the canvas, the border,
-// and the stack, wrap, dock and uniform-grid layouts, checked in slot rectangles and drawing calls.
+// Containers: the page and the single-child rule, panels and their children, the canvas, the border (its
+// rounded outline also in pixels), and the stack, wrap, dock and uniform-grid layouts, checked in slot
+// rectangles and drawing calls.
 #include "markup/QKVMarkupBrush.h"
 #include "markup/QKVMarkupDrawingContext.h"
+#include "markup/QKVMarkupGdiPlusDeviceContext.h"
 #include "markup/QKVMarkupLayoutPanels.h"
 #include "markup/QKVMarkupPanel.h"
 #include "markup_test_support.h"
@@ -167,6 +169,109 @@ TEST(MarkupContainers, BorderInsetsAndRoundedDrawing)
     SIZE sz = pTight->MeasureOverride(&dc, 10, 10);
     EXPECT_EQ(60, sz.cx);
     EXPECT_EQ(60, sz.cy);
+}
+
+namespace
+{
+// A drawing context whose device is the plain GDI one, as where GDI+ is missing.
+class CGdiDrawingContext : public CQKVMarkupDrawingContext
+{
+public:
+    explicit CGdiDrawingContext(HDC hDC) : CQKVMarkupDrawingContext(hDC)
+    {
+        delete m_pDeviceContext;
+        m_pDeviceContext = new CQKVMarkupDeviceContext(hDC, hDC);
+    }
+};
+} // namespace
+
+// A rounded border's outline lies on its rectangle's edge pixels, as wide as its thickness, and its
+// background begins right inside it: drawn by GDI and by GDI+, alone and inside a grid, with a solid and
+// with a gradient background.
+TEST(MarkupContainers, RoundedBorderEdgesLieOnItsRectangle)
+{
+#define GRADIENT_BACKGROUND                                                                                     \
+    "<Border.Background><LinearGradientBrush StartPoint='0,0' EndPoint='0,1'><GradientStop Offset='0' "         \
+    "Color='#FF4040'/><GradientStop Offset='1' Color='#4040FF'/></LinearGradientBrush></Border.Background>"
+    const struct
+    {
+        const char* pszMarkup;
+        int nThickness;
+        bool bFilled;
+    } cases[] = {
+        {"<Border BorderThickness='1' CornerRadius='2' BorderBrush='Black'/>", 1, false},
+        {"<Border BorderThickness='1' CornerRadius='2' BorderBrush='Black' Background='Red'/>", 1, true},
+        {"<Grid><Border BorderThickness='1' CornerRadius='3' BorderBrush='Black'>" GRADIENT_BACKGROUND
+         "</Border></Grid>",
+         1, true},
+        {"<Grid><Border BorderThickness='2' CornerRadius='4' BorderBrush='Black' Background='Red'/></Grid>", 2, true},
+        {"<Border BorderThickness='3' CornerRadius='5' BorderBrush='Black'>" GRADIENT_BACKGROUND "</Border>", 3, true},
+    };
+#undef GRADIENT_BACKGROUND
+    const RECT rcLogical = Rect(13, 9, 61, 33);
+    const COLORREF clrBorder = RGB(0, 0, 0), clrOutside = RGB(255, 255, 255);
+    auto IsBorder = [&](COLORREF clr) { return clr == clrBorder; };
+    CMarkupFixture f;
+    for (const auto& c : cases)
+    {
+        CQKVMarkupUIElement* pElement = f.Parse(c.pszMarkup);
+        ASSERT_TRUE(pElement != NULL) << f.Error();
+        for (bool bGdi : {true, false})
+        {
+            // Also on a DC that shows a unit as two pixels, where GDI+ draws (GDI gives a path whole units,
+            // so there its outline may move by half a unit).
+            bool bZoom = !bGdi && QKVGetMarkupGdiPlusLoader()->IsAvailable();
+            for (int nZoom : bZoom ? std::vector<int>{1, 2} : std::vector<int>{1})
+            {
+                SCOPED_TRACE(std::string(c.pszMarkup) + (bGdi ? " by GDI" : " by GDI+") + " zoom " +
+                             std::to_string(nZoom));
+                wndtest::Dib dib(80 * nZoom, 44 * nZoom, clrOutside);
+                ::SetMapMode(dib.dc, MM_ANISOTROPIC);
+                ::SetViewportExtEx(dib.dc, nZoom, nZoom, NULL);
+                {
+                    CGdiDrawingContext gdi(dib.dc);
+                    CQKVMarkupDrawingContext gdiPlus(dib.dc);
+                    CQKVMarkupDrawingContext* pDC = bGdi ? &gdi : &gdiPlus;
+                    pElement->Measure(pDC, rcLogical.right - rcLogical.left, rcLogical.bottom - rcLogical.top);
+                    pElement->Arrange(rcLogical);
+                    pElement->Render(pDC);
+                }
+                ::GdiFlush();
+                SavePicture(dib, ("rounded_border_" + std::to_string(&c - cases) + (bGdi ? "_gdi_" : "_gdiplus_") +
+                                  std::to_string(nZoom))
+                                     .c_str());
+                const RECT rc = Rect(rcLogical.left * nZoom, rcLogical.top * nZoom, rcLogical.right * nZoom,
+                                     rcLogical.bottom * nZoom);
+                const int cx = dib.cx, cy = dib.cy, nThickness = c.nThickness * nZoom;
+                // Nothing of the outline outside the rectangle.
+                EXPECT_EQ(0, dib.Count(0, 0, cx, rc.top, IsBorder) + dib.Count(0, rc.bottom, cx, cy, IsBorder) +
+                                 dib.Count(0, 0, rc.left, cy, IsBorder) + dib.Count(rc.right, 0, cx, cy, IsBorder));
+                // From the middle of each side inwards: outside, the outline's pixels, then the background.
+                const int xMid = (rc.left + rc.right) / 2, yMid = (rc.top + rc.bottom) / 2;
+                const struct
+                {
+                    const char* pszSide;
+                    int x, y, dx, dy;   // the first pixel of the outline and the way in
+                } sides[] = {{"top", xMid, rc.top, 0, 1},
+                             {"bottom", xMid, rc.bottom - 1, 0, -1},
+                             {"left", rc.left, yMid, 1, 0},
+                             {"right", rc.right - 1, yMid, -1, 0}};
+                for (const auto& side : sides)
+                {
+                    EXPECT_EQ(clrOutside, dib.Pixel(side.x - side.dx, side.y - side.dy)) << side.pszSide;
+                    for (int i = 0; i < nThickness; i++)
+                        EXPECT_EQ(clrBorder, dib.Pixel(side.x + i * side.dx, side.y + i * side.dy))
+                            << side.pszSide << " " << i;
+                    COLORREF clrInside = dib.Pixel(side.x + nThickness * side.dx, side.y + nThickness * side.dy);
+                    if (c.bFilled)
+                        EXPECT_TRUE(clrInside != clrBorder && clrInside != clrOutside)
+                            << side.pszSide << std::hex << " " << clrInside;
+                    else
+                        EXPECT_EQ(clrOutside, clrInside) << side.pszSide;
+                }
+            }
+        }
+    }
 }
 
 TEST(MarkupPanels, StackPanel)

@@ -398,18 +398,19 @@ TEST(RibbonSystemTheme, SystemMenuIsAFacedFrameAroundAWindowColouredPage)
         EXPECT_EQ(QKVGetColorManager()->GetColor(30), dib.Pixel(rcRow.left + 2, rcRow.CenterPoint().y));
     }
     {
-        // The markup engine draws a rounded border one pixel right of and below its rectangle, and without its
-        // top and left edges: the frame is looked for around the button.
+        // A frame in the shadow colour on the button's edge pixels, and nothing of it outside.
         const CRect rcExit = pExit->GetRect();
-        CRect rcAround = rcExit;
-        rcAround.InflateRect(1, 1);
         wndtest::Dib dib(W, H, RGB(1, 2, 3));
         pTheme->DrawSystemPopupBarButton(&dib.dc, pExit);
         ::GdiFlush();
-        EXPECT_GE(dib.Count(rcAround.left, rcAround.top, rcAround.right, rcAround.bottom,
-                            [&](COLORREF clr) { return clr == clrShadow; }),
-                  rcExit.Width() + rcExit.Height() - 4)
-            << "a frame in the shadow colour";
+        auto IsShadow = [&](COLORREF clr) { return clr == clrShadow; };
+        const CPoint c = rcExit.CenterPoint();
+        for (CPoint pt : {CPoint(c.x, rcExit.top), CPoint(c.x, rcExit.bottom - 1), CPoint(rcExit.left, c.y),
+                          CPoint(rcExit.right - 1, c.y)})
+            EXPECT_EQ(clrShadow, dib.Pixel(pt.x, pt.y)) << pt.x << "," << pt.y;
+        int nFrame = dib.Count(rcExit.left, rcExit.top, rcExit.right, rcExit.bottom, IsShadow);
+        EXPECT_GE(nFrame, 2 * (rcExit.Width() + rcExit.Height()) - 16) << "the whole way round";
+        EXPECT_EQ(nFrame, dib.Count(0, 0, W, H, IsShadow)) << "nothing outside the button";
         COLORREF clrTop = dib.Pixel(rcExit.left + 3, rcExit.top + 3);
         COLORREF clrBottom = dib.Pixel(rcExit.left + 3, rcExit.bottom - 3);
         EXPECT_TRUE(Near(clrLight, clrTop, 20)) << std::hex << clrTop;

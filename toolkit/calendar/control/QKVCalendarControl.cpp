@@ -748,7 +748,8 @@ void CQKVCalendarControl::ShowToolTip(const CString& strText, const CRect& rcToo
 
     m_wndTip.SetHoverRect(rc);
     m_wndTip.SetWindowPos(NULL, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-    m_wndTip.Activate(TRUE, bAdvanced);
+    // An empty text shows nothing, and takes away a tip that is shown.
+    m_wndTip.Activate(!strText.IsEmpty(), bAdvanced);
     CQKVCalendarUtils::StartMouseTracking(TME_LEAVE, GetSafeHwnd());
 }
 

@@ -29,7 +29,6 @@ class CQKVCalendarOptions;
 class CQKVCalendarPaintManager;
 class CQKVCalendarRemindersManager;
 class CQKVCalendarResources;
-class CQKVCalendarResourcesManager;
 class CQKVCalendarResourcesNf;
 class CQKVCalendarTheme;
 class CQKVCalendarView;
@@ -213,9 +212,6 @@ public:
     virtual void SetDataProviderByType(int eDataProviderType, LPCTSTR pcszConnectionString = NULL);
     virtual void SetDataProviderByConnectionString(LPCTSTR pcszConnectionString);
     virtual void SetResources(CQKVCalendarResources* pResources, CQKVCalendarData* pOptionsDataProvider = NULL);
-    // Installs the configuration's enabled resources that have a provider; leaves the control as it is
-    // when there are none.
-    void ApplyResourcesConfiguration(const CQKVCalendarResourcesManager* pManager);
     // The first resource's provider; NULL for a NULL control or on any missing link.
     static CQKVCalendarData* AFX_CDECL GetDataProvider(const CQKVCalendarControl* pControl);
     CQKVCalendarData* GetDataProvider() const { return GetDataProvider(this); }

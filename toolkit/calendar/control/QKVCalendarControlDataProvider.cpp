@@ -100,19 +100,21 @@ CQKVCalendarResources* CQKVCalendarControl::GetResources() const
     return pThis ? m_pResourcesNf : NULL;
 }
 
-void CQKVCalendarControl::ApplyResourcesConfiguration(const CQKVCalendarResourcesManager* pManager)
+// The resources manager's own operation, built here beside the control it fills: the manager's library
+// holds no window code.
+void CQKVCalendarResourcesManager::ApplyToCalendar(CQKVCalendarControl* pControl) const
 {
-    if (!pManager)
+    if (!pControl)
         return;
     CQKVSmartPtrInternalT<CQKVCalendarResources> ptrResources(new CQKVCalendarResources());
-    for (int i = 0; i < pManager->GetResourcesCount(); i++)
+    for (int i = 0; i < GetResourcesCount(); i++)
     {
-        CQKVCalendarResourceDescription* pDescription = pManager->GetResource(i);
+        CQKVCalendarResourceDescription* pDescription = GetResource(i);
         CQKVCalendarResource* pResource =
             pDescription && pDescription->m_bEnabled ? pDescription->m_ptrResource.GetInterface() : NULL;
         if (pResource && pResource->GetDataProvider())
             ptrResources->Add(pResource, TRUE);
     }
     if (ptrResources->GetCount() > 0)
-        SetResources(ptrResources, NULL);
+        pControl->SetResources(ptrResources, NULL);
 }

@@ -304,10 +304,11 @@ LRESULT CQKVCalendarControl::OnUserAction(WPARAM wParam, LPARAM lParam)
         SwitchActiveView(qkvCalendarDayView);
         if (CQKVCalendarView* pDayView = GetDayView())
         {
-            // Nothing chosen on the old days is carried onto the expanded one.
-            pDayView->UnselectAllEvents();
             pDayView->ResetSelection();
             pDayView->ShowDay(dtDay, TRUE);
+            // The events selected before stay selected where the expanded day shows them; the others
+            // would be deleted or copied unseen.
+            pDayView->ReSelectEvents();
         }
     }
     return 0;

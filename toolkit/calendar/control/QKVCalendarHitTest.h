@@ -17,27 +17,29 @@ class CQKVCalendarViewEvent;
 
 enum QKVCalendarHitTestCode
 {
-    qkvCalendarHitDay = 0x001,                   // a day's or a group's free area
-    qkvCalendarHitDayHeader = 0x002,             // a day's header
-    qkvCalendarHitDayExpandSign = 0x004,         // a day's expand sign (drawn by the paint manager)
-    qkvCalendarHitGroupHeader = 0x008,           // a group's header
-    qkvCalendarHitEventMove = 0x010,             // the part of an event that only moves it
-    qkvCalendarHitEventText = 0x020,             // an event's text
-    qkvCalendarHitEventResizeVertical = 0x100,   // with a begin or end bit: 0x500 top, 0x900 bottom
-    qkvCalendarHitEventResizeHorizontal = 0x200, // with a begin or end bit: 0x600 left, 0xA00 right
-    qkvCalendarHitEventBegin = 0x400,
-    qkvCalendarHitEventEnd = 0x800,
+    qkvCalendarHitTestDayArea = 0x001,         // a day's or a group's free area
+    qkvCalendarHitTestDayHeader = 0x002,       // a day's header
+    qkvCalendarHitTestDayExpandButton = 0x004, // a day's expand sign
+    qkvCalendarHitTestGroupHeader = 0x008,     // a group's header
+    qkvCalendarHitTestEventDragArea = 0x010,   // the part of an event that only moves it
+    qkvCalendarHitTestEventTextArea = 0x020,   // an event's text
+    qkvCalendarHitEventResizeVertical = 0x100, // with a begin or end bit: 0x500 top, 0x900 bottom
+    qkvCalendarHitTestEventResizeArea = 0x200, // with a begin or end bit: 0x600 left, 0xA00 right
+    qkvCalendarHitTestEventResizeBegin = 0x400,
+    qkvCalendarHitTestEventResizeEnd = 0x800,
 
-    qkvCalendarHitDayViewTimeScale = 0x1000,     // a row of a day-view time scale
-    qkvCalendarHitDayViewCell = 0x2000,          // a time cell of a day-view group
-    qkvCalendarHitDayViewAllDay = 0x4000,        // a day-view group's all-day area or a header
+    qkvCalendarHitTestDayViewTimeScale = 0x1000,   // a row of a day-view time scale
+    qkvCalendarHitTestDayViewCell = 0x2000,        // a time cell of a day-view group
+    qkvCalendarHitTestDayViewAllDayEvent = 0x4000, // a day-view group's all-day area or a header
+    qkvCalendarHitTestPrevEventButton = 0x10000,   // a day-view group's upper scroll arrow (the theme's)
+    qkvCalendarHitTestNextEventButton = 0x20000,   // a day-view group's lower scroll arrow
 
-    qkvCalendarHitPrevEventButton = 0x100000,    // the theme's previous-event button
-    qkvCalendarHitNextEventButton = 0x200000,    // the theme's next-event button
-    qkvCalendarHitTimeLineScale = 0x400000,      // the timeline's time scale
+    qkvCalendarHitPrevEventButton = 0x100000,   // the theme's previous-event button
+    qkvCalendarHitNextEventButton = 0x200000,   // the theme's next-event button
+    qkvCalendarHitTestTimeLineScale = 0x400000, // the timeline's time scale
 
-    qkvCalendarHitDayArea = 0x00F,               // mask: days and groups
-    qkvCalendarHitEventArea = 0xFF0,             // mask: events
+    qkvCalendarHitDayAreaMask = 0x00F,   // mask: days and groups
+    qkvCalendarHitEventAreaMask = 0xFF0, // mask: events
 };
 
 struct QKV_CALENDAR_HITTESTINFO

@@ -23,8 +23,8 @@ class CQKVCalendarViewEvents;
 #define QKV_NC_CALENDAR_DAYVIEW_TIMESCALE_CHANGED 10639   // the day view's scale interval changed
 #define QKV_NC_CALENDAR_OPTIONS_CHANGED           10640   // wParam: view type, -1 for all
 #define QKV_NC_CALENDAR_DATA_PROVIDER_CHANGED     10641   // wParam 0 control, 1 view, 2 day; lParam the object
-#define QKV_NC_CALENDAR_IS_EVENT_EDIT_OPERATION_DISABLED 10642   // wParam: QKV_EDIT_OPERATION_PARAMS*, lParam: BOOL*
-#define QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION      10643   // the same
+#define QKV_NC_CALENDAR_IS_EDIT_OPERATION_DISABLED 10642   // wParam: QKV_EDIT_OPERATION_PARAMS*, lParam: BOOL*
+#define QKV_NC_CALENDAR_BEFORE_EDIT_OPERATION     10643   // the same
 #define QKV_NC_CALENDAR_SELECTION_CHANGED         10644   // wParam 1 days, 2 events
 #define QKV_NC_CALENDAR_RBUTTON_UP                10645
 #define QKV_NC_CALENDAR_GET_GROUP_CAPTION         10659   // wParam: the group, lParam: CString* caption

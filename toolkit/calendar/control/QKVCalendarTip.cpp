@@ -99,7 +99,7 @@ void CQKVCalendarTip::DrawTip(CDC* pDC, const CRect& rcClient)
     {
         // The theme's day-cell colours as a rounded, bordered gradient; text in the theme's base font.
         CQKVPaintManagerColorGradient grcBack(m_pTheme->GetColor(101), m_pTheme->GetColor(102));
-        DrawRoundRect(pDC, rcClient, m_pTheme->GetColor(120), FALSE, &grcBack, NULL);
+        DrawRoundRectGradient(pDC, rcClient, m_pTheme->GetColor(120), FALSE, grcBack);
         COLORREF clrText = m_bAdvancedMode ? LightenColor(120, m_pTheme->m_clrBase.GetColor()) : RGB(0, 0, 0);
         CQKVFontDC fontDC(pDC, m_pTheme->m_fntBaseFont.GetValue(), clrText);
         int nOldBkMode = pDC->SetBkMode(TRANSPARENT);

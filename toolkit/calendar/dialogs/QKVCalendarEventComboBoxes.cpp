@@ -30,12 +30,12 @@ void DrawCheckedFrame(CDC* pDC, CRect rcSquare)
 {
     rcSquare.InflateRect(1, 1);
     CBrush brLight(RGB(192, 192, 192));
-    DrawRoundRect(pDC, rcSquare, RGB(255, 255, 255), FALSE, NULL, &brLight);
+    DrawRoundRectBrush(pDC, rcSquare, RGB(255, 255, 255), FALSE, &brLight);
 }
 
 void DrawCategorySquare(CDC* pDC, const CRect& rcSquare, CQKVCalendarEventCategory* pCategory)
 {
-    DrawRoundRect(pDC, rcSquare, pCategory->GetBorderColor(), FALSE, &pCategory->GetBackgroundGradient(), NULL);
+    DrawRoundRectGradient(pDC, rcSquare, pCategory->GetBorderColor(), FALSE, pCategory->GetBackgroundGradient());
 }
 } // namespace
 

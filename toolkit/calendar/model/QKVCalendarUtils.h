@@ -146,3 +146,13 @@ public:
 private:
     CQKVCalendarUtils() = delete;
 };
+
+// The two comparisons as free functions, as the drawing code and the views call them.
+inline int CompareDateTime(const COleDateTime& a, const COleDateTime& b)
+{
+    return CQKVCalendarUtils::CompareDateTime(a, b);
+}
+inline BOOL IsEqualDateTime(const COleDateTime& a, const COleDateTime& b, BOOL bOneSecond = FALSE)
+{
+    return CQKVCalendarUtils::IsEqualDateTime(a, b, bOneSecond);
+}

@@ -99,8 +99,8 @@ void CQKVCalendarPaintManager::CControlPart::RefreshMetrics()
 // Builds the classic paint manager's parts, each under the part it inherits its fonts and colours from
 // (the control part at the root), and loads the expand signs and event glyph bitmaps.
 CQKVCalendarPaintManager::CQKVCalendarPaintManager()
-    : m_clrTodayLine((COLORREF)-1), m_bUseSystemThemeColors(TRUE), m_szExpandSign(0, 0), m_lstViewParts(10),
-      m_pGlyphsFont(NULL), m_szClockRect(15, 15), m_pControl(NULL), m_nCurrentSystemTheme(0), m_nPaintTheme(2),
+    : m_szExpandSign(0, 0), m_lstViewParts(10), m_pGlyphsFont(NULL), m_szClockRect(15, 15), m_pControl(NULL),
+      m_bUseSystemThemeColors(TRUE), m_clrTodayLine((COLORREF)-1), m_nCurrentSystemTheme(0), m_nPaintTheme(2),
       m_nDynamicTextFlags(0)
 {
     m_pControlPart = (CControlPart*)AddViewPart(new CControlPart());
@@ -121,12 +121,12 @@ CQKVCalendarPaintManager::CQKVCalendarPaintManager()
     m_pMonthViewHeaderPart = (CMonthViewHeaderPart*)AddViewPart(new CMonthViewHeaderPart(m_pControlPart));
     m_pMonthViewEventPart = (CMonthViewEventPart*)AddViewPart(new CMonthViewEventPart(m_pControlPart));
     m_pTimeLineViewPart = (CTimeLineViewPart*)AddViewPart(new CTimeLineViewPart(m_pControlPart));
-    m_pTimeLineViewTimeScalePart_Day = (CQKVCalendarTimeLineViewTimeScalePart*)AddViewPart(
-        new CTimeLineViewTimeScalePart_Day(m_pControlPart));
-    m_pTimeLineViewTimeScalePart_Week = (CQKVCalendarTimeLineViewTimeScalePart*)AddViewPart(
-        new CTimeLineViewTimeScalePart_Week(m_pControlPart));
-    m_pTimeLineViewTimeScalePart_Month = (CQKVCalendarTimeLineViewTimeScalePart*)AddViewPart(
-        new CTimeLineViewTimeScalePart_Month(m_pControlPart));
+    m_pTimeLineViewTimeScalePart_Day =
+        (CTimeLineViewTimeScalePart_Day*)AddViewPart(new CTimeLineViewTimeScalePart_Day(m_pControlPart));
+    m_pTimeLineViewTimeScalePart_Week =
+        (CTimeLineViewTimeScalePart_Week*)AddViewPart(new CTimeLineViewTimeScalePart_Week(m_pControlPart));
+    m_pTimeLineViewTimeScalePart_Month =
+        (CTimeLineViewTimeScalePart_Month*)AddViewPart(new CTimeLineViewTimeScalePart_Month(m_pControlPart));
 
     CSize szSign = GetExpandSignSize();
     CBitmap bmpUp, bmpDown;

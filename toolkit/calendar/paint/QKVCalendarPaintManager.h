@@ -168,11 +168,15 @@ public:
     CMonthViewEventPart* m_pMonthViewEventPart;
     CWeekViewPart* m_pWeekViewPart;
     CWeekViewEventPart* m_pWeekViewEventPart;
+    CTimeLineViewTimeScalePart_Day* m_pTimeLineViewTimeScalePart_Day;
+    CTimeLineViewTimeScalePart_Week* m_pTimeLineViewTimeScalePart_Week;
+    CTimeLineViewTimeScalePart_Month* m_pTimeLineViewTimeScalePart_Month;
     CTimeLineViewPart* m_pTimeLineViewPart;
-    CQKVCalendarTimeLineViewTimeScalePart* m_pTimeLineViewTimeScalePart_Day;
-    CQKVCalendarTimeLineViewTimeScalePart* m_pTimeLineViewTimeScalePart_Week;
-    CQKVCalendarTimeLineViewTimeScalePart* m_pTimeLineViewTimeScalePart_Month;
 
+protected:
+    CSize m_szExpandSign;
+
+public:
     CQKVPaintManagerColor m_clrButtonFace;
     CQKVPaintManagerColor m_clrButtonText;
     CQKVPaintManagerColor m_clrWindow;
@@ -180,11 +184,8 @@ public:
     CQKVPaintManagerColor m_clr3DShadow;
     CQKVPaintManagerColor m_clrHighlight;
     CQKVPaintManagerColorGradient m_grclrToday;
-    COLORREF m_clrTodayLine;
-    BOOL m_bUseSystemThemeColors;
 
 protected:
-    CSize m_szExpandSign;
     CList<CQKVCalendarViewPart*, CQKVCalendarViewPart*> m_lstViewParts;
     CImageList m_ilExpandSigns;
     CImageList m_ilGlyphs;
@@ -194,6 +195,12 @@ protected:
     CQKVCalendarTypedPtrAutoDeleteMap<int, CQKVCalendarViewPartBrushValue*> m_mapBusyStatusBrushes;
     CSize m_szClockRect;
     CQKVCalendarControl* m_pControl;
+
+public:
+    BOOL m_bUseSystemThemeColors;
+    COLORREF m_clrTodayLine;
+
+protected:
     int m_nCurrentSystemTheme;
     int m_nPaintTheme;
     int m_nDynamicTextFlags;

@@ -617,14 +617,13 @@ void CQKVCalendarPaintManager::CDayViewEventPart::DrawMultiDayEnds(CDC* pDC, CEv
     }
 }
 
-// A multi-day piece's subject is one line, centred when it fits and the view does not align it; one too
-// long for its bar ends in an ellipsis, so that the cut shows.
+// A multi-day piece's subject is one line, centred when it fits and the view does not align it.
 void CQKVCalendarPaintManager::CDayViewEventPart::PlaceMultiDayText(CDC* pDC, CEventDraw& d)
 {
     d.rcText = d.pViewEvent->GetTextRect();
     d.rcTime = d.rcText;
     d.rcText.left += 3;
-    d.nFormat = DT_SINGLELINE | DT_END_ELLIPSIS;
+    d.nFormat = DT_SINGLELINE;
     if (!d.pViewEvent->IsMultiDayTextAlign() && GetTextExtent(pDC, d.strSubject).cx + 2 <= d.rcText.Width())
         d.nFormat |= DT_CENTER;
 }

@@ -231,8 +231,7 @@ void CQKVCalendarPaintManager::CWeekViewEventPart::DrawSubject(CDC* pDC, CQKVCal
         strText += _T(" (") + strLocation + _T(")");
     CRect rcText = pViewEvent->GetTextRect();
     BOOL bBar = (pViewEvent->GetMultiDayEventFlags() & MULTIDAY_PIECE) || pEvent->IsAllDayEvent();
-    // A text too long for its room ends in an ellipsis, so that the cut shows.
-    UINT nFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
+    UINT nFormat = DT_SINGLELINE | DT_VCENTER;
     if (!pViewEvent->IsMultiDayTextAlign() && bBar && GetTextExtent(pDC, strText).cx < rcText.Width())
         nFormat |= DT_CENTER;
     DrawText(pDC, strText, rcText, nFormat);

@@ -373,16 +373,19 @@ CString CQKVCalendarData::GetDataSource()
 }
 
 // The data source named in a connection string (the value of "data source=", unquoted), or the whole
-// string when it names none. The result is lower case.
+// string when it names none. The key is found in any letter case; the value keeps the spelling it was
+// given, so that a file is made, named and shown as its user wrote it (two sources are compared
+// without regard to case).
 CString AFX_CDECL CQKVCalendarData::GetDataSourceFromConnectionString(LPCTSTR pszConnectionString)
 {
     CString strConnection(pszConnectionString ? pszConnectionString : _T(""));
-    strConnection.MakeLower();
     if (strConnection.IsEmpty())
         return CString();
 
     static const TCHAR szKey[] = _T("data source=");
-    int nPos = strConnection.Find(szKey);
+    CString strLower = strConnection;
+    strLower.MakeLower();
+    int nPos = strLower.Find(szKey);
     if (nPos < 0)
         return strConnection;
 

@@ -256,7 +256,8 @@ public:
     void SetNotificationsSendingDisabled(BOOL bDisable) { m_bDisableNotificationsSending = bDisable; }
     BOOL IsNotificationsSendingDisabled() const { return m_bDisableNotificationsSending; }
 
-    // The data source of a connection string: the lower-cased text after "data source=", unquoted.
+    // The data source of a connection string: the text after "data source=" (the key in any letter
+    // case), unquoted, in the spelling it was given.
     static CString AFX_CDECL GetDataSourceFromConnectionString(LPCTSTR pszConnectionString);
     // A value to go between single quotes in a connection string ("Data Source='%s'"): each quote is
     // doubled, and GetDataSourceFromConnectionString reads it back as one.

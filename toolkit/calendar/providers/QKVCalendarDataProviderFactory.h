@@ -14,7 +14,8 @@ int AFXAPI GetDataProviderTypeFromConnectionString(LPCTSTR pcszConnectionString,
 // A provider of the type the string names (a plain file name makes a memory provider), with the string
 // as its connection string; neither opened nor created.
 CQKVCalendarData* AFXAPI CreateDataProviderFromConnectionString(LPCTSTR pcszConnectionString);
-// The lower-cased value of "data source=" (the whole lower-cased text without that key).
+// The value of "data source=", the key in any letter case, the value as spelled (the whole text
+// without that key).
 CString AFXAPI GetDataSourceFromConnectionString(LPCTSTR pcszConnectionString);
 // A value to be written between single quotes in a connection string ("Data Source='%s'"): every
 // quote is doubled, which the reading side takes back to one.

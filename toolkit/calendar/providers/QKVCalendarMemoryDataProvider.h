@@ -185,12 +185,10 @@ protected:
     BOOL OpenBinary(const CString& strFile);
     BOOL SaveXML(const CString& strFile);
     BOOL SaveBinary(const CString& strFile);
-    // Whether a stored event, pattern, exception or schedule has a custom property without a name,
-    // which the binary form cannot hold.
-    BOOL HoldsNamelessProperty();
     class CDayIndexBatch;
     // Reads one "Event" item and stores it; ids given out are entered in rdwMinTempID.
-    BOOL LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID, CDayIndexBatch& rToIndex);
+    BOOL LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID, CDayIndexBatch& rToIndex,
+                       const COleDateTime& dtRead);
     // FALSE, with the error text naming what the file holds that no writer writes.
     BOOL Damaged(LPCTSTR pszWhat);
     void SaveEventItem(CQKVPropExchange* pItem, CQKVCalendarEvent* pEvent);

@@ -9,6 +9,7 @@
 #include "calendar/model/QKVCalendarRecurrencePattern.h"
 #include "calendar/model/QKVCalendarReminderForOccurrence.h"
 #include "calendar/model/QKVCalendarSchedule.h"
+#include "calendar/model/QKVCalendarUtils.h"
 #include "common/QKVPropExchange.h"
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVPropExchangeXMLNode.h"
@@ -71,14 +72,6 @@ CString SystemErrorText(DWORD dwError, LPCTSTR pszFallback)
     return pszFallback;
 }
 
-// A stored custom property without a name: the binary reader takes one for damage (misread bytes give
-// them), so the binary form never holds one.
-BOOL HasNamelessProperty(CQKVCalendarCustomProperties* pProperties)
-{
-    COleVariant varValue;
-    return pProperties && pProperties->GetProperty(_T(""), varValue) && !pProperties->IsRunOnlyProperty(_T(""));
-}
-
 // Where a save that replaces a calendar file keeps the file it replaces: a file that was misread and
 // saved can still be had back as it was.
 CString BackupFileName(const CString& strFile)
@@ -121,8 +114,8 @@ private:
 // - a record version no writer gives its record (the events' older ones are read);
 // - a recurrence state that is none of the four, or a series' pattern whose id is not the one its
 //   master names (the writer gives both the same);
-// - a custom property without a name (or with one holding a null character), with a value of no stored
-//   type, or whose recorded type is not its value's (the writer records the value's own).
+// - a custom property whose name holds a null character, with a value of no stored type, or whose
+//   recorded type is not its value's (the writer records the value's own).
 // All but the date name what they found in *ppszDamage before throwing, for the reader's error text.
 class CCheckedCalendarArchive : public CQKVPropExchangeArchive
 {
@@ -158,10 +151,10 @@ public:
         case VT_LPSTR:
         {
             // A property's name is stored as a string ending at its first null character, which no
-            // name the writer writes holds: one that has it would lose what follows, down to nothing.
+            // name the writer writes holds: one that has it would lose what follows.
             CString& rText = *(CString*)pvProp;
             ReadWideText(rText);
-            m_bNoName = _tcscmp(pszPropName, _T("Name")) == 0 && (rText.IsEmpty() || (int)_tcslen(rText) != rText.GetLength());
+            m_bNullInName = _tcscmp(pszPropName, _T("Name")) == 0 && (int)_tcslen(rText) != rText.GetLength();
             return TRUE;
         }
         case VT_VARIANT:
@@ -186,8 +179,8 @@ public:
             // The last value of a custom property's item, after its name and its value.
             if (_tcscmp(pszPropName, _T("VariantType")) == 0)
             {
-                if (m_bNoName)
-                    Damage(_T("a custom property has no name"));
+                if (m_bNullInName)
+                    Damage(_T("a custom property's name holds a null character"));
                 if (nValue != (long)m_vtValue)
                     Damage(_T("a custom property's value is not of its recorded type"));
             }
@@ -256,7 +249,7 @@ private:
     CString m_strSection;
     const CCheckedCalendarArchive* m_pParent;
     long m_nSeriesID = 0;   // the series an event's record names
-    BOOL m_bNoName = FALSE;   // the last text read was a name that is empty or holds a null character
+    BOOL m_bNullInName = FALSE;   // the last text read was a name that holds a null character
     VARTYPE m_vtValue = VT_EMPTY;
 };
 
@@ -548,43 +541,6 @@ BOOL CQKVCalendarMemoryDataProvider::Save()
     return bResult;
 }
 
-BOOL CQKVCalendarMemoryDataProvider::HoldsNamelessProperty()
-{
-    POSITION pos = m_EventsMap.GetStartPosition();
-    while (pos)
-    {
-        DWORD dwID;
-        CQKVCalendarEvent* pEvent;
-        m_EventsMap.GetNextAssoc(pos, dwID, pEvent);
-        if (pEvent->HasCustomProperties() && HasNamelessProperty(pEvent->GetCustomProperties()))
-            return TRUE;
-        if (pEvent->GetRecurrenceState() != qkvCalendarRecurrenceMaster)
-            continue;
-        // The pattern the save writes with the master (see SaveEventItem), with its exceptions.
-        CQKVCalendarRecurrencePattern* pPattern = pEvent->GetRecurrencePattern();
-        if (!pPattern)
-            pPattern = m_PatternsMap.Find(pEvent->GetRecurrencePatternID());
-        if (!pPattern)
-            continue;
-        if (HasNamelessProperty(pPattern->GetCustomProperties()))
-            return TRUE;
-        CQKVCalendarEvents* pExceptions = pPattern->GetStoredExceptions();
-        for (int i = 0; pExceptions && i < pExceptions->GetCount(); i++)
-        {
-            CQKVCalendarEvent* pException = pExceptions->GetAt(i, FALSE);
-            if (pException && pException->HasCustomProperties() && HasNamelessProperty(pException->GetCustomProperties()))
-                return TRUE;
-        }
-    }
-    for (int i = 0; m_pSchedules && i < m_pSchedules->GetCount(); i++)
-    {
-        CQKVCalendarSchedule* pSchedule = m_pSchedules->GetAt(i, FALSE);
-        if (pSchedule && HasNamelessProperty(pSchedule->GetCustomProperties()))
-            return TRUE;
-    }
-    return FALSE;
-}
-
 BOOL CQKVCalendarMemoryDataProvider::GetSettingsImage(std::string& rImage)
 {
     CString strIgnored;
@@ -651,12 +607,6 @@ BOOL CQKVCalendarMemoryDataProvider::SaveXML(const CString& strFile)
 // reason of a failure is kept for the caller.
 BOOL CQKVCalendarMemoryDataProvider::SaveBinary(const CString& strFile)
 {
-    if (HoldsNamelessProperty())
-    {
-        m_strLastError = _T("The calendar cannot be written as a binary file: a custom property has no name.");
-        return FALSE;
-    }
-
     // Written beside the old file first: the old one is replaced only by a complete new one.
     TCHAR szFull[MAX_PATH + 1] = {0};
     if (!GetFullPathName(strFile, MAX_PATH, szFull, NULL))
@@ -853,10 +803,14 @@ BOOL CQKVCalendarMemoryDataProvider::LoadFromPropExchange(CQKVPropExchange* pPX)
         CDayIndexBatch toIndex(m_tree);
         toIndex.Reserve(pEnum->GetCount());
         m_arLooseSeriesIDs.clear();
+        // Every event read counts as changed now, as adding it would stamp it: a series' occurrences
+        // that began before the reading raise no reminders (the pattern keeps what was dismissed or
+        // snoozed of them).
+        const COleDateTime dtRead = CQKVCalendarUtils::GetCurrentDateTime();
         while (posItem)
         {
             CQKVPropExchangeSection secItem(pEnum->GetNext(posItem));
-            if (!LoadEventItem(secItem, dwMinTempID, toIndex))
+            if (!LoadEventItem(secItem, dwMinTempID, toIndex, dtRead))
             {
                 if (m_strLastError.IsEmpty())
                     m_strLastError = _T("An event of the calendar file could not be read.");
@@ -895,9 +849,9 @@ BOOL CQKVCalendarMemoryDataProvider::LoadFromPropExchange(CQKVPropExchange* pPX)
 // do not name their series and an occurrence changed twice are refused with a reason in the last error,
 // so the caller can give up on the file whole instead of loading half of it. A stray occurrence at the
 // top level is kept as a normal event (with record checks on, the series it names is noted, to be
-// looked for once all are read). The stored time of the last change is the file's.
+// looked for once all are read). The time of the last change is that of the reading, dtRead.
 BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID,
-                                                   CDayIndexBatch& rToIndex)
+                                                   CDayIndexBatch& rToIndex, const COleDateTime& dtRead)
 {
     CQKVCalendarEventPtr ptrEvent = CreateNewEvent();
     if (!ptrEvent)
@@ -916,9 +870,6 @@ BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWOR
         ptrEvent->ResetRecurrence();
         ptrEvent->SetRExceptionDeleted(FALSE);
     }
-    // The stored time of the last change is the file's, not the time of this reading.
-    COleDateTime dtLastModification = ptrEvent->GetLastModificationTime();
-
     if (ptrEvent->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
     {
         CQKVCalendarRecurrencePatternPtr ptrPattern = ptrEvent->RetrieveRecurrencePattern();
@@ -975,7 +926,7 @@ BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWOR
     CQKVCalendarEvent* pStored = bAsRead ? ptrEvent.GetInterface() : m_EventsMap.Find(ptrEvent->GetEventID());
     if (pStored)
     {
-        pStored->SetLastModificationTime(dtLastModification);
+        pStored->SetLastModificationTime(dtRead);
         if (pStored->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
             TrackTempID(pStored->GetRecurrencePatternID(), rdwMinTempID);
     }
@@ -1012,12 +963,12 @@ BOOL CQKVCalendarMemoryDataProvider::CanStoreAsRead(CQKVCalendarEvent* pEvent)
     return pPattern && pPattern->GetCustomProperties()->GetCount() <= 1;
 }
 
-// Stores an event just read from the file as adding it would, without the copies and the new time stamp,
+// Stores an event just read from the file as adding it would, without the copies and the time stamp,
 // drawing the same temporary IDs so that the IDs given out later stay as with adding. The event is put in
 // the day index by the batch rToIndex afterwards.
 BOOL CQKVCalendarMemoryDataProvider::StoreAsRead(CQKVCalendarEvent* pEvent, CDayIndexBatch& rToIndex)
 {
-    // What adding does, less the copies and the time stamp that the reader replaces by the file's.
+    // What adding does, less the copies and the time stamp, which the reader gives every event alike.
     pEvent->PrepareForStore();
     CQKVCalendarRecurrencePattern* pPattern = pEvent->GetRecurrencePattern();
     // The copy of a master that adding makes draws a temporary id for its pattern before the new ids

@@ -61,24 +61,19 @@ BOOL CQKVCalendarResourcesManager::AddDataProvider(LPCTSTR pszConnectionString, 
 {
     m_arDP.Add(NULL, FALSE);
     const int nIndex = m_arDP.GetCount() - 1;
-    const BOOL bResult = PutDataProvider(nIndex, pszConnectionString, eDPFlags, FALSE);
-    if (!bResult)
+    const BOOL bResult = SetDataProvider(nIndex, pszConnectionString, eDPFlags);
+    // A provider that was made stays, open or not; only an entry that none could fill goes.
+    if (!m_arDP.GetAt(nIndex))
         m_arDP.RemoveAt(nIndex);
     return bResult;
 }
 
-BOOL CQKVCalendarResourcesManager::SetDataProvider(int nIndex, LPCTSTR pszConnectionString, int eDPFlags)
-{
-    return PutDataProvider(nIndex, pszConnectionString, eDPFlags, FALSE);
-}
-
 // Puts a provider made from the connection string at nIndex and opens it, creating the store only when it
 // does not exist yet. The provider in place is saved as its flags say before the new one opens (which then
-// reads what it wrote, should both name one store) and closed as they say once the new one has taken its
-// place; when it cannot be saved, or the new one fails, it stays. The flags are kept on the new provider for
-// when it is let go of.
-BOOL CQKVCalendarResourcesManager::PutDataProvider(int nIndex, LPCTSTR pszConnectionString, int eDPFlags,
-                                                   BOOL bKeepUnopened)
+// reads what it wrote, should both name one store); when it cannot be saved nothing changes. Otherwise the
+// new provider takes its place, open or not, and the old one is closed as its flags say. The flags are kept
+// on the new provider for when it is let go of.
+BOOL CQKVCalendarResourcesManager::SetDataProvider(int nIndex, LPCTSTR pszConnectionString, int eDPFlags)
 {
     m_strLastError.Empty();
     if (nIndex < 0 || nIndex >= m_arDP.GetCount())
@@ -101,11 +96,7 @@ BOOL CQKVCalendarResourcesManager::PutDataProvider(int nIndex, LPCTSTR pszConnec
         (strSource.IsEmpty() || GetFileAttributes(strSource) == INVALID_FILE_ATTRIBUTES))
         bResult = ptrProvider->Create();
     if (!bResult)
-    {
         m_strLastError = ProviderErrorText(ptrProvider, _T("The calendar could not be opened."));
-        if (!bKeepUnopened)
-            return FALSE;
-    }
 
     if (CQKVCalendarCustomProperties* pProperties = ptrProvider->GetCustomProperties())
     {
@@ -489,15 +480,11 @@ BOOL CQKVCalendarResourcesManager::LoadConfiguration(LPCTSTR pszFile)
             CQKVPropExchangeSection secItem(pEnum->GetNext(pos));
             CString strConnection;
             QKVExchangeStringNoDefault(secItem, _T("ConnectionString"), strConnection);
-            // Saved and closed when let go of, but never created: a calendar file that exists and
-            // does not open (damaged, newer, locked) must stay as it is.
-            if (strConnection.IsEmpty())
-                continue;
-            m_arDP.Add(NULL, FALSE);
-            const int nIndex = m_arDP.GetCount() - 1;
-            PutDataProvider(nIndex, strConnection, qkvCalendarDPF_SaveOnDestroy | qkvCalendarDPF_CloseOnDestroy, TRUE);
-            if (!m_arDP.GetAt(nIndex))
-                m_arDP.RemoveAt(nIndex);
+            // A calendar that is missing is made; one that exists and does not open (damaged, newer,
+            // locked) stays in the list, closed and as it is.
+            if (!strConnection.IsEmpty())
+                AddDataProvider(strConnection, qkvCalendarDPF_CreateIfNotExists | qkvCalendarDPF_SaveOnDestroy |
+                                                   qkvCalendarDPF_CloseOnDestroy);
         }
     }
     {

@@ -31,6 +31,9 @@ enum QKVCalendarDataProviderFlags
 #define QKV_CALENDAR_PROP_DPF_SAVE_ON_DESTROY _T("*qkv*CalendarDPF_SaveOnDestroy")
 #define QKV_CALENDAR_PROP_DPF_CLOSE_ON_DESTROY _T("*qkv*CalendarDPF_CloseOnDestroy")
 
+// Declared only: ApplyToCalendar is built in the control's library.
+class CQKVCalendarControl;
+
 class CQKVCalendarResourceDescription : public CCmdTarget
 {
     DECLARE_DYNAMIC(CQKVCalendarResourceDescription)
@@ -55,12 +58,13 @@ public:
 
     // A provider made from the connection string, appended; the result of opening (or, with
     // qkvCalendarDPF_CreateIfNotExists, creating a store that does not exist) it. A provider that
-    // cannot be made, opened or created leaves no entry (the error text says why), and an existing
-    // file it could not read is left as it is.
+    // cannot be made leaves no entry; one that was made but does not open stays, closed (the error text
+    // says why), and an existing file it could not read is left as it is.
     BOOL AddDataProvider(LPCTSTR pszConnectionString, int eDPFlags);
     // The same in place of the provider at the index, which is saved as its flags say first and then
-    // closed as they say once the new one is open. FALSE outside the list; FALSE with the provider in
-    // place kept, open, when it cannot be saved or the new one does not open or cannot be created.
+    // closed as they say. FALSE outside the list, and FALSE with nothing changed when no provider can be
+    // made or the one in place cannot be saved; otherwise the new provider takes the place, and the
+    // result is whether it opened (or was created).
     BOOL SetDataProvider(int nIndex, LPCTSTR pszConnectionString, int eDPFlags);
     // Saves and closes an open provider as its flags say; one that cannot be saved is not closed
     // (closing would drop its events): FALSE.
@@ -86,6 +90,9 @@ public:
     void RemoveResource(int nIndex);
     // nTo is kept within the list; nothing when nFrom is outside it.
     void MoveResource(int nFrom, int nTo);
+    // Installs the enabled resources that have a provider in the control; leaves the control as it is
+    // when there are none, and does nothing for NULL.
+    void ApplyToCalendar(CQKVCalendarControl* pControl) const;
 
     // Lets go of every provider (saved as its flags say, then closed), then removes providers and
     // resources. When a provider cannot be saved nothing is let go of or removed: FALSE.
@@ -94,9 +101,9 @@ public:
     // FALSE when the file cannot be written; an existing file is then left as it was.
     BOOL SaveConfiguration(LPCTSTR pszFile);
     // FALSE, and the manager unchanged, when the file cannot be read as a configuration or a provider
-    // held cannot be saved. Providers that do not open are kept, closed, and are neither created nor
-    // saved: the configuration goes on naming a calendar that is away for now (a drive not there), and
-    // its resources keep showing it once it is back.
+    // held cannot be saved. A calendar that does not exist is created; one that exists and does not open
+    // is kept, closed, and is not saved: the configuration goes on naming it, and its resources keep
+    // showing it once it opens again.
     BOOL LoadConfiguration(LPCTSTR pszFile);
 
     // What the manager holds at one moment: the providers and resource descriptions themselves, which
@@ -139,9 +146,6 @@ protected:
     BOOL SaveAsFlagged(CQKVCalendarData* pDataProvider);
     // Closes an open provider whose flags say so; it has been saved as they say.
     static void CloseAsFlagged(CQKVCalendarData* pDataProvider);
-    // SetDataProvider; with bKeepUnopened a provider that does not open takes the place all the same,
-    // closed.
-    BOOL PutDataProvider(int nIndex, LPCTSTR pszConnectionString, int eDPFlags, BOOL bKeepUnopened);
 
     CString m_strLastError;
     CQKVCalendarPtrCollectionT<CQKVCalendarData> m_arDP;

@@ -215,6 +215,16 @@ CPen* QKVCalendarSolidPen(COLORREF clr);
 // A rounded rectangle (7 by 7 corners) filled with a gradient or a brush; nothing when both are NULL.
 void DrawRoundRect(CDC* pDC, CRect rc, COLORREF clrBorder, BOOL bDoubleBorder,
                    const CQKVPaintManagerColorGradient* pGradient, CBrush* pBrush);
+// DrawRoundRect with the gradient alone, and with the brush alone.
+inline void DrawRoundRectGradient(CDC* pDC, const CRect& rc, COLORREF clrBorder, BOOL bDoubleBorder,
+                                  const CQKVPaintManagerColorGradient& gradient)
+{
+    DrawRoundRect(pDC, rc, clrBorder, bDoubleBorder, &gradient, NULL);
+}
+inline void DrawRoundRectBrush(CDC* pDC, const CRect& rc, COLORREF clrBorder, BOOL bDoubleBorder, CBrush* pBrush)
+{
+    DrawRoundRect(pDC, rc, clrBorder, bDoubleBorder, NULL, pBrush);
+}
 // DrawRoundRect's gradient inside the rounded corners, without the border (on screen only).
 void FillRoundRectGradient(CDC* pDC, const CRect& rc, const CQKVPaintManagerColorGradient& gradient);
 // Lines of nWidth pixels along the chosen sides of the rectangle.

@@ -180,7 +180,7 @@ public:
     virtual CTODayViewTimeScale* GetTimeScalePart() { return NULL; }
     virtual CTODayViewDay* GetDayPart() { return NULL; }
     // TRUE: a drag offset inside an event is rounded to whole cells.
-    virtual BOOL IsSnapDragToCells() { return FALSE; }
+    virtual BOOL IsCellAlignedDragOffset() { return FALSE; }
     // The smallest row height the time scales and the cells accept; 19 without a DC, view or theme.
     virtual int CalcMinRowHeight(CDC* pDC, CQKVCalendarDayView* pView);
 

@@ -86,10 +86,61 @@ private:
 };
 }   // namespace
 
+// The largest value among the items an item overlaps (itself included): those starting with or after it
+// hold ranks in its own run, those before it have runs that reach its rank.
+struct CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::COverlapMax
+{
+    explicit COverlapMax(int n) : later(n), earlier(n) {}
+    void Raise(const SItem& item, int nValue)
+    {
+        later.Raise(item.nRank, nValue);
+        earlier.Raise(item.nRank, item.nRankEnd, nValue);
+    }
+    int Max(const SItem& item) const { return std::max(later.Max(item.nRank, item.nRankEnd), earlier.Max(item.nRank)); }
+    CRangeMax later;
+    CCoverMax earlier;
+};
+
+// The places of the set's members are in the places' rank sets: a place is free when no item of it lies
+// in the item's run, and the item before the run in that place does not reach into it.
+int CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CViewEventsMap::FindFreePlace() const
+{
+    const CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder* b = m_pBuilder;
+    if (!b || m_nItem < 0)
+        return 0;
+    const SItem& item = b->m_arItems[m_nItem];
+    int nPlace = 0;
+    for (; nPlace < (int)b->m_arPlaceRanks.size(); nPlace++)
+    {
+        const std::set<int>& setRanks = b->m_arPlaceRanks[nPlace];
+        auto it = setRanks.lower_bound(item.nRank);
+        if (it != setRanks.end() && *it < item.nRankEnd)
+            continue;
+        if (it != setRanks.begin() && b->m_arItems[b->m_arByStart[*std::prev(it)]].nRankEnd > item.nRank)
+            continue;
+        break;
+    }
+    return nPlace;
+}
+
+int CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CViewEventsMap::GetMaxPlace() const
+{
+    const CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder* b = m_pBuilder;
+    return b && m_nItem >= 0 && b->m_pPlaces ? b->m_pPlaces->Max(b->m_arItems[m_nItem]) : 0;
+}
+
+int CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CViewEventsMap::GetMaxPlacesCount() const
+{
+    const CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder* b = m_pBuilder;
+    return std::max(b && m_nItem >= 0 && b->m_pCounts ? b->m_pCounts->Max(b->m_arItems[m_nItem]) : 0, 1);
+}
+
 CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder()
     : m_spInterval(0, 0, 30, 0), m_dtLastStart((DATE)0)
 {
 }
+
+CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::~CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder() = default;
 
 BOOL CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::GetSpan(CQKVCalendarDayViewEvent* pViewEvent,
                                                                   const COleDateTime& dtDay, COleDateTime& dtStart,
@@ -177,84 +228,137 @@ void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::KeepAnswer(DATE dtDay,
     }
 }
 
+void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::Clear()
+{
+    m_arItems.clear();
+    m_mapItems.clear();
+    m_arByStart.clear();
+    m_arPlaceRanks.clear();
+    m_pPlaces.reset();
+    m_pCounts.reset();
+}
+
+void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::AddEvent(CQKVCalendarDayViewEvent* pViewEvent,
+                                                                   CQKVCalendarDayViewGroup* pGroup)
+{
+    CQKVCalendarDayViewDay* pDay = pGroup ? pGroup->GetViewDay() : NULL;
+    // The times as the view event read them for its own answer: the data events are spread over the
+    // whole store, their view events lie together.
+    COleDateTime dtStart, dtEnd;
+    if (!pViewEvent || !pDay || pViewEvent->IsMultidayEvent(dtStart, dtEnd))
+        return;
+    double dStart = 0, dEnd = 0;
+    if (!GetLinearSpan(pViewEvent, pDay->GetDayDate(), dtStart, dtEnd, dStart, dEnd))
+        return;
+    int nItem = (int)m_arItems.size();
+    m_arItems.push_back({pViewEvent, dStart, dEnd, 0, 0, 0, 1, CViewEventsMap()});
+    m_arItems.back().overlaps.m_pBuilder = this;
+    m_arItems.back().overlaps.m_nItem = nItem;
+}
+
+CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CViewEventsMap*
+CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::GetOverlapMap(CQKVCalendarDayViewEvent* pViewEvent)
+{
+    // Indexed on the first question only: a group whose kept answer serves asks none.
+    if (m_mapItems.size() != m_arItems.size())
+    {
+        m_mapItems.clear();
+        for (size_t i = 0; i < m_arItems.size(); i++)
+            m_mapItems.emplace(m_arItems[i].pViewEvent, (int)i);
+    }
+    auto it = m_mapItems.find(pViewEvent);
+    return it == m_mapItems.end() ? NULL : &m_arItems[(size_t)it->second].overlaps;
+}
+
 // Every item lasts at least one time-scale cell, far longer than the half second that touching events
 // may share, so an item overlaps one starting no earlier exactly when that one starts more than half a
 // second before the item ends: the items a start-order sweep finds overlapping are a run of ranks.
-void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::AssignPlaces()
+void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::RankBySpans()
 {
-    // The items of each place, by rank. Their spans do not overlap, so only the neighbours of a rank can
-    // overlap an item at that rank.
-    std::vector<std::set<int>> arPlaces;
+    int n = (int)m_arItems.size();
+    m_arByStart.resize(n);
+    for (int i = 0; i < n; i++)
+        m_arByStart[i] = i;
+    std::stable_sort(m_arByStart.begin(), m_arByStart.end(),
+                     [this](int a, int b) { return m_arItems[a].dStart < m_arItems[b].dStart; });
+    for (int r = 0; r < n; r++)
+    {
+        m_arItems[m_arByStart[r]].nRank = r;
+        m_arItems[m_arByStart[r]].nRankEnd = r + 1;
+    }
     for (SItem& item : m_arItems)
     {
-        int nPlace = 0;
-        for (;; nPlace++)
-        {
-            if (nPlace == (int)arPlaces.size())
-            {
-                arPlaces.emplace_back();
-                break;
-            }
-            const std::set<int>& setRanks = arPlaces[nPlace];
-            auto it = setRanks.lower_bound(item.nRank);
-            if (it != setRanks.end() && *it < item.nRankEnd)
-                continue;
-            if (it != setRanks.begin() && m_arItems[m_arByStart[*std::prev(it)]].nRankEnd > item.nRank)
-                continue;
-            break;
-        }
-        arPlaces[nPlace].insert(item.nRank);
-        item.nPlace = nPlace;
+        auto itEnd = std::partition_point(m_arByStart.begin() + item.nRank, m_arByStart.end(),
+                                          [&](int j) { return item.dEnd - m_arItems[j].dStart > kHalfSecond; });
+        int nLast = (int)(itEnd - m_arByStart.begin()) - 1;
+        if (nLast > item.nRank)
+            AddOverlap(item.pViewEvent, m_arItems[m_arByStart[nLast]].pViewEvent);
     }
 }
 
-// Sets each event's column count: one more than the highest place among the events it overlaps, then
-// spread over clusters of overlapping events so that they share their widest count, in a bounded number of
-// passes. The overlap maxima are kept in range structures instead of comparing events pairwise.
-void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::AssignCounts(int nPasses)
+// The earlier event's run grows to reach the other: every event that starts between the two starts before
+// the earlier one ends, so it overlaps that one too.
+void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::AddOverlap(CQKVCalendarDayViewEvent* pViewEvent,
+                                                                     CQKVCalendarDayViewEvent* pOther)
 {
-    // The largest value among the items an item overlaps (itself included): those starting with or
-    // after it hold ranks in its own run, those before it have runs that reach its rank.
-    struct COverlapMax
-    {
-        explicit COverlapMax(int n) : later(n), earlier(n) {}
-        void Raise(const SItem& item, int nValue)
-        {
-            later.Raise(item.nRank, nValue);
-            earlier.Raise(item.nRank, item.nRankEnd, nValue);
-        }
-        int Max(const SItem& item) const
-        {
-            return std::max(later.Max(item.nRank, item.nRankEnd), earlier.Max(item.nRank));
-        }
-        CRangeMax later;
-        CCoverMax earlier;
-    };
+    CViewEventsMap* pSet = GetOverlapMap(pViewEvent);
+    CViewEventsMap* pOtherSet = GetOverlapMap(pOther);
+    if (!pSet || !pOtherSet)
+        return;
+    SItem* pFirst = &m_arItems[(size_t)pSet->m_nItem];
+    SItem* pSecond = &m_arItems[(size_t)pOtherSet->m_nItem];
+    if (pSecond->nRank < pFirst->nRank)
+        std::swap(pFirst, pSecond);
+    pFirst->nRankEnd = std::max(pFirst->nRankEnd, pSecond->nRank + 1);
+}
+
+// Three passes in group order: the lowest place no partner holds yet; one more than the highest place
+// among the partners; then, a bounded number of times, the widest count among them, so that the events
+// of a cluster share it. Each pass sees what it changed earlier in the same pass.
+void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::AssignPlaces(CQKVCalendarDayViewGroup* pGroup)
+{
+    if (!pGroup)
+        return;
+    RankBySpans();
     int n = (int)m_arItems.size();
-
-    COverlapMax places(n);
+    std::vector<CViewEventsMap*> arSets;
+    arSets.reserve((size_t)n);
     for (const SItem& item : m_arItems)
-        places.Raise(item, item.nPlace);
-    for (SItem& item : m_arItems)
-        item.nCount = places.Max(item) + 1;
+        arSets.push_back(GetOverlapMap(item.pViewEvent));
 
-    // A cluster's events share their widest count. Each pass goes in group order and sees the counts
-    // raised earlier in the same pass.
-    COverlapMax counts(n);
-    for (const SItem& item : m_arItems)
-        counts.Raise(item, item.nCount);
-    for (; nPasses > 0; nPasses--)
+    for (int i = 0; i < n; i++)
     {
-        for (SItem& item : m_arItems)
+        SItem& item = m_arItems[(size_t)i];
+        item.nPlace = arSets[(size_t)i]->FindFreePlace();
+        if (item.nPlace == (int)m_arPlaceRanks.size())
+            m_arPlaceRanks.emplace_back();
+        m_arPlaceRanks[(size_t)item.nPlace].insert(item.nRank);
+    }
+
+    m_pPlaces.reset(new COverlapMax(n));
+    for (const SItem& item : m_arItems)
+        m_pPlaces->Raise(item, item.nPlace);
+    for (int i = 0; i < n; i++)
+        m_arItems[(size_t)i].nCount = arSets[(size_t)i]->GetMaxPlace() + 1;
+
+    m_pCounts.reset(new COverlapMax(n));
+    for (const SItem& item : m_arItems)
+        m_pCounts->Raise(item, item.nCount);
+    for (int nPasses = std::min(pGroup->GetViewEventsCount(), 3); nPasses > 0; nPasses--)
+    {
+        for (int i = 0; i < n; i++)
         {
-            int nCount = counts.Max(item);
+            SItem& item = m_arItems[(size_t)i];
+            int nCount = arSets[(size_t)i]->GetMaxPlacesCount();
             if (nCount > item.nCount)
             {
                 item.nCount = nCount;
-                counts.Raise(item, nCount);
+                m_pCounts->Raise(item, nCount);
             }
         }
     }
+    for (const SItem& item : m_arItems)
+        SetPlaceNumber(item.pViewEvent, item.nPlace, item.nCount);
 }
 
 // Gives each single-day event of the group its column (place) and the number of columns its overlaps need.
@@ -272,25 +376,18 @@ void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::BuildPlaces(CQKVCalend
     COleDateTime dtDay = pDay ? pDay->GetDayDate() : COleDateTime((DATE)0);
     m_dtLastStart = dtDay + COleDateTimeSpan(1, 0, 0, 1) - m_spInterval;
 
-    m_arItems.clear();
+    Clear();
     int nCount = pGroup->GetViewEventsCount();
     for (int i = 0; i < nCount; i++)
     {
-        // The times as the view event read them for its own answer: the data events are spread over
-        // the whole store, their view events lie together.
         CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
-        COleDateTime dtStart, dtEnd;
-        if (!pViewEvent || pViewEvent->IsMultidayEvent(dtStart, dtEnd))
+        if (!pViewEvent || pViewEvent->IsMultidayEvent())
             continue;
         SetPlaceNumber(pViewEvent, PLACE_NONE, 1);
-        double dStart = 0, dEnd = 0;
-        if (!GetLinearSpan(pViewEvent, dtDay, dtStart, dtEnd, dStart, dEnd))
-            continue;
         // Without a day nothing overlaps: every event sits alone in the first place.
-        if (!pDay)
+        if (!pDay && pViewEvent->PeekEvent())
             SetPlaceNumber(pViewEvent, 0, 1);
-        else
-            m_arItems.push_back({pViewEvent, dStart, dEnd, 0, 0, 0, 1});
+        AddEvent(pViewEvent, pGroup);
     }
 
     int nPasses = std::min(nCount, 3);
@@ -299,32 +396,12 @@ void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::BuildPlaces(CQKVCalend
     {
         for (size_t i = 0; i < m_arItems.size(); i++)
             SetPlaceNumber(m_arItems[i].pViewEvent, pAnswer->arNumbers[i]);
-        m_arItems.clear();
-        return;
     }
-
-    int n = (int)m_arItems.size();
-    m_arByStart.resize(n);
-    for (int i = 0; i < n; i++)
-        m_arByStart[i] = i;
-    std::stable_sort(m_arByStart.begin(), m_arByStart.end(),
-                     [this](int a, int b) { return m_arItems[a].dStart < m_arItems[b].dStart; });
-    for (int r = 0; r < n; r++)
-        m_arItems[m_arByStart[r]].nRank = r;
-    for (SItem& item : m_arItems)
+    else
     {
-        auto itEnd = std::partition_point(m_arByStart.begin() + item.nRank, m_arByStart.end(), [&](int j) {
-            return item.dEnd - m_arItems[j].dStart > kHalfSecond;
-        });
-        item.nRankEnd = (int)(itEnd - m_arByStart.begin());
+        AssignPlaces(pGroup);
+        if (pDay && !m_arItems.empty())
+            KeepAnswer((DATE)dtDay, nGroup, nPasses);
     }
-
-    AssignPlaces();
-    AssignCounts(nPasses);
-    for (const SItem& item : m_arItems)
-        SetPlaceNumber(item.pViewEvent, item.nPlace, item.nCount);
-    if (pDay && n > 0)
-        KeepAnswer((DATE)dtDay, nGroup, nPasses);
-    m_arItems.clear();
-    m_arByStart.clear();
+    Clear();
 }

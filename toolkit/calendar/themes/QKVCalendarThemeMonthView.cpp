@@ -37,7 +37,7 @@ int CQKVCalendarTheme::CTODay::HitTestExpandButton(CQKVCalendarViewDay* pViewDay
     if (!pViewDay || !pControl || !pViewDay->HasHiddenEvents())
         return 0;
     CPoint point = pPoint ? *pPoint : pTheme->GetCursorPoint();
-    return pTheme->HitTestExpandGlyph(point, rcGlyph, FALSE) ? qkvCalendarHitDayExpandSign : 0;
+    return pTheme->HitTestExpandGlyph(point, rcGlyph, FALSE) ? qkvCalendarHitTestDayExpandButton : 0;
 }
 
 void CQKVCalendarTheme::CTOMonthViewDay::AdjustLayout(CCmdTarget* pObject, CDC* pDC, const CRect& rcDay)

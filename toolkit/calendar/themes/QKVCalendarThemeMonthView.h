@@ -54,7 +54,7 @@ class CQKVCalendarTheme::CTODay : public virtual CQKVCalendarThemePart
 public:
     // The width of the theme's expand glyph; 0 without a theme.
     virtual int GetExpandButtonWidth();
-    // qkvCalendarHitDayExpandSign (4) when the point (the cursor for NULL) is on the day's expand
+    // qkvCalendarHitTestDayExpandButton (4) when the point (the cursor for NULL) is on the day's expand
     // glyph, placed in the day rectangle; 0 otherwise and for a day without hidden events.
     virtual int HitTestExpandButton(CQKVCalendarViewDay* pViewDay, const CPoint* pPoint = NULL);
     virtual int HitTestExpandButton(CQKVCalendarViewDay* pViewDay, const CRect& rcGlyph, const CPoint* pPoint);

@@ -94,8 +94,8 @@ CQKVOffice2007Images* ValidStyle()
 }   // namespace
 
 CQKVCalendarThemeOffice2007::CQKVCalendarThemeOffice2007()
-    : m_pColorsSetPart(NULL), m_pHeaderPart(NULL), m_pEventPart(NULL), m_pCellDynBackgroundPart(NULL),
-      m_pDayViewPart(NULL), m_pPrevNextEventButtonsPart(NULL)
+    : m_pColorsSetPart(NULL), m_pHeaderPart(NULL), m_pEventPart(NULL), m_pDayViewPart(NULL),
+      m_pCellDynBackgroundPart(NULL), m_pPrevNextEventButtonsPart(NULL)
 {
     m_nPaintTheme = 3;
     AttachParts();
@@ -371,8 +371,10 @@ CSize CQKVCalendarThemeOffice2007::DrawEventTexts(CDC* pDC, LPCTSTR pcszSubject,
     {
         if (!strLocation.IsEmpty() && pcszSeparator)
             strSubject += pcszSeparator;
-        return QKVDrawSubjectAndLocation(pDC, strSubject, strLocation, pSubjectSet, pLocationSet, rc, DT_VCENTER,
-                                         DT_VCENTER);
+        CSize szLine(0, 0);
+        DrawSubjectAndLocation(&szLine, pDC, strSubject, strLocation, pSubjectSet, pLocationSet, rc, DT_VCENTER,
+                               DT_VCENTER);
+        return szLine;
     }
 
     int nMargin = szLocation.cy / 4;
@@ -462,41 +464,17 @@ CWnd* CQKVCalendarThemeOffice2007::CreateSubjectEditor(CQKVCalendarViewEvent* pV
 
 // ------------------------------------------------------------------------------------------------
 
-CSize QKVDrawSubjectAndLocation(CDC* pDC, CString strSubject, CString strLocation,
-                                CQKVCalendarTheme::CThemeFontColorSetValue* pSubjectSet,
-                                CQKVCalendarTheme::CThemeFontColorSetValue* pLocationSet, const CRect& rc, UINT uFormat,
-                                UINT uAlign)
+void DrawSubjectAndLocation(CSize* pSize, CDC* pDC, CString strSubject, CString strLocation,
+                            CQKVCalendarTheme::CThemeFontColorSetValue* pSubjectSet,
+                            CQKVCalendarTheme::CThemeFontColorSetValue* pLocationSet, const CRect& rc, UINT uFormat,
+                            UINT uAlign)
 {
     CQKVSubjectAndLocationLine line(pDC, strSubject, strLocation, pSubjectSet, pLocationSet);
     if (!((uFormat | uAlign) & DT_CALCRECT))
         line.Draw(rc, uFormat, uAlign);
-    return line.GetSize();
+    if (pSize)
+        *pSize = line.GetSize();
 }
-
-namespace
-{
-const TCHAR s_szEllipsis[] = _T("...");
-
-// The longest start of the text that the ellipsis can follow within the width, with the ellipsis; the
-// font is the DC's. Empty when not even the ellipsis fits.
-CString CutBeforeEllipsis(CDC* pDC, const CString& str, int cxMax)
-{
-    for (int n = str.GetLength(); n >= 0; n--)
-    {
-        CString strCut = str.Left(n) + s_szEllipsis;
-        if (pDC->GetTextExtent(strCut).cx <= cxMax)
-            return strCut;
-    }
-    return CString();
-}
-
-BOOL IsRoomForALetterAndEllipsis(CDC* pDC, CQKVCalendarTheme::CThemeFontColorSetValue* pSet, const CString& str,
-                                 int cxMax)
-{
-    CQKVFontDC fontDC(pDC, pSet->GetFont());
-    return pDC->GetTextExtent(str.Left(1) + s_szEllipsis).cx <= cxMax;
-}
-} // namespace
 
 CQKVSubjectAndLocationLine::CQKVSubjectAndLocationLine(CDC* pDC, CString strSubject, CString strLocation,
                                                        CQKVCalendarTheme::CThemeFontColorSetValue* pSubjectSet,
@@ -556,20 +534,9 @@ void CQKVSubjectAndLocationLine::Draw(const CRect& rc, UINT uFormat, UINT uAlign
     }
     else
     {
-        CRect rcLocation(std::min((int)(x0 + m_szSubject.cx + m_nGap), x1), rc.top, x1, rc.bottom);
-        if ((uDraw & DT_END_ELLIPSIS) && !m_strLocation.IsEmpty() && m_szLocation.cx > rcLocation.Width() &&
-            !IsRoomForALetterAndEllipsis(pDC, m_pLocationSet, m_strLocation, rcLocation.Width()))
-        {
-            // Not one letter of the location fits before its ellipsis, which alone would read "." or "..":
-            // the subject carries the ellipsis instead, after as many of its letters as fit.
-            fontDC.SetFont(m_pSubjectSet->GetFont());
-            drawText(m_pSubjectSet, CutBeforeEllipsis(pDC, m_strSubject, x1 - x0), CRect(x0, rc.top, x1, rc.bottom));
-        }
-        else
-        {
-            drawText(m_pSubjectSet, m_strSubject, CRect(x0, rc.top, x1, rc.bottom));
-            drawText(m_pLocationSet, m_strLocation, rcLocation);
-        }
+        drawText(m_pSubjectSet, m_strSubject, CRect(x0, rc.top, x1, rc.bottom));
+        drawText(m_pLocationSet, m_strLocation,
+                 CRect(std::min((int)(x0 + m_szSubject.cx + m_nGap), x1), rc.top, x1, rc.bottom));
     }
     pDC->SetTextColor(clrOld);
     pDC->SetBkMode(nOldBkMode);

@@ -87,6 +87,7 @@ public:
     CQKVCalendarTheme::CTOEvent* GetEventPart() override;
     CWnd* CreateSubjectEditor(CQKVCalendarViewEvent* pViewEvent) override;
 
+    virtual CTOColorsSet* GetColorsSetPartX() { return m_pColorsSetPart; }
     virtual void SetColorsSetPart(CTOColorsSet* pPart);
     virtual BOOL IsBaseColorStandard();
     virtual CTOHeader* GetHeaderPartX() { return m_pHeaderPart; }
@@ -99,13 +100,13 @@ public:
     virtual void SetMonthViewPart(CTOMonthView* pPart);
     virtual CTOWeekView* GetWeekViewPartX() { return m_pWeekViewPart; }
     virtual void SetWeekViewPart(CTOWeekView* pPart);
+    virtual CTOCellDynBackground* GetCellDynBackgroundPart() { return m_pCellDynBackgroundPart; }
+    virtual void SetCellDynBackgroundPart(CTOCellDynBackground* pPart);
     virtual CQKVCalendarThemePart* GetPrevNextEventButtonsPart();
     virtual CTOPrevNextEventButtons* GetPrevNextEventButtonsPartX() { return m_pPrevNextEventButtonsPart; }
     virtual void SetPrevNextEventButtonsPart(CTOPrevNextEventButtons* pPart);
     // Whether a face is installed, as the parts ask it.
     BOOL IsFontInstalled(LPCTSTR pcszFaceName) { return FontExists(pcszFaceName); }
-    virtual CTOCellDynBackground* GetCellDynBackgroundPart() { return m_pCellDynBackgroundPart; }
-    virtual void SetCellDynBackgroundPart(CTOCellDynBackground* pPart);
 
     // Subject, location and body stacked when both lines fit the height, else on one line.
     virtual CSize DrawEventTexts(CDC* pDC, LPCTSTR pcszSubject, LPCTSTR pcszLocation, LPCTSTR pcszBody,
@@ -129,10 +130,10 @@ protected:
     CTOColorsSet* m_pColorsSetPart;
     CTOHeader* m_pHeaderPart;
     CTOEvent* m_pEventPart;
-    CTOCellDynBackground* m_pCellDynBackgroundPart;
     CTODayView* m_pDayViewPart;
     CTOMonthView* m_pMonthViewPart = NULL;
     CTOWeekView* m_pWeekViewPart = NULL;
+    CTOCellDynBackground* m_pCellDynBackgroundPart;
     CTOPrevNextEventButtons* m_pPrevNextEventButtonsPart;
     QKV_DECLARE_NOTIFY_SINK(CQKVCalendarThemeOffice2007, m_Sink);
 
@@ -325,11 +326,12 @@ void QKVPlaceChildPart(CQKVCalendarThemePart* pParent, int nSlot, LPCTSTR pcszNa
         QKVPlaceChildPart(this, nSlot, _T(#Name), pPart);                                                          \
     }
 
-// The subject and the location on one line, the location after a small gap; the size they take.
-CSize QKVDrawSubjectAndLocation(CDC* pDC, CString strSubject, CString strLocation,
-                                CQKVCalendarTheme::CThemeFontColorSetValue* pSubjectSet,
-                                CQKVCalendarTheme::CThemeFontColorSetValue* pLocationSet, const CRect& rc, UINT uFormat,
-                                UINT uAlign);
+// The subject and the location on one line, the location after a small gap; *pSize (when given) gets the size
+// they take. With DT_CALCRECT in the format or the alignment nothing is drawn.
+void DrawSubjectAndLocation(CSize* pSize, CDC* pDC, CString strSubject, CString strLocation,
+                            CQKVCalendarTheme::CThemeFontColorSetValue* pSubjectSet,
+                            CQKVCalendarTheme::CThemeFontColorSetValue* pLocationSet, const CRect& rc, UINT uFormat,
+                            UINT uAlign);
 
 // The same line measured once, for parts that size a rectangle by it and then draw it there.
 class CQKVSubjectAndLocationLine
@@ -338,9 +340,9 @@ public:
     CQKVSubjectAndLocationLine(CDC* pDC, CString strSubject, CString strLocation,
                                CQKVCalendarTheme::CThemeFontColorSetValue* pSubjectSet,
                                CQKVCalendarTheme::CThemeFontColorSetValue* pLocationSet);
-    // What QKVDrawSubjectAndLocation answers.
+    // The size DrawSubjectAndLocation gives.
     CSize GetSize() const { return m_szLine; }
-    // QKVDrawSubjectAndLocation without DT_CALCRECT.
+    // DrawSubjectAndLocation without DT_CALCRECT.
     void Draw(const CRect& rc, UINT uFormat, UINT uAlign);
 
 private:

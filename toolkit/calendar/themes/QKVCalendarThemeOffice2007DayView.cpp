@@ -78,7 +78,7 @@ BOOL HasMarkup(CQKVCalendarControl* pControl, CQKVCalendarViewEvent* pViewEvent)
 }
 }   // namespace
 
-COLORREF QKVAdjustColorPow(COLORREF clr, double dFactor, double dExponent)
+COLORREF AdjustColorPow(COLORREF clr, double dFactor, double dExponent)
 {
     auto adjust = [dFactor, dExponent](int c) {
         int n = c + (int)(dFactor * pow((double)c, dExponent));
@@ -691,7 +691,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewDayGroupAllDayEvents::ApplyDynamicBa
         if (m_nDynBusyStatus != 1)
         {
             m_clrBackground.SetCustomValue(c[0]);
-            m_clrBackgroundSelected.SetCustomValue(QKVAdjustColorPow(c[0], -7.5, 0.25));
+            m_clrBackgroundSelected.SetCustomValue(AdjustColorPow(c[0], -7.5, 0.25));
         }
     }
     else
@@ -974,7 +974,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::Draw(CCmdTarget* pO
     if (!bShort && pBrush && R <= L + 12 && !pDC->IsPrinting())
         FillRoundRectGradient(pDC, rcBody, grclrBk);
     else
-        DrawRoundRect(pDC, rcBody, clrBorder, bSelected, &grclrBk, NULL);
+        DrawRoundRectGradient(pDC, rcBody, clrBorder, bSelected, grclrBk);
 
     int xText;
     if (bShort)
@@ -1005,7 +1005,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::Draw(CCmdTarget* pO
         CRect rcStrip(L, T, std::min(L + 12, R), B);
         {
             CQKVTextDC textDC(pDC, clrBorderNotSel, RGB(255, 255, 255));
-            DrawRoundRect(pDC, rcStrip, clrBorder, bSelected, NULL, pBrush);
+            DrawRoundRectBrush(pDC, rcStrip, clrBorder, bSelected, pBrush);
         }
         CRect rcJoin(std::min(L + 5, (int)rcStrip.right + 1), T, rcStrip.right + 1, B);
         DrawGradientRectBorders(pDC, rcJoin, grclrBk, clrBorder, bSelected ? 2 : 1, FALSE, TRUE, FALSE, TRUE);
@@ -1218,7 +1218,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay::Draw(CCmdTarget* pOb
     COLORREF clrBorder, clrBorderNotSel;
     CQKVPaintManagerColorGradient grclrBk;
     GetEventColors(pDC, pViewEvent, clrBorder, clrBorderNotSel, grclrBk);
-    DrawRoundRect(pDC, rcEvent, clrBorder, bSelected, &grclrBk, NULL);
+    DrawRoundRectGradient(pDC, rcEvent, clrBorder, bSelected, grclrBk);
     if (bBegins)
         pTheme->DrawEventHighlight(pDC, L + nb, T + nb, R - nb, grclrBk, 3, B, TRUE);
 
@@ -1308,8 +1308,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay::Draw(CCmdTarget* pOb
         }
         else
             rcText.right -= szIcons.cx + 2;
-        // A line too long for the bar ends in an ellipsis, so that the cut shows.
-        line.Draw(rcText, DT_VCENTER | DT_END_ELLIPSIS, DT_CENTER | DT_VCENTER);
+        line.Draw(rcText, DT_VCENTER, DT_CENTER | DT_VCENTER);
     }
     DrawEventIcons(pViewEvent, pDC, rcIcons, FALSE);
 }

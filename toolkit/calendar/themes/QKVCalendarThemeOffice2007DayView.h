@@ -11,7 +11,7 @@
 #include "calendar/themes/QKVCalendarThemeOffice2007.h"
 
 // Each channel c becomes c + trunc(factor * c^exponent), kept to 0..255.
-COLORREF QKVAdjustColorPow(COLORREF clr, double dFactor, double dExponent);
+COLORREF AdjustColorPow(COLORREF clr, double dFactor, double dExponent);
 
 class CQKVCalendarThemeOffice2007::CTODayViewHeader : public CQKVCalendarThemeOffice2007::CTOHeader
 {
@@ -123,13 +123,13 @@ class CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay : public CQKVCalenda
                                                               public virtual CQKVCalendarTheme::CTODayViewEvent_MultiDay
 {
 public:
-    // 1 the start ("From"), 2 the end ("To"), formatted with the part's pictures.
-    virtual CString FormatFromToText(CQKVCalendarViewEvent* pViewEvent, int nWhich);
     // Draws the date beside the arrow when the bar is wide enough; *pRect gets where it went.
     virtual BOOL DrawFromText(CDC* pDC, CQKVCalendarViewEvent* pViewEvent, CThemeFontColorSetValue* pSet, CRect* pRect,
                               int x);
     virtual BOOL DrawToText(CDC* pDC, CQKVCalendarViewEvent* pViewEvent, CThemeFontColorSetValue* pSet, CRect* pRect,
                             int x);
+    // 1 the start ("From"), 2 the end ("To"), formatted with the part's pictures.
+    virtual CString FormatFromToText(CQKVCalendarViewEvent* pViewEvent, int nWhich);
 
     void CalcEventRowRect(CRect* pRect, int nPlace) override;
     void RefreshMetrics(BOOL bRefreshChildren = TRUE) override;
@@ -292,7 +292,7 @@ public:
     CQKVCalendarThemePart* GetSubPart1() override;
     CQKVCalendarThemePart* GetSubPart2() override;
     CQKVCalendarThemePart* GetSubPart3() override;
-    BOOL IsSnapDragToCells() override { return TRUE; }
+    BOOL IsCellAlignedDragOffset() override { return TRUE; }
     // The base forms, then the theme's previous/next event buttons.
     void RefreshMetrics(BOOL bRefreshChildren = TRUE) override;
     void AdjustLayout(CDC* pDC, const CRect& rcView) override;

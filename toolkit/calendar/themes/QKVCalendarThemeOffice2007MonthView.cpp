@@ -4,6 +4,7 @@
 #include "calendar/views/QKVCalendarMonthView.h"
 #include "calendar/views/QKVCalendarMonthViewDay.h"
 #include "calendar/model/QKVCalendarOptions.h"
+#include "calendar/themes/QKVCalendarThemeOffice2007DayView.h"
 #include "calendar/themes/QKVCalendarThemeOffice2007PrevNext.h"
 #include "calendar/model/QKVCalendarUtils.h"
 #include "calendar/views/QKVCalendarViewEventSubjectEditor2007.h"
@@ -17,8 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-
-COLORREF QKVAdjustColorPow(COLORREF clr, double dFactor, double dExponent);
 
 namespace
 {
@@ -347,7 +346,7 @@ void CQKVCalendarThemeOffice2007::CTODay::UpdateDynamicColorsImpl(CQKVCalendarVi
             return;
         m_clrBackgroundLight.SetCustomValue(c[0]);
         m_clrBackgroundDark.SetCustomValue(c[0]);
-        m_clrBackgroundSelected.SetCustomValue(QKVAdjustColorPow(c[0], -7.5, 0.25));
+        m_clrBackgroundSelected.SetCustomValue(AdjustColorPow(c[0], -7.5, 0.25));
         return;
     }
     if (m_nDynamicType == 2)
@@ -372,7 +371,7 @@ void CQKVCalendarThemeOffice2007::CTODay::Draw(CCmdTarget* pObject, CDC* pDC)
     CQKVCalendarViewGroup* pGroup = pView && pDay->GetViewGroupsCount() > 0 ? pDay->GetViewGroup_(0) : NULL;
     CQKVCalendarControl* pControl = pTheme ? pTheme->GetControl() : NULL;
     BOOL bMonth = IsMonthDay();
-    if (!pDC || !pGroup || !m_pHeader)
+    if (!pDC || !pGroup || !m_pHeader || !pTheme)
         return;
     if (bMonth && (!pTheme->GetCellDynBackgroundPart() || !pControl || !MonthViewOf(pView)))
         return;

@@ -287,6 +287,8 @@ public:
     virtual void SetEventPart(CTOMonthViewEvent* pPart);
     virtual CTOMonthViewWeekDayHeader* GetWeekDayHeaderPartX() { return m_pWeekDayHeaderPart; }
     virtual void SetWeekDayHeaderPart(CTOMonthViewWeekDayHeader* pPart);
+    // The week header seen as a header, and as its own class.
+    virtual CQKVCalendarTheme::CTOHeader* GetWeekHeaderPart() { return m_pWeekHeaderPart; }
     virtual CTOMonthViewWeekHeader* GetWeekHeaderPartX() { return m_pWeekHeaderPart; }
     virtual void SetWeekHeaderPart(CTOMonthViewWeekHeader* pPart);
     virtual CTOMonthViewDay* GetDayPartX() { return m_pDayPart; }

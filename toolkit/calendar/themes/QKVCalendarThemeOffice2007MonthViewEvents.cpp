@@ -144,7 +144,7 @@ void DrawSingleDayBackground(CEventPart* pPart, CDC* pDC, const CRect& rc, CQKVC
     pPart->GetEventColors(pDC, pViewEvent, clrBorder, clrBorderNotSel, grclrBk, bSelected, &nSource);
     if (!bSelected && nSource > 0)
         clrBorder = grclrBk.clrLight.GetColor();
-    DrawRoundRect(pDC, rc, clrBorder, bSelected, &grclrBk, NULL);
+    DrawRoundRectGradient(pDC, rc, clrBorder, bSelected, grclrBk);
 }
 
 // Draws the start and end times (as text or as small clocks) before a single-day event's subject and
@@ -371,7 +371,7 @@ void DrawMultiDay(CEventPart* pPart, CQKVCalendarThemeOffice2007* pTheme, CQKVCa
     CQKVPaintManagerColorGradient grclrBk;
     int nSource = 0;
     pPart->GetEventColors(pDC, pViewEvent, clrBorder, clrBorderNotSel, grclrBk, -1, &nSource);
-    DrawRoundRect(pDC, rcEvent, clrBorder, bSelected, &grclrBk, NULL);
+    DrawRoundRectGradient(pDC, rcEvent, clrBorder, bSelected, grclrBk);
     int b = bSelected ? 2 : 1;
     if (bMonth && bBegins)
         pTheme->DrawEventHighlight(pDC, L + b, T + b, R - b, grclrBk, 3, B, TRUE);
@@ -476,8 +476,7 @@ void DrawMultiDay(CEventPart* pPart, CQKVCalendarThemeOffice2007* pTheme, CQKVCa
     }
     else
         rcText.right -= szIcons.cx + 2;
-    // A line too long for the bar ends in an ellipsis, so that the cut shows.
-    line.Draw(rcText, DT_VCENTER | DT_END_ELLIPSIS, DT_CENTER | DT_VCENTER);
+    line.Draw(rcText, DT_VCENTER, DT_CENTER | DT_VCENTER);
     pPart->DrawEventIcons(pViewEvent, pDC, rcIcons, FALSE);
 }
 

@@ -419,8 +419,8 @@ int CQKVCalendarThemeOffice2007::CTOCellDynBackground::CompareEvents(CQKVCalenda
     int nDuration1 = pEvent1->GetDurationMinutes(), nDuration2 = pEvent2->GetDurationMinutes();
     if (nDuration1 != nDuration2)
         return nDuration1 > nDuration2 ? 1 : -1;
-    if (!CQKVCalendarUtils::IsEqualDateTime(pEvent1->GetStartTime(), pEvent2->GetStartTime(), FALSE))
-        return CQKVCalendarUtils::CompareDateTime(pEvent1->GetStartTime(), pEvent2->GetStartTime());
+    if (!IsEqualDateTime(pEvent1->GetStartTime(), pEvent2->GetStartTime(), FALSE))
+        return CompareDateTime(pEvent1->GetStartTime(), pEvent2->GetStartTime());
     UINT nID1 = pEvent1->GetEventID(), nID2 = pEvent2->GetEventID();
     return nID1 == nID2 ? 0 : (nID1 > nID2 ? 1 : -1);
 }

@@ -34,6 +34,12 @@ BOOL IsValid(const COleDateTime& dt)
 {
     return dt.GetStatus() == COleDateTime::valid;
 }
+
+// The day of the date-time (rounded by half a second) at 23:59:59.
+COleDateTime GetEndOfDay(const COleDateTime& dt)
+{
+    return U::ResetTime(dt) + COleDateTimeSpan(0, 23, 59, 59);
+}
 } // namespace
 
 CQKVCalendarDayView::CQKVCalendarDayView(CQKVCalendarControl* pControl)
@@ -886,7 +892,7 @@ BOOL CQKVCalendarDayView::EnsureEventVisibleV(CQKVCalendarViewEvent* pViewEvent)
     COleDateTime dtEnd = pEvent->GetEndTime();
     // An end at midnight is the last second of the day it closes.
     if (U::IsZeroTime(dtEnd) && dtEnd > dtStart)
-        dtEnd = U::ResetTime(dtEnd - COleDateTimeSpan(QKV_CALENDAR_ONE_SECOND)) + COleDateTimeSpan(0, 23, 59, 59);
+        dtEnd = GetEndOfDay(dtEnd - COleDateTimeSpan(QKV_CALENDAR_ONE_SECOND));
 
     int nTotal = m_LayoutX.m_nRowCount, nVisible = m_LayoutX.m_nVisibleRowCount;
     int nFirstRow = U::IsEqualDateTime(U::ResetTime(dtStart), dtDay) ? GetCellNumber(dtStart, FALSE) : 0;
@@ -1073,7 +1079,7 @@ CQKVCalendarTheme::CTODayView* CQKVCalendarDayView::GetThemeDayViewPart()
 BOOL CQKVCalendarDayView::IsSnapDragToCells()
 {
     CQKVCalendarTheme::CTODayView* pPart = GetThemeDayViewPart();
-    return pPart && pPart->IsSnapDragToCells();
+    return pPart && pPart->IsCellAlignedDragOffset();
 }
 
 CQKVCalendarTheme::CTODayViewDay* CQKVCalendarDayView::GetThemeDayPart()

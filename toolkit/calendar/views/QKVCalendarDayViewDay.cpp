@@ -876,7 +876,7 @@ BOOL CQKVCalendarDayViewGroup::HitTestDateTime(QKV_CALENDAR_HITTESTINFO_DAY_VIEW
         if (nRow >= 0 && nRow < nVisible)
         {
             pHitTest->dt = GetCellDateTime(nRow + GetTopRow());
-            pHitTest->uHitCode |= qkvCalendarHitDayViewCell;
+            pHitTest->uHitCode |= qkvCalendarHitTestDayViewCell;
             pHitTest->bTimePartValid = TRUE;
             return TRUE;
         }
@@ -885,11 +885,20 @@ BOOL CQKVCalendarDayViewGroup::HitTestDateTime(QKV_CALENDAR_HITTESTINFO_DAY_VIEW
         m_pViewDay->GetHeaderRect().PtInRect(pHitTest->pt))
     {
         pHitTest->dt = m_pViewDay->GetDayDate();
-        pHitTest->uHitCode |= qkvCalendarHitDayViewAllDay;
+        pHitTest->uHitCode |= qkvCalendarHitTestDayViewAllDayEvent;
         pHitTest->bTimePartValid = FALSE;
         return TRUE;
     }
     return FALSE;
+}
+
+BOOL CQKVCalendarDayViewGroup::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    CQKVCalendarDayView* pView = GetDayView();
+    CQKVCalendarTheme::CTODayViewDayGroup* pPart = pView && pView->GetTheme() ? pView->GetThemeGroupPart() : NULL;
+    if (pPart && pPart->OnLButtonDown(this, nFlags, point))
+        return TRUE;
+    return CQKVCalendarViewGroupT::OnLButtonDown(nFlags, point);
 }
 
 // Hit test of a day view group: the theme's expand arrows first, then the selected timed events (drawn on
@@ -907,7 +916,8 @@ BOOL CQKVCalendarDayViewGroup::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_
     {
         FillHitTestEx(pHitTest);
         pHitTest->pt = point;
-        pHitTest->uHitCode = nArrow;
+        pHitTest->uHitCode =
+            nArrow == QKV_DAYVIEW_EXPAND_UP ? qkvCalendarHitTestPrevEventButton : qkvCalendarHitTestNextEventButton;
         return TRUE;
     }
 

@@ -69,6 +69,8 @@ public:
     BOOL HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_DAY_VIEW* pHitTest) override;
     void FillHitTestEx(QKV_CALENDAR_HITTESTINFO_DAY_VIEW* pHitTest) override;
     CQKVCalendarDayViewGroup* GetThisGroup() override { return this; }
+    // The theme's group part takes a press on its expand arrows first; otherwise the group's events get it.
+    BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
 
     virtual CRect GetAllDayEventsRect() { return m_rcAllDayEvents; }
 

@@ -110,7 +110,7 @@ BOOL CQKVCalendarDayView::OnDragging(CPoint point, QKV_CALENDAR_HITTESTINFO* pHi
     // Crossing between the timed cells and the all-day area.
     CQKVCalendarEvent* pCopy = m_ptrDraggingEventNew;
     COleDateTimeSpan spInterval = GetTimeScaleInterval();
-    BOOL bTargetAllDay = (hitB.uHitCode & qkvCalendarHitDayViewAllDay) != 0;
+    BOOL bTargetAllDay = (hitB.uHitCode & qkvCalendarHitTestDayViewAllDayEvent) != 0;
     BOOL bCopyAllDay = IsAllDayLike(pCopy);
     BOOL bSourceAllDay = IsAllDayLike(pSource);
     BOOL bCopyFlag = pCopy->IsAllDayEvent();
@@ -263,7 +263,7 @@ BOOL CQKVCalendarDayView::IsOutsideDropArea(int x, int y, QKV_CALENDAR_HITTESTIN
         return FALSE;
     CRect rcAllDay = GetAllDayEventsRect();
     if (y + 3 < GetBottomEdge() && y >= rcAllDay.top && x >= rcAllDay.left && x <= rcAllDay.right)
-        return (pHitTest->uHitCode & qkvCalendarHitDayViewTimeScale) != 0;
+        return (pHitTest->uHitCode & qkvCalendarHitTestDayViewTimeScale) != 0;
     return TRUE;
 }
 

@@ -379,11 +379,11 @@ BOOL CQKVCalendarDayViewEvent::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_
         CRect rcBegin(M.left, M.top, std::min<LONG>(E.left + EDGE, E.right), M.bottom);
         CRect rcEnd(std::max<LONG>(E.right - EDGE, E.left), M.top, M.right, M.bottom);
         if ((m_nMultiDayEventFlags & qkvCalendarMultiDayFirst) && rcBegin.PtInRect(point))
-            hitTest.uHitCode |= qkvCalendarHitEventResizeHorizontal | qkvCalendarHitEventBegin;
+            hitTest.uHitCode |= qkvCalendarHitTestEventResizeArea | qkvCalendarHitTestEventResizeBegin;
         else if ((m_nMultiDayEventFlags & qkvCalendarMultiDayLast) && rcEnd.PtInRect(point))
-            hitTest.uHitCode |= qkvCalendarHitEventResizeHorizontal | qkvCalendarHitEventEnd;
+            hitTest.uHitCode |= qkvCalendarHitTestEventResizeArea | qkvCalendarHitTestEventResizeEnd;
         else if (E.PtInRect(point))
-            hitTest.uHitCode |= qkvCalendarHitEventText;
+            hitTest.uHitCode |= qkvCalendarHitTestEventTextArea;
         else
             return FALSE;
     }
@@ -401,13 +401,13 @@ BOOL CQKVCalendarDayViewEvent::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_
             rcBottom.bottom += EDGE;
         }
         if (rcMove.PtInRect(point))
-            hitTest.uHitCode |= qkvCalendarHitEventMove;
+            hitTest.uHitCode |= qkvCalendarHitTestEventDragArea;
         else if (rcTop.PtInRect(point))
-            hitTest.uHitCode |= qkvCalendarHitEventResizeVertical | qkvCalendarHitEventBegin;
+            hitTest.uHitCode |= qkvCalendarHitEventResizeVertical | qkvCalendarHitTestEventResizeBegin;
         else if (rcBottom.PtInRect(point))
-            hitTest.uHitCode |= qkvCalendarHitEventResizeVertical | qkvCalendarHitEventEnd;
+            hitTest.uHitCode |= qkvCalendarHitEventResizeVertical | qkvCalendarHitTestEventResizeEnd;
         else if (rcText.PtInRect(point))
-            hitTest.uHitCode |= qkvCalendarHitEventText;
+            hitTest.uHitCode |= qkvCalendarHitTestEventTextArea;
         else
             return FALSE;
     }

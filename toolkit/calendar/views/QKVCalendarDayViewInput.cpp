@@ -234,25 +234,11 @@ void CQKVCalendarDayView::MoveSelection(COleDateTime dtEnd, BOOL bExtend, BOOL b
 // ------------------------------------------------------------------------------------------------
 // Mouse
 
-// Left click in the day view. The theme's expand arrows come first; a click on an event puts the time
-// selection at the clicked time, a click on a cell, the all-day area or the time scale moves the selection
-// there or, with Shift, extends it.
+// Left click in the day view, after the view base's (which offers it to the groups, and so to the theme's
+// expand arrows): a click on an event puts the time selection at the clicked time, a click on a cell, the
+// all-day area or the time scale moves the selection there or, with Shift, extends it.
 BOOL CQKVCalendarDayView::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    // A theme's group part takes clicks on its expand arrows first.
-    if (CQKVCalendarTheme::CTODayViewDayGroup* pGroupPart = GetThemeGroupPart())
-    {
-        for (int i = 0; i < GetViewDayCount(); i++)
-        {
-            CQKVCalendarDayViewDay* pDay = GetViewDay(i);
-            for (int j = 0; pDay && j < pDay->GetViewGroupsCount(); j++)
-            {
-                CQKVCalendarDayViewGroup* pGroup = pDay->GetViewGroup(j);
-                if (pGroup && pGroup->GetRect().PtInRect(point) && pGroupPart->OnLButtonDown(pGroup, nFlags, point))
-                    return TRUE;
-            }
-        }
-    }
     CSelectionChangedContext selChanged(this);
     CQKVCalendarView::OnLButtonDown(nFlags, point);
     m_ptLBtnDownMousePos = point;
@@ -263,7 +249,7 @@ BOOL CQKVCalendarDayView::OnLButtonDown(UINT nFlags, CPoint point)
     if (!HitTestEx(point, &hitTest) || !IsValid(hitTest.dt))
         return FALSE;
 
-    if (hitTest.uHitCode & qkvCalendarHitEventArea)
+    if (hitTest.uHitCode & qkvCalendarHitEventAreaMask)
     {
         CUpdateContext redraw(m_pControl, 4);
         m_dtSelectionBegin = m_dtSelectionEnd = m_dtSelectionStart = hitTest.dt;
@@ -274,16 +260,16 @@ BOOL CQKVCalendarDayView::OnLButtonDown(UINT nFlags, CPoint point)
     }
 
     BOOL bExtend = (nFlags & MK_SHIFT) != 0;
-    BOOL bAllDay = (hitTest.uHitCode & qkvCalendarHitDayViewAllDay) != 0;
+    BOOL bAllDay = (hitTest.uHitCode & qkvCalendarHitTestDayViewAllDayEvent) != 0;
     COleDateTime dtEnd;
     int nGroup;
-    if (hitTest.uHitCode & qkvCalendarHitDayViewTimeScale)
+    if (hitTest.uHitCode & qkvCalendarHitTestDayViewTimeScale)
     {
         // The pointed row on the day and in the group of the current selection.
         dtEnd = U::UpdateTimePart(m_dtSelectionEnd, hitTest.dt + GetTimeScaleInterval());
         nGroup = std::max(m_nSelectionGroupIndex, 0);
     }
-    else if (hitTest.uHitCode & qkvCalendarHitDayViewCell)
+    else if (hitTest.uHitCode & qkvCalendarHitTestDayViewCell)
     {
         dtEnd = hitTest.dt + GetTimeScaleInterval();
         nGroup = hitTest.nGroup;
@@ -362,19 +348,19 @@ void CQKVCalendarDayView::OnMouseMove(UINT nFlags, CPoint point)
         StopVScrollTimer();
 
     // The group stays the one where the selection began.
-    if (hitTest.uHitCode & (qkvCalendarHitDayViewTimeScale | qkvCalendarHitDayViewCell))
+    if (hitTest.uHitCode & (qkvCalendarHitTestDayViewTimeScale | qkvCalendarHitTestDayViewCell))
     {
         if (m_bSelectionAllDay)
             m_dtSelectionBegin = m_dtSelectionStart;
         m_bSelectionAllDay = FALSE;
-        if (hitTest.uHitCode & qkvCalendarHitDayViewTimeScale)
+        if (hitTest.uHitCode & qkvCalendarHitTestDayViewTimeScale)
             m_dtSelectionEnd = U::UpdateTimePart(m_dtSelectionEnd, hitTest.dt);
         else
             m_dtSelectionEnd = hitTest.dt;
         if (m_dtSelectionEnd >= m_dtSelectionBegin)
             m_dtSelectionEnd += spInterval;
     }
-    else if (hitTest.uHitCode & qkvCalendarHitDayViewAllDay)
+    else if (hitTest.uHitCode & qkvCalendarHitTestDayViewAllDayEvent)
     {
         if (!m_bSelectionAllDay)
         {

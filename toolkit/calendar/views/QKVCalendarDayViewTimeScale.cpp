@@ -153,7 +153,7 @@ BOOL CQKVCalendarDayViewTimeScale::HitTest(QKV_CALENDAR_HITTESTINFO_DAY_VIEW* pH
     if (nRow < 0 || nRow >= m_pView->GetVisibleRowCount())
         return FALSE;
     pHitTest->dt = m_pView->GetCellTime(nRow + m_pView->GetTopRow());
-    pHitTest->uHitCode |= qkvCalendarHitDayViewTimeScale;
+    pHitTest->uHitCode |= qkvCalendarHitTestDayViewTimeScale;
     return TRUE;
 }
 

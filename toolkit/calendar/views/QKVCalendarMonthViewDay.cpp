@@ -112,7 +112,7 @@ BOOL CQKVCalendarMonthViewDay::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_
     if (pPart && m_rcExpandSign.PtInRect(point) && pPart->HitTestExpandButton(this, &point))
     {
         FillHitTestEx(pHitTest);
-        pHitTest->uHitCode = qkvCalendarHitDayExpandSign;
+        pHitTest->uHitCode = qkvCalendarHitTestDayExpandButton;
         return TRUE;
     }
     return CQKVCalendarViewDayT::HitTestEx(point, pHitTest);
@@ -412,13 +412,13 @@ BOOL CQKVCalendarMonthViewEvent::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINF
     CRect rcText(nTextLeft, m_rcEventMax.top, std::max<int>(nTextLeft, nTextRight), m_rcEventMax.bottom);
 
     if (bBegin && rcBegin.PtInRect(point))
-        hitTest.uHitCode = qkvCalendarHitEventResizeHorizontal | qkvCalendarHitEventBegin;
+        hitTest.uHitCode = qkvCalendarHitTestEventResizeArea | qkvCalendarHitTestEventResizeBegin;
     else if (bEnd && rcEnd.PtInRect(point))
-        hitTest.uHitCode = qkvCalendarHitEventResizeHorizontal | qkvCalendarHitEventEnd;
+        hitTest.uHitCode = qkvCalendarHitTestEventResizeArea | qkvCalendarHitTestEventResizeEnd;
     else if (bTime && rcTime.PtInRect(point))
-        hitTest.uHitCode = qkvCalendarHitEventMove;
+        hitTest.uHitCode = qkvCalendarHitTestEventDragArea;
     else if (rcText.PtInRect(point))
-        hitTest.uHitCode = qkvCalendarHitEventText;
+        hitTest.uHitCode = qkvCalendarHitTestEventTextArea;
     else
         return FALSE;
     *pHitTest = hitTest;

@@ -47,8 +47,16 @@ public:
     // last slave lets go of it.
     void Retire(TEvent* pViewEvent)
     {
-        if (!pViewEvent || !pViewEvent->IsRecyclable())
+        if (!pViewEvent)
             return;
+        if (!pViewEvent->IsRecyclable())
+        {
+            // Held elsewhere, it may be let go of after its group is gone: its tooltip timer, which reaches
+            // the control through the group, ends while the group lives.
+            if (pViewEvent->m_dwRef > 1 && !pViewEvent->IsEditingSubject())
+                pViewEvent->StopToolTipOfGroup();
+            return;
+        }
         TEvent* pMaster = dynamic_cast<TEvent*>(pViewEvent->GetMasterEvent());
         if (pMaster)
             pMaster->InternalAddRef();

@@ -257,7 +257,7 @@ BOOL CQKVCalendarTimeLineView::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO*
     if (!pHitTest)
         return FALSE;
     if (m_pTimeScale && m_pTimeScale->HitTest(point))
-        pHitTest->uHitCode = qkvCalendarHitTimeLineScale;
+        pHitTest->uHitCode = qkvCalendarHitTestTimeLineScale;
     COleDateTime dtStart = GetStartViewDate();
     COleDateTimeSpan spAt((double)PerPixel(m_pTimeScale) * point.x);
     COleDateTime dtAt = dtStart + spAt;

@@ -111,7 +111,7 @@ protected:
     int m_nHScrollPos;
     int m_nVScrollPos;
     CRect m_rcLastPopulate;
-    CQKVCalendarPtrCollectionT<CQKVCalendarTimeLineViewGroup> m_arGroups;
+    CQKVCalendarTimeLineViewGroups m_arGroups;
     int m_nMaxTextWidthDay;
     int m_nMaxTextWidthWeek;
     int m_nMaxTextWidthOther;

@@ -214,9 +214,10 @@ CQKVCalendarControl* CQKVCalendarTimeLineViewGroup::GetCalendarControl()
 
 CQKVCalendarTimeLineViewEvent* CQKVCalendarTimeLineViewGroup::GetViewEvent(int nIndex) const
 {
+    if (nIndex < 0 || nIndex >= m_arEvents.GetCount())
+        AfxThrowInvalidArgException();
     // Placing on demand finishes what the last layout left for later: the group stays as it was.
-    return nIndex >= 0 && nIndex < m_arEvents.GetCount() ? const_cast<CQKVCalendarTimeLineViewGroup*>(this)->Resolve(nIndex)
-                                                         : NULL;
+    return const_cast<CQKVCalendarTimeLineViewGroup*>(this)->Resolve(nIndex);
 }
 
 CQKVCalendarTimeLineViewEvent* CQKVCalendarTimeLineViewGroup::Resolve(int nIndex)

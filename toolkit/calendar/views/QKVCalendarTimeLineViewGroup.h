@@ -1,7 +1,7 @@
-// The timeline view's single group and its events. The view hands the group its sorted events; each
-// event becomes a bar whose left and right follow its start and end on the time scale (at least 2
-// pixels past its end and as wide as its text), stacked in rows of 26 pixels. With compact events a
-// row collects a chain of bars that do not overlap, and the rows below close up.
+// The timeline view's single group and its events, and the view's collection of groups. The view hands
+// the group its sorted events; each event becomes a bar whose left and right follow its start and end on
+// the time scale (at least 2 pixels past its end and as wide as its text), stacked in rows of 26 pixels.
+// With compact events a row collects a chain of bars that do not overlap, and the rows below close up.
 #pragma once
 
 #include "calendar/model/QKVCalendarPtrCollection.h"
@@ -83,7 +83,7 @@ public:
 
     // The view fills the group through the list form.
     void Populate(COleDateTime /*dtDayDate*/) override {}
-    // One view event per event of the list, in its order.
+    // One view event per event of the list (sorted; may be NULL), in its order.
     virtual void Populate(CQKVCalendarEvents* pEvents);
     // The list populated from, when populated again: the view events stay, and are laid out anew,
     // except those that somebody else holds (a reference, an editor, a tooltip), which are left to
@@ -112,8 +112,8 @@ public:
     CQKVCalendarControl* GetCalendarControl() override;
     // The group moved down by the offset, through the paint manager's timeline part.
     virtual void DrawGroup(CDC* pDC, int nOffsetY);
-    // NULL outside the events. The bar comes placed by the last layout; one that somebody else has
-    // held since the last populate has given way to a new one.
+    // An index outside 0 .. count - 1 raises the invalid-argument exception. The bar comes placed by the
+    // last layout; one that somebody else has held since the last populate has given way to a new one.
     CQKVCalendarTimeLineViewEvent* GetViewEvent(int nIndex) const;
     // Calls fn with the index and the bar, in the group's order, for every bar whose rectangle may
     // reach into the columns nLeft..nRight of the view (a few more, never fewer) until fn answers
@@ -185,3 +185,7 @@ private:
     int m_nPlacedViewLeft = 0;
     COleDateTime m_dtPlacedStart;
 };
+
+// The timeline view's groups (one after a populate), each held with a reference.
+typedef CQKVCalendarPtrCollectionT<CQKVCalendarTimeLineViewGroup> CQKVCalendarTimeLineViewGroups;
+

@@ -113,17 +113,11 @@ void CQKVCalendarView::SendSelectionChanged()
 // ------------------------------------------------------------------------------------------------
 // Mouse, keys and timers
 
-// Left button down in a view: the theme's previous/next buttons first, then a click on a day selects it and
-// a click on an event selects the event and remembers the press for a drag. A click outside the subject
-// editor ends the edit; only a click that did not end an in-place creation starts a new undo step.
+// Left button down in a view: a click on a day selects it and a click on an event selects the event and
+// remembers the press for a drag. A click outside the subject editor ends the edit; only a click that did
+// not end an in-place creation starts a new undo step. Then the theme's previous/next buttons get the click.
 BOOL CQKVCalendarView::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    // The theme's previous/next event buttons take their clicks first.
-    if (CQKVCalendarThemePart* pButtons = QKVGetPrevNextEventButtonsPart(GetTheme()))
-    {
-        if (pButtons->OnLButtonDown(this, nFlags, point))
-            return TRUE;
-    }
     CUpdateContext updateRedraw(m_pControl, 0x10);
     CSelectionChangedContext selChanged(this);
     m_bMouseButtonDown = TRUE;
@@ -135,12 +129,12 @@ BOOL CQKVCalendarView::OnLButtonDown(UINT nFlags, CPoint point)
     QKV_CALENDAR_HITTESTINFO hitInfo;
     if (HitTestEx(point, &hitInfo))
     {
-        if (hitInfo.uHitCode & qkvCalendarHitDayArea)
+        if (hitInfo.uHitCode & qkvCalendarHitDayAreaMask)
         {
             CUpdateContext updateContext(m_pControl, 4);
             OnSelectionClick(&hitInfo, nFlags);
         }
-        else if (hitInfo.uHitCode & qkvCalendarHitEventArea)
+        else if (hitInfo.uHitCode & qkvCalendarHitEventAreaMask)
         {
             m_bClickOnSelectedEvent = hitInfo.pViewEvent && hitInfo.pViewEvent->IsSelected();
             CUpdateContext updateContext(m_pControl, 4);
@@ -156,6 +150,9 @@ BOOL CQKVCalendarView::OnLButtonDown(UINT nFlags, CPoint point)
         EndEditSubject(1, TRUE);
     }
     m_bStartNewUndoGroup = !bEndedEditing;
+
+    if (CQKVCalendarThemePart* pButtons = QKVGetPrevNextEventButtonsPart(GetTheme()))
+        pButtons->OnLButtonDown(this, nFlags, point);
     return TRUE;
 }
 
@@ -656,7 +653,7 @@ BOOL CQKVCalendarView::SendEditOperationNotification(UINT uCode, int eOperation,
 
 BOOL CQKVCalendarView::IsEditOperationDisabled(int eOperation, CQKVCalendarViewEvent* pViewEvent)
 {
-    return SendEditOperationNotification(QKV_NC_CALENDAR_IS_EVENT_EDIT_OPERATION_DISABLED, eOperation, pViewEvent);
+    return SendEditOperationNotification(QKV_NC_CALENDAR_IS_EDIT_OPERATION_DISABLED, eOperation, pViewEvent);
 }
 
 BOOL CQKVCalendarView::AskBeforeEditOperation(QKV_EDIT_OPERATION_PARAMS* pParams)
@@ -664,10 +661,10 @@ BOOL CQKVCalendarView::AskBeforeEditOperation(QKV_EDIT_OPERATION_PARAMS* pParams
     if (!m_pControl)
         return FALSE;
     BOOL bResult = FALSE;
-    m_pControl->SendNotification(QKV_NC_CALENDAR_IS_EVENT_EDIT_OPERATION_DISABLED, (WPARAM)pParams, (LPARAM)&bResult);
+    m_pControl->SendNotification(QKV_NC_CALENDAR_IS_EDIT_OPERATION_DISABLED, (WPARAM)pParams, (LPARAM)&bResult);
     if (bResult)
         return TRUE;
-    m_pControl->SendNotification(QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION, (WPARAM)pParams, (LPARAM)&bResult);
+    m_pControl->SendNotification(QKV_NC_CALENDAR_BEFORE_EDIT_OPERATION, (WPARAM)pParams, (LPARAM)&bResult);
     return bResult;
 }
 

@@ -367,8 +367,8 @@ public:
     static CLIPFORMAT GetClipboardFormat();
 
     // --- delays, scroll switches and formats ----------------------------------------------------
-    virtual UINT GetToolTipTimeOut() { return 1400; }
-    virtual UINT GetStartEditSubjectTimeOut() { return 400; }
+    virtual UINT GetToolTipDelay() { return 1400; }
+    virtual UINT GetStartEditSubjectDelay() { return 400; }
     virtual void EnableVScroll(BOOL bEnable = TRUE) { m_bScrollV_Disabled = !bEnable; }
     virtual void EnableHScroll(BOOL bEnable = TRUE) { m_bScrollH_Disabled = !bEnable; }
     virtual BOOL IsHScrollEnabled() { return !m_bScrollH_Disabled; }

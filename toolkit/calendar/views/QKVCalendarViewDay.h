@@ -154,13 +154,13 @@ public:
         if (m_rcHeader.PtInRect(point))
         {
             FillHitTestEx(pHitTest);
-            pHitTest->uHitCode = qkvCalendarHitDayHeader;
+            pHitTest->uHitCode = qkvCalendarHitTestDayHeader;
             return TRUE;
         }
         if (m_rcExpandSign.PtInRect(point) && IsDrawnByPaintManager())
         {
             FillHitTestEx(pHitTest);
-            pHitTest->uHitCode = qkvCalendarHitDayExpandSign;
+            pHitTest->uHitCode = qkvCalendarHitTestDayExpandButton;
             return TRUE;
         }
         for (int i = 0; i < m_arViewGroups.GetCount(); i++)
@@ -174,7 +174,7 @@ public:
             }
         }
         FillHitTestEx(pHitTest);
-        pHitTest->uHitCode = qkvCalendarHitDay;
+        pHitTest->uHitCode = qkvCalendarHitTestDayArea;
         return TRUE;
     }
     // The view's form: the day's date, this day, no group or event, hit code 0.

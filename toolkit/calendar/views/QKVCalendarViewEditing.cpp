@@ -68,14 +68,14 @@ BOOL CQKVCalendarView::IsEditOperationDisabledNotifyEvents(int eOperation, CQKVC
 
 int CQKVCalendarView::GetDraggingModeFromHitTest(const QKV_CALENDAR_HITTESTINFO* pHitTest)
 {
-    if (!pHitTest || !(pHitTest->uHitCode & qkvCalendarHitEventArea))
+    if (!pHitTest || !(pHitTest->uHitCode & qkvCalendarHitEventAreaMask))
         return 0;
     UINT uCode = pHitTest->uHitCode;
-    if (uCode & (qkvCalendarHitEventResizeVertical | qkvCalendarHitEventResizeHorizontal))
+    if (uCode & (qkvCalendarHitEventResizeVertical | qkvCalendarHitTestEventResizeArea))
     {
-        if (uCode & qkvCalendarHitEventBegin)
+        if (uCode & qkvCalendarHitTestEventResizeBegin)
             return 3;
-        if (uCode & qkvCalendarHitEventEnd)
+        if (uCode & qkvCalendarHitTestEventResizeEnd)
             return 4;
         return 0;
     }
@@ -95,7 +95,7 @@ BOOL CQKVCalendarView::SetDraggingEvent(CQKVCalendarEvent* pEvent)
 
 void CQKVCalendarView::OnStartDragging(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO* pHitTest)
 {
-    if (!pHitTest || !(pHitTest->uHitCode & qkvCalendarHitEventArea))
+    if (!pHitTest || !(pHitTest->uHitCode & qkvCalendarHitEventAreaMask))
         return;
     CViewEventPtr ptrViewEvent(pHitTest->pViewEvent, TRUE);
     if (IsEditingSubject())
@@ -159,7 +159,7 @@ BOOL CQKVCalendarView::OnDragging(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO* pH
             dtTarget = U::AddDaysWithinRange(dtTarget, 1);
         if (U::IsEqualDateTime(dtTarget, pCopy->GetEndTime()))
             return FALSE;
-        if ((pHitTest->uHitCode & qkvCalendarHitDayViewTimeScale) && !pHitTest->pViewDay)
+        if ((pHitTest->uHitCode & qkvCalendarHitTestDayViewTimeScale) && !pHitTest->pViewDay)
             dtTarget = U::UpdateDatePart(dtTarget, pCopy->GetStartTime());
         if (dtTarget < pCopy->GetStartTime())
             dtTarget = pCopy->GetStartTime();
@@ -359,7 +359,7 @@ void CQKVCalendarView::OnMouseMove(UINT nFlags, CPoint point)
             if (rcToolTip != m_rcToolTip)
             {
                 ShowToolTip(FALSE);
-                m_nTimerID_ShowToolTip = SetTimer(GetToolTipTimeOut());
+                m_nTimerID_ShowToolTip = SetTimer(GetToolTipDelay());
                 m_rcToolTip = rcToolTip;
             }
         }
@@ -387,7 +387,7 @@ void CQKVCalendarView::OnMouseDragStep(UINT nFlags, CPoint point, QKV_CALENDAR_H
         if (!m_ptrDraggingEventNew && !m_ptrDraggingEventOrig && m_eDraggingMode == 0 && bHasPress)
         {
             QKV_CALENDAR_HITTESTINFO pressHit;
-            if (HitTestEx(m_ptLBtnDown, &pressHit) && (pressHit.uHitCode & qkvCalendarHitEventArea) &&
+            if (HitTestEx(m_ptLBtnDown, &pressHit) && (pressHit.uHitCode & qkvCalendarHitEventAreaMask) &&
                 !IsEditOperationDisabled(GetDraggingModeFromHitTest(&pressHit), pressHit.pViewEvent))
                 OnStartDragging(m_ptLBtnDown, &pressHit);
         }
@@ -405,7 +405,7 @@ void CQKVCalendarView::OnMouseDragStep(UINT nFlags, CPoint point, QKV_CALENDAR_H
                 params.pDraggingEventNew = m_ptrDraggingEventNew;
                 BOOL bCancel = FALSE;
                 if (m_pControl)
-                    m_pControl->SendNotification(QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION, (WPARAM)&params,
+                    m_pControl->SendNotification(QKV_NC_CALENDAR_BEFORE_EDIT_OPERATION, (WPARAM)&params,
                                                  (LPARAM)&bCancel);
                 // A vetoed step leaves the event as it was before it; the drag goes on.
                 if (bCancel)
@@ -467,7 +467,9 @@ BOOL CQKVCalendarView::OnLButtonUp(UINT nFlags, CPoint point)
             m_pControl->Populate();
     }
     CQKVCalendarOptions* pOptions = m_pControl ? m_pControl->GetCalendarOptions() : NULL;
-    if (!bEnded && bHit && (hitInfo.uHitCode & (qkvCalendarHitEventMove | qkvCalendarHitEventText | qkvCalendarHitEventResizeHorizontal)) &&
+    if (!bEnded && bHit &&
+        (hitInfo.uHitCode &
+         (qkvCalendarHitTestEventDragArea | qkvCalendarHitTestEventTextArea | qkvCalendarHitTestEventResizeArea)) &&
         !IsEditingSubject() && m_bClickOnSelectedEvent && bPlainClick && hitInfo.pViewEvent &&
         hitInfo.pViewEvent->IsSelected() && pOptions && pOptions->m_bEnableInPlaceEditEventSubject_ByMouseClick &&
         IsOneEventSelected() &&
@@ -475,7 +477,7 @@ BOOL CQKVCalendarView::OnLButtonUp(UINT nFlags, CPoint point)
     {
         m_ptrEditingViewEvent = CViewEventPtr(hitInfo.pViewEvent, TRUE);
         if (!m_nTimerID_StartEditSubject)
-            m_nTimerID_StartEditSubject = SetTimer(GetStartEditSubjectTimeOut());
+            m_nTimerID_StartEditSubject = SetTimer(GetStartEditSubjectDelay());
     }
     if ((eOldMode == 1 || eOldMode == 2) && bHit && hitInfo.pViewDay)
     {

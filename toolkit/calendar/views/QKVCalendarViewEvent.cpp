@@ -662,7 +662,7 @@ void CQKVCalendarViewEvent::OnMouseMove(UINT nFlags, CPoint point)
 
     QKV_CALENDAR_HITTESTINFO hitEvent, hitView;
     BOOL bOnThis = HitTestEx(point, &hitEvent) && pView->HitTestEx(point, &hitView) &&
-                   (hitView.uHitCode & qkvCalendarHitEventArea) && hitView.pViewEvent == this;
+                   (hitView.uHitCode & qkvCalendarHitEventAreaMask) && hitView.pViewEvent == this;
     if (!bOnThis)
     {
         if (m_nTimerID_ShowToolTip)
@@ -676,15 +676,16 @@ void CQKVCalendarViewEvent::OnMouseMove(UINT nFlags, CPoint point)
     }
 
     UINT uCode = hitView.uHitCode;
-    if (uCode & (qkvCalendarHitEventResizeHorizontal | qkvCalendarHitEventResizeVertical | qkvCalendarHitEventMove))
+    if (uCode &
+        (qkvCalendarHitTestEventResizeArea | qkvCalendarHitEventResizeVertical | qkvCalendarHitTestEventDragArea))
     {
-        int eOperation = (uCode & qkvCalendarHitEventBegin)  ? qkvCalendarEO_DragResizeBegin
-                         : (uCode & qkvCalendarHitEventEnd)  ? qkvCalendarEO_DragResizeEnd
-                         : (::GetKeyState(VK_CONTROL) < 0) ? qkvCalendarEO_DragCopy
-                                                            : qkvCalendarEO_DragMove;
+        int eOperation = (uCode & qkvCalendarHitTestEventResizeBegin) ? qkvCalendarEO_DragResizeBegin
+                         : (uCode & qkvCalendarHitTestEventResizeEnd) ? qkvCalendarEO_DragResizeEnd
+                         : (::GetKeyState(VK_CONTROL) < 0)            ? qkvCalendarEO_DragCopy
+                                                                      : qkvCalendarEO_DragMove;
         if (!pView->IsEditOperationDisabled(eOperation, this))
         {
-            if (uCode & qkvCalendarHitEventResizeHorizontal)
+            if (uCode & qkvCalendarHitTestEventResizeArea)
                 pControl->SetMouseMode(CQKVCalendarControl::qkvCursorResizeH);
             else if (uCode & qkvCalendarHitEventResizeVertical)
                 pControl->SetMouseMode(CQKVCalendarControl::qkvCursorResizeV);
@@ -696,7 +697,7 @@ void CQKVCalendarViewEvent::OnMouseMove(UINT nFlags, CPoint point)
         return;
     }
 
-    if (uCode & qkvCalendarHitEventText)
+    if (uCode & qkvCalendarHitTestEventTextArea)
     {
         CQKVCalendarResources* pResources = pView->GetResources();
         BOOL bEligible = (!IsMultidayEvent() || (pResources && pResources->GetCount() > 1)) &&

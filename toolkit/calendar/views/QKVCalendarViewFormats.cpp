@@ -67,9 +67,8 @@ CString CQKVCalendarView::FormatEventTime(COleDateTime dtTime)
 
 void CQKVCalendarView::RemoveYearFromFormat(CString& strFormat)
 {
-    // Text in quotes is literal and stays. The separator that tied the year to its neighbour goes with
-    // it, so that "dddd, MMMM d, yyyy" gives "dddd, MMMM d" rather than a header ending in a comma.
-    auto IsSeparator = [&](int i) { return _tcschr(_T(" ,./-\x00A0"), strFormat[i]) != NULL; };
+    // Only the letters of the first year run go: the separators around them stay. Text in quotes is
+    // literal and stays whole.
     BOOL bQuoted = FALSE;
     for (int i = 0; i < strFormat.GetLength(); i++)
     {
@@ -81,18 +80,7 @@ void CQKVCalendarView::RemoveYearFromFormat(CString& strFormat)
             int nEnd = i;
             while (nEnd < strFormat.GetLength() && strFormat[nEnd] == _T('y'))
                 nEnd++;
-            int nStart = i;
-            if (nEnd < strFormat.GetLength())
-            {
-                while (nEnd < strFormat.GetLength() && IsSeparator(nEnd))
-                    nEnd++;
-            }
-            else
-            {
-                while (nStart > 0 && IsSeparator(nStart - 1))
-                    nStart--;
-            }
-            strFormat.Delete(nStart, nEnd - nStart);
+            strFormat.Delete(i, nEnd - i);
             return;
         }
     }

@@ -118,7 +118,7 @@ public:
         if (m_rcHeader.PtInRect(point))
         {
             FillHitTestEx(pHitTest);
-            pHitTest->uHitCode = qkvCalendarHitGroupHeader;
+            pHitTest->uHitCode = qkvCalendarHitTestGroupHeader;
             return TRUE;
         }
         for (int i = 0; i < m_arEvents.GetCount(); i++)
@@ -132,7 +132,7 @@ public:
             }
         }
         FillHitTestEx(pHitTest);
-        pHitTest->uHitCode = qkvCalendarHitDay;
+        pHitTest->uHitCode = qkvCalendarHitTestDayArea;
         return TRUE;
     }
     // The day's form of the record, then this group.

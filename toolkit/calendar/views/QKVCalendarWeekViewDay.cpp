@@ -149,7 +149,7 @@ BOOL CQKVCalendarWeekViewDay::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_W
     if (pPart && m_rcExpandSign.PtInRect(point) && pPart->HitTestExpandButton(this, &point))
     {
         FillHitTestEx(pHitTest);
-        pHitTest->uHitCode = qkvCalendarHitDayExpandSign;
+        pHitTest->uHitCode = qkvCalendarHitTestDayExpandButton;
         return TRUE;
     }
     return CQKVCalendarViewDayT::HitTestEx(point, pHitTest);
@@ -392,7 +392,7 @@ BOOL CQKVCalendarWeekViewEvent::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO
     DWORD dwFlags = m_nMultiDayEventFlags;
     BOOL bAllDay = m_pEvent->IsAllDayEvent();
     BOOL bSingle = !(dwFlags & MULTIDAY_PIECE);
-    pHitTest->uHitCode = bSingle && !bAllDay ? qkvCalendarHitEventMove : 0;
+    pHitTest->uHitCode = bSingle && !bAllDay ? qkvCalendarHitTestEventDragArea : 0;
 
     const int L = m_rcEvent.left, R = m_rcEvent.right;
     BOOL bFirst = (dwFlags & qkvCalendarMultiDayFirst) != 0;
@@ -407,12 +407,12 @@ BOOL CQKVCalendarWeekViewEvent::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO
             rcEnd.SetRectEmpty();
         if (rcBegin.PtInRect(point))
         {
-            pHitTest->uHitCode = qkvCalendarHitEventResizeHorizontal | qkvCalendarHitEventBegin;
+            pHitTest->uHitCode = qkvCalendarHitTestEventResizeArea | qkvCalendarHitTestEventResizeBegin;
             return TRUE;
         }
         if (rcEnd.PtInRect(point))
         {
-            pHitTest->uHitCode = qkvCalendarHitEventResizeHorizontal | qkvCalendarHitEventEnd;
+            pHitTest->uHitCode = qkvCalendarHitTestEventResizeArea | qkvCalendarHitTestEventResizeEnd;
             return TRUE;
         }
     }
@@ -420,6 +420,6 @@ BOOL CQKVCalendarWeekViewEvent::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO
     if (bSingle && !bAllDay)
         rcText.left += m_rcFirstClock.Width() + m_rcLastClock.Width() + 5;
     if (rcText.PtInRect(point))
-        pHitTest->uHitCode = qkvCalendarHitEventText;
+        pHitTest->uHitCode = qkvCalendarHitTestEventTextArea;
     return TRUE;
 }

@@ -86,7 +86,8 @@ public:
             entry.dwIDOnArrival = *pParams->pdwNewEventID;
             if (m_bRefuseWrites)
                 break;
-            DWORD dwID = m_dwNextID++;
+            // With m_bKeepIDs the id is not written: the object keeps the one the variable came with.
+            DWORD dwID = m_bKeepIDs ? *pParams->pdwNewEventID : m_dwNextID++;
             *pParams->pdwNewEventID = dwID;
             m_events[dwID] = pParams->pEvent->CloneEvent();
             m_events[dwID]->SetEventID(dwID);
@@ -115,7 +116,7 @@ public:
             entry.dwIDOnArrival = *pParams->pdwNewPatternID;
             if (m_bRefuseWrites)
                 break;
-            DWORD dwID = m_dwNextPatternID++;
+            DWORD dwID = m_bKeepIDs ? *pParams->pdwNewPatternID : m_dwNextPatternID++;
             *pParams->pdwNewPatternID = dwID;
             m_patterns[dwID] = pParams->pPattern->ClonePattern();
             m_patterns[dwID]->SetPatternID(dwID);
@@ -188,6 +189,7 @@ public:
     DWORD m_dwNextID = 100;
     DWORD m_dwNextPatternID = 500;
     BOOL m_bRefuseWrites = FALSE;
+    BOOL m_bKeepIDs = FALSE;
     COleDateTime m_dtUpcomingFrom;
 };
 
@@ -278,6 +280,68 @@ TEST_F(CustomProvider, AddedEventTakesTheIdTheReceiverGave)
     EXPECT_EQ((DWORD)QKV_NC_CALENDAR_EVENT_ADDED, store.m_log[1].dwCode);
     EXPECT_EQ(100u, store.m_log[1].wParam);
     EXPECT_STREQ(L"meeting", store.m_events[100]->GetSubject());
+}
+
+// A receiver that accepts a new object and names no id for it: the object keeps its own, since the new-id
+// variable arrives holding that id, for an added series' master and pattern, for a pattern added alone and
+// its changed occurrences, and for a changed occurrence a later change of the pattern brings.
+TEST_F(CustomProvider, AReceiverThatNamesNoIdKeepsTheObjectsOwn)
+{
+    CTestStore store(m_ptrDP);
+    store.m_bKeepIDs = TRUE;
+    // The new-id variables of the create requests, as they arrived, in order.
+    auto arrivedIDs = [&store]() {
+        std::vector<DWORD> ids;
+        for (auto& e : store.m_log)
+            if (e.dwCode == QKV_NC_CALENDAR_DP_CREATE_EVENT || e.dwCode == QKV_NC_CALENDAR_DP_CREATE_PATTERN)
+                ids.push_back(e.dwIDOnArrival);
+        store.m_log.clear();
+        return ids;
+    };
+    // A changed occurrence of the series on a day of June 2024, moved to 16:00.
+    auto newException = [](CQKVCalendarEvent* pMaster, int nDay) {
+        CQKVCalendarEventPtr ptrException = pMaster->CloneForOccurrence(DT(2024, 6, nDay, 14), DT(2024, 6, nDay, 14, 30));
+        EXPECT_TRUE(ptrException && ptrException->MakeAsRException());
+        ptrException->SetStartTime(DT(2024, 6, nDay, 16));
+        ptrException->SetEndTime(DT(2024, 6, nDay, 16, 30));
+        return ptrException;
+    };
+
+    CQKVCalendarEventPtr ptrMaster = NewDailySeries();
+    const DWORD dwMasterID = ptrMaster->GetEventID(), dwPatternID = ptrMaster->GetRecurrencePatternID();
+    ASSERT_TRUE(m_ptrDP->AddEvent(ptrMaster));
+    EXPECT_EQ((std::vector<DWORD>{dwMasterID, dwPatternID}), arrivedIDs());
+    EXPECT_EQ(dwMasterID, ptrMaster->GetEventID());
+    EXPECT_EQ(dwPatternID, ptrMaster->GetRecurrencePatternID());
+    EXPECT_EQ(1u, store.m_patterns.count(dwPatternID));
+
+    // A pattern of its own, with a changed occurrence, added alone.
+    CQKVCalendarRecurrencePatternPtr ptrAlone = ptrMaster->GetRecurrencePattern()->ClonePattern();
+    ptrAlone->SetPatternID(m_ptrDP->CreateNewRecurrencePattern()->GetPatternID());
+    CQKVCalendarEventPtr ptrFirst = newException(ptrMaster, 4);
+    ptrFirst->SetRecurrencePatternID(ptrAlone->GetPatternID());
+    ptrAlone->SetException(ptrFirst);
+    const DWORD dwAloneID = ptrAlone->GetPatternID(), dwFirstID = ptrFirst->GetEventID();
+    ASSERT_TRUE(m_ptrDP->AddRecurrencePattern(ptrAlone));
+    EXPECT_EQ((std::vector<DWORD>{dwAloneID, dwFirstID}), arrivedIDs());
+    EXPECT_EQ(dwAloneID, ptrAlone->GetPatternID());
+    CQKVCalendarEventsPtr ptrExceptions = ptrAlone->GetExceptions();
+    ASSERT_TRUE(ptrExceptions && ptrExceptions->GetCount() == 1);
+    EXPECT_EQ(dwFirstID, ptrExceptions->GetAt(0)->GetEventID());
+
+    // The series' pattern changed by one more changed occurrence.
+    CQKVCalendarRecurrencePatternPtr ptrChanged = m_ptrDP->GetRecurrencePattern(dwPatternID);
+    ASSERT_TRUE(ptrChanged);
+    CQKVCalendarEventPtr ptrSecond = newException(ptrMaster, 5);
+    const DWORD dwSecondID = ptrSecond->GetEventID();
+    ptrChanged->SetException(ptrSecond);
+    store.m_log.clear();
+    ASSERT_TRUE(m_ptrDP->ChangeRecurrencePattern(ptrChanged));
+    EXPECT_EQ((std::vector<DWORD>{dwSecondID}), arrivedIDs());
+    ptrExceptions = ptrChanged->GetExceptions();
+    ASSERT_TRUE(ptrExceptions && ptrExceptions->GetCount() == 1);
+    EXPECT_EQ(dwSecondID, ptrExceptions->GetAt(0)->GetEventID());
+    EXPECT_EQ(1u, store.m_events.count(dwSecondID));
 }
 
 TEST_F(CustomProvider, EachDayIsAskedForOnceAndChangesKeepTheCacheCurrent)

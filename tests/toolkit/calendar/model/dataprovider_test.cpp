@@ -408,12 +408,13 @@ TEST(DataProviderBase, TemporaryIdsCountDown)
 TEST(DataProviderBase, DataSourceOfConnectionString)
 {
     const struct { LPCTSTR pszConnection; LPCTSTR pszSource; } cases[] = {
-        {_T("Provider=XML;Data Source='C:\\Cal\\My File.xml';"), _T("c:\\cal\\my file.xml")},
+        {_T("Provider=XML;Data Source='C:\\Cal\\My File.xml';"), _T("C:\\Cal\\My File.xml")},
+        {_T("PROVIDER=XML;data SOURCE='D:\\Plan Of Year.qkv_cal';"), _T("D:\\Plan Of Year.qkv_cal")},
         {_T("Provider=XML;Data Source=\"d:\\a.xml\";Encoding=x;"), _T("d:\\a.xml")},
         {_T("Data Source=plain.qkv_cal"), _T("plain.qkv_cal")},
         {_T("Data Source='unterminated"), _T("unterminated")},
         {_T("Data Source=''"), _T("''")},
-        {_T("C:\\Just\\A\\Path.qkv_cal"), _T("c:\\just\\a\\path.qkv_cal")},
+        {_T("C:\\Just\\A\\Path.qkv_cal"), _T("C:\\Just\\A\\Path.qkv_cal")},
         {_T(""), _T("")},
     };
     for (const auto& c : cases)

@@ -1,8 +1,7 @@
 // The memory provider's binary calendar file read with what no writer writes: the length of one of its
 // texts damaged makes the reader take the bytes of one place for those of another, and such a file is
 // refused whole, left as it is, instead of opening with a series gone, an occurrence made a plain event
-// or properties scrambled. A custom property without a name is one of those things, so it is never
-// written to a binary file either.
+// or properties scrambled. A custom property's name holding a null character is one of those things.
 #include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 
 #include "calendar/model/QKVCalendarCustomProperties.h"
@@ -203,27 +202,40 @@ TEST_F(BinaryCalendarFileChecks, ADamagedTextLengthIsRefusedInsteadOfMisread)
     EXPECT_EQ(2, ptrRead->GetStoredPatternCount());
 }
 
-// No writer of the binary form writes a custom property without a name, and its reader refuses one:
-// a calendar holding one (set through the programming interface) is not saved as a binary file, and
-// the file keeps what it held; the same record written another way (the provider's archive form) does
-// not open, nor does one whose name begins with a null character. Without it the calendar saves and
-// opens again.
-TEST_F(BinaryCalendarFileChecks, ACustomPropertyWithoutANameIsNeitherWrittenNorRead)
+// A custom property may have an empty name (the programming interface, an XML file or a database row
+// can give one): the binary file writes and reads it like any other, in the file and in the provider's
+// archive form. A name holding a null character is no name a writer writes: such a file is refused as
+// damage and left as it was.
+TEST_F(BinaryCalendarFileChecks, ACustomPropertyWithAnEmptyNameIsWrittenAndRead)
 {
     CProviderPtr ptrSaved = NewProvider();
     ASSERT_TRUE(ptrSaved->Create());
-    const std::string empty = dm_test::ReadFileBytes(m_strFile);
     CQKVCalendarEventPtr ptrEvent = ptrSaved->CreateNewEvent();
     ptrEvent->SetStartTime(DT(2024, 3, 4, 9));
     ptrEvent->SetEndTime(DT(2024, 3, 4, 10));
     ptrEvent->GetCustomProperties()->SetProperty(_T("weight"), COleVariant(3L));
     ptrEvent->GetCustomProperties()->SetProperty(_T(""), COleVariant(5L));
     ASSERT_TRUE(ptrSaved->AddEvent(ptrEvent));
+    const DWORD dwID = ptrEvent->GetEventID();
+    auto expectBothValues = [dwID](CQKVCalendarData* pRead) {
+        CQKVCalendarEventPtr ptrRead = pRead->GetEvent(dwID);
+        ASSERT_TRUE(ptrRead);
+        COleVariant varEmpty, varWeight;
+        EXPECT_TRUE(ptrRead->GetCustomProperties()->GetProperty(_T(""), varEmpty));
+        EXPECT_TRUE(ptrRead->GetCustomProperties()->GetProperty(_T("weight"), varWeight));
+        EXPECT_EQ(VT_I4, varEmpty.vt);
+        EXPECT_EQ(5, varEmpty.lVal);
+        EXPECT_EQ(3, varWeight.lVal);
+    };
 
-    EXPECT_FALSE(ptrSaved->Save());
-    EXPECT_NE(-1, ptrSaved->GetLastErrorText().Find(_T("no name"))) << (LPCTSTR)ptrSaved->GetLastErrorText();
-    EXPECT_EQ(empty, dm_test::ReadFileBytes(m_strFile));
+    ASSERT_TRUE(ptrSaved->Save()) << (LPCTSTR)ptrSaved->GetLastErrorText();
+    const std::string saved = dm_test::ReadFileBytes(m_strFile);
+    CProviderPtr ptrRead = NewProvider();
+    ASSERT_TRUE(ptrRead->Open()) << (LPCTSTR)ptrRead->GetLastErrorText();
+    EXPECT_EQ(1, ptrRead->GetStoredEventCount());
+    expectBothValues(ptrRead);
 
+    // The provider's archive form, written to a file of its own, opens as well.
     CMemFile memory;
     {
         CArchive ar(&memory, CArchive::store);
@@ -234,21 +246,9 @@ TEST_F(BinaryCalendarFileChecks, ACustomPropertyWithoutANameIsNeitherWrittenNorR
     memory.SeekToBegin();
     memory.Read(&serialized[0], (UINT)serialized.size());
     ASSERT_TRUE(dm_test::WriteFileBytes(m_strFile, serialized));
-    CProviderPtr ptrRead = NewProvider();
-    EXPECT_FALSE(ptrRead->Open());
-    EXPECT_NE(-1, ptrRead->GetLastErrorText().Find(_T("damaged: a custom property has no name")))
-        << (LPCTSTR)ptrRead->GetLastErrorText();
-    EXPECT_EQ(serialized, dm_test::ReadFileBytes(m_strFile));
-
-    CQKVCalendarEventPtr ptrStored = ptrSaved->GetEvent(ptrEvent->GetEventID());
-    ASSERT_TRUE(ptrStored);
-    ASSERT_TRUE(ptrStored->GetCustomProperties()->RemoveProperty(_T("")));
-    ASSERT_TRUE(ptrSaved->ChangeEvent(ptrStored));
-    ASSERT_TRUE(ptrSaved->Save()) << (LPCTSTR)ptrSaved->GetLastErrorText();
-    const std::string saved = dm_test::ReadFileBytes(m_strFile);
-    CProviderPtr ptrAgain = NewProvider();
-    ASSERT_TRUE(ptrAgain->Open()) << (LPCTSTR)ptrAgain->GetLastErrorText();
-    EXPECT_EQ(1, ptrAgain->GetStoredEventCount());
+    CProviderPtr ptrSerialized = NewProvider();
+    ASSERT_TRUE(ptrSerialized->Open()) << (LPCTSTR)ptrSerialized->GetLastErrorText();
+    expectBothValues(ptrSerialized);
 
     // A name whose first character is null would be stored as no name at all.
     std::string nullLed = saved;
@@ -258,7 +258,8 @@ TEST_F(BinaryCalendarFileChecks, ACustomPropertyWithoutANameIsNeitherWrittenNorR
     ASSERT_TRUE(dm_test::WriteFileBytes(m_strFile, nullLed));
     CProviderPtr ptrNullLed = NewProvider();
     EXPECT_FALSE(ptrNullLed->Open());
-    EXPECT_NE(-1, ptrNullLed->GetLastErrorText().Find(_T("damaged: a custom property has no name")))
+    EXPECT_NE(-1, ptrNullLed->GetLastErrorText().Find(_T("damaged: a custom property's name holds a null character")))
         << (LPCTSTR)ptrNullLed->GetLastErrorText();
+    EXPECT_FALSE(ptrNullLed->Save());
     EXPECT_EQ(nullLed, dm_test::ReadFileBytes(m_strFile));
 }
