@@ -19,7 +19,8 @@
 //
 // The program's first start in a run meets cold caches (the program just copied, Wine's own first
 // start), and one start on a shared machine is one sample of its load: the start to the first paint is
-// the median of every start of the run (five), the small file's open the median of its three.
+// the median of every start of the run (seven), the small file's open the median of its three, and the
+// large file's open and the parse before it the medians of three of each.
 
 #include <windows.h>
 
@@ -40,6 +41,8 @@
 namespace
 {
 const double kAppShareBound = 1.25;
+// The large file is opened this many times, its figures the medians.
+const int kLargeOpens = 3;
 
 const wchar_t kSettingsKey[] = L"Software\\Quorvane Software Sample Applications\\Quorvane Calendar Sample\\Use DataProvider options";
 
@@ -271,25 +274,36 @@ int wmain(int argc, wchar_t** argv)
            nEvents, median(arSmallOpens), *std::min_element(arSmallOpens.begin(), arSmallOpens.end()),
            *std::max_element(arSmallOpens.begin(), arSmallOpens.end()), Verdict(median(arSmallOpens), 1.0),
            run.nEventsRead);
-    const double dParse = TimeEngineParse(strLargeFile);
-    if (dParse < 0)
+    // Three opens, each after the engine's parse of the file timed just before it: one open of a shared
+    // machine is one sample of its load, and so is one parse.
+    std::vector<double> arParses, arOpens, arOutside;
+    for (int i = 0; i < kLargeOpens; i++)
     {
-        printf("the calendar file of %d events could not be parsed\n", nLargeEvents);
-        return 1;
+        const double dParse = TimeEngineParse(strLargeFile);
+        if (dParse < 0)
+        {
+            printf("the calendar file of %d events could not be parsed\n", nLargeEvents);
+            return 1;
+        }
+        if (!RunApp(strDir, strLargeFile, large))
+            return 1;
+        arParses.push_back(dParse);
+        arOpens.push_back(large.dOpenToPaint);
+        arOutside.push_back(large.dOpenToPaint - dParse);
+        arStarts.push_back(large.dStartToPaint);
     }
-    if (!RunApp(strDir, strLargeFile, large))
-        return 1;
-    const double dOutside = large.dOpenToPaint - dParse;
+    const double dParse = median(arParses), dOutside = median(arOutside);
     printf("open of %d events to paint: %7.3f s, of which the engine's parse %.3f s and the rest %.3f s, x%.2f the "
-           "parse  the rest at most x%.2f the parse: %s  (%d events read; start to first paint %.3f s)\n",
-           nLargeEvents, large.dOpenToPaint, dParse, dOutside, dOutside / dParse, kAppShareBound,
-           Verdict(dOutside, kAppShareBound * dParse), large.nEventsRead, large.dStartToPaint);
+           "parse (medians of %d opens; the rest %.3f-%.3f s)  the rest at most x%.2f the parse: %s  (%d events "
+           "read)\n",
+           nLargeEvents, median(arOpens), dParse, dOutside, dOutside / dParse, kLargeOpens,
+           *std::min_element(arOutside.begin(), arOutside.end()), *std::max_element(arOutside.begin(), arOutside.end()),
+           kAppShareBound, Verdict(dOutside, kAppShareBound * dParse), large.nEventsRead);
     if (!RunApp(strDir, strLargeDatabase, largeDatabase, true))
         return 1;
     printf("open of %d events to paint: %7.3f s  (target 2 s)    %s  (database store; start to first paint %.3f s)\n",
            nLargeEvents, largeDatabase.dOpenToPaint, Verdict(largeDatabase.dOpenToPaint, 2.0),
            largeDatabase.dStartToPaint);
-    arStarts.push_back(large.dStartToPaint);
     arStarts.push_back(largeDatabase.dStartToPaint);
     printf("process start to first paint:  %7.3f s, median of %zu (%.3f-%.3f s)  (target 1.5 s)  %s\n", median(arStarts),
            arStarts.size(), *std::min_element(arStarts.begin(), arStarts.end()),

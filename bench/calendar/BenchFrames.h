@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "calendar/control/QKVCalendarControl.h"
@@ -113,9 +114,11 @@ inline void PrintSpreads(const FRAME_TIMES& times)
     PrintSpread("paint", times.paint);
 }
 
-// Milliseconds; fnPopulate stands for the control's Populate when given (a scroll step, say).
+// Milliseconds; fnPopulate stands for the control's Populate when given (a scroll step, say), and
+// fnBeforeRound runs before each round, outside the times (a change of the calendar, say).
 inline FRAME_TIMES TimeControlFrames(CQKVCalendarControl& control, int cx, int cy, int nRounds,
-                                     const std::function<void()>& fnPopulate = nullptr)
+                                     const std::function<void()>& fnPopulate = nullptr,
+                                     const std::function<void()>& fnBeforeRound = nullptr)
 {
     BITMAPINFO bmi = {};
     bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
@@ -132,6 +135,8 @@ inline FRAME_TIMES TimeControlFrames(CQKVCalendarControl& control, int cx, int c
     std::vector<double> arFrame, arPopulate, arLayout, arPaint;
     for (int r = 0; r < nRounds; r++)
     {
+        if (fnBeforeRound)
+            fnBeforeRound();
         // The control's Populate lays the view out itself: a frame lays out once. A step of the
         // caller's own is laid out after it.
         double t0 = Now();
@@ -175,60 +180,107 @@ inline std::vector<int> FrameSizes(const std::vector<int>& arGiven)
     return arGiven.empty() ? std::vector<int>{10000, 100000, 1000000} : arGiven;
 }
 
-// Runs fnRun (one frame's rounds, set-up included) at each size and prints how each figure grew from
-// the size before: the ratio of the times, and that ratio over the ratio of the events (1.00 is
-// linear growth, the events being spread over the same days at every size). A size whose run is
-// estimated to take longer than dCapSec is skipped: the size before scaled by the events, or by the
-// growth seen between the two sizes before where that was faster than linear. The best frame is held
-// to dTargetMs up to kFrameSmallEvents and to dLargeTargetMs above it, up to the size the targets are set
-// for, and above that by its growth from that size (VerdictAtSize): the events are spread over the
-// frame's days, so a frame of ten times the events draws ten times the events.
+// One kind of frame a frame benchmark times at each size, with its targets (see RunFrameKinds); with
+// bPaintRatio its populate and layout are also held to at most its paint.
+struct FRAME_KIND
+{
+    std::string strName;
+    double dTargetMs;
+    double dLargeTargetMs;
+    BOOL bPaintRatio;
+    // Above the targets' size, growth printed but not judged (see the benchmark's reason).
+    const char* pszGrowthNotJudged = NULL;
+};
+
+// Runs fnRun (the rounds of every kind of frame, set-up included, one FRAME_TIMES per kind) at each size
+// and prints how each figure grew from the size before: the ratio of the times, and that ratio over the
+// ratio of the events (1.00 is linear growth, the events being spread over the same days at every
+// size), and the populate and layout against the paint. A size whose run is estimated to take longer
+// than dCapSec is skipped: the size before scaled by the events, or by the growth seen between the two
+// sizes before where that was faster than linear. The best frame is held to a kind's dTargetMs up to
+// kFrameSmallEvents and to its dLargeTargetMs above it, up to the size the targets are set for, and
+// above that by its growth from that size (VerdictAtSize): the events are spread over the frame's
+// days, so a frame of ten times the events draws ten times the events.
 const int kFrameSmallEvents = 10000;
-inline void RunFrameSizes(const char* pszName, const std::vector<int>& arSizes, double dCapSec, double dTargetMs,
-                          double dLargeTargetMs, const std::function<FRAME_TIMES(int)>& fnRun)
+inline void RunFrameKinds(const std::vector<FRAME_KIND>& arKinds, const std::vector<int>& arSizes, double dCapSec,
+                          const std::function<std::vector<FRAME_TIMES>(int)>& fnRun)
 {
     int nLast = 0;
     double dLastSec = 0;
     double dPower = 1;   // the run's time as a power of the events, from the last two sizes
-    double dAtTarget = 0;   // the frame at the size the target is set for
-    FRAME_TIMES last;
+    std::vector<double> arAtTarget(arKinds.size(), 0.0);   // each kind's frame at the size the targets are set for
+    std::vector<FRAME_TIMES> arLast;
     for (int nEvents : arSizes)
     {
         double dEstimate = nLast > 0 ? dLastSec * std::pow((double)nEvents / nLast, dPower) : 0;
         if (dCapSec > 0 && dEstimate > dCapSec)
         {
-            std::printf("  %s, %d events: SKIPPED, estimated %.0f s from the sizes before, over the cap of %.0f s\n",
-                        pszName, nEvents, dEstimate, dCapSec);
+            for (const FRAME_KIND& kind : arKinds)
+                std::printf("  %s, %d events: SKIPPED, estimated %.0f s from the sizes before, over the cap of %.0f s\n",
+                            kind.strName.c_str(), nEvents, dEstimate, dCapSec);
             continue;
         }
         double t0 = Now();
-        FRAME_TIMES times = fnRun(nEvents);
+        std::vector<FRAME_TIMES> arTimes = fnRun(nEvents);
         double dSec = Now() - t0;
-        if (nEvents == kBenchTargetEvents)
-            dAtTarget = times.dFrame;
-        const double dTarget = nEvents > kFrameSmallEvents ? dLargeTargetMs : dTargetMs;
-        char szTarget[32];
-        std::snprintf(szTarget, sizeof(szTarget), "%.0f ms", dTarget);
-        std::printf("  %s, %d events: %.2f ms a frame, %s\n", pszName, nEvents, times.dFrame,
-                    VerdictAtSize(times.dFrame, dTarget, szTarget, nEvents, dAtTarget).c_str());
-        if (nLast > 0)
+        for (size_t k = 0; k < arKinds.size() && k < arTimes.size(); k++)
         {
-            double dEvents = (double)nEvents / nLast;
-            auto growth = [dEvents](double dA, double dB) { return dA > 0 ? dB / dA : 0.0; };
-            std::printf("    growth %d -> %d events (x%.0f): frame x%.1f (x%.2f per event), populate and layout x%.1f "
-                        "(x%.2f), layout alone x%.1f (x%.2f), paint x%.1f (x%.2f)\n",
-                        nLast, nEvents, dEvents, growth(last.dFrame, times.dFrame),
-                        growth(last.dFrame, times.dFrame) / dEvents, growth(last.dPopulate, times.dPopulate),
-                        growth(last.dPopulate, times.dPopulate) / dEvents, growth(last.dLayout, times.dLayout),
-                        growth(last.dLayout, times.dLayout) / dEvents, growth(last.dPaint, times.dPaint),
-                        growth(last.dPaint, times.dPaint) / dEvents);
+            const FRAME_KIND& kind = arKinds[k];
+            const FRAME_TIMES& times = arTimes[k];
+            if (nEvents == kBenchTargetEvents)
+                arAtTarget[k] = times.dFrame;
+            const double dTarget = nEvents > kFrameSmallEvents ? kind.dLargeTargetMs : kind.dTargetMs;
+            char szTarget[32];
+            std::snprintf(szTarget, sizeof(szTarget), "%.0f ms", dTarget);
+            std::string strVerdict;
+            if (kind.pszGrowthNotJudged && nEvents > kBenchTargetEvents)
+            {
+                char szGrowth[64] = "no figure at the targets' size in this run";
+                if (arAtTarget[k] > 0)
+                    std::snprintf(szGrowth, sizeof(szGrowth), "x%.1f from %d events", times.dFrame / arAtTarget[k],
+                                  kBenchTargetEvents);
+                strVerdict = std::string(szGrowth) + ", not judged: " + kind.pszGrowthNotJudged;
+            }
+            else
+                strVerdict = VerdictAtSize(times.dFrame, dTarget, szTarget, nEvents, arAtTarget[k]);
+            std::printf("  %s, %d events: %.2f ms a frame, %s\n", kind.strName.c_str(), nEvents, times.dFrame,
+                        strVerdict.c_str());
+            // The best rounds' populate and layout against their paint.
+            const double dRatio = times.dPaint > 0 ? times.dPopulate / times.dPaint : 0;
+            std::printf("    populate and layout x%.2f the paint", dRatio);
+            if (kind.bPaintRatio)
+                std::printf(" (at most x1.00): %s\n", nEvents <= kBenchTargetEvents ? Verdict(dRatio, 1.0)
+                                                                                 : "not judged above the targets' size");
+            else
+                std::printf("\n");
+            if (nLast > 0 && k < arLast.size())
+            {
+                const FRAME_TIMES& last = arLast[k];
+                double dEvents = (double)nEvents / nLast;
+                auto growth = [dEvents](double dA, double dB) { return dA > 0 ? dB / dA : 0.0; };
+                std::printf("    growth %d -> %d events (x%.0f): frame x%.1f (x%.2f per event), populate and layout x%.1f "
+                            "(x%.2f), layout alone x%.1f (x%.2f), paint x%.1f (x%.2f)\n",
+                            nLast, nEvents, dEvents, growth(last.dFrame, times.dFrame),
+                            growth(last.dFrame, times.dFrame) / dEvents, growth(last.dPopulate, times.dPopulate),
+                            growth(last.dPopulate, times.dPopulate) / dEvents, growth(last.dLayout, times.dLayout),
+                            growth(last.dLayout, times.dLayout) / dEvents, growth(last.dPaint, times.dPaint),
+                            growth(last.dPaint, times.dPaint) / dEvents);
+            }
         }
         std::fflush(stdout);
         if (nLast > 0 && nEvents > nLast && dLastSec > 0 && dSec > 0)
             dPower = std::max(1.0, std::log(dSec / dLastSec) / std::log((double)nEvents / nLast));
         nLast = nEvents;
         dLastSec = dSec;
-        last = times;
+        arLast = arTimes;
     }
+}
+
+// RunFrameKinds for one kind of frame.
+inline void RunFrameSizes(const char* pszName, const std::vector<int>& arSizes, double dCapSec, double dTargetMs,
+                          double dLargeTargetMs, const std::function<FRAME_TIMES(int)>& fnRun)
+{
+    RunFrameKinds({{pszName, dTargetMs, dLargeTargetMs, FALSE}}, arSizes, dCapSec,
+                  [&](int nEvents) { return std::vector<FRAME_TIMES>{fnRun(nEvents)}; });
 }
 } // namespace

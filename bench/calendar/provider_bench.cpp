@@ -63,6 +63,7 @@
 #include "common/QKVPropExchangeXMLNode.h"
 
 #include "BenchCalendar.h"
+#include "../BenchSampler.h"
 
 namespace
 {
@@ -353,6 +354,22 @@ int RunOpenApart(const char* pszWhat, const CString& strFile, int nExpected, int
             VerdictOf(false);
         printf("xml parts    open: the document let go %.3f s\n", tg - tf);
         fflush(stdout);
+        // Where the rest's time goes, in a second open (the sampler stops the thread now and then, which
+        // would show in the times above).
+        if (bRead && nEvents <= kBenchTargetEvents)
+        {
+            CProviderPtr ptrAgain(new CQKVCalendarMemoryDataProvider());
+            ptrAgain->Open();
+            CQKVPropExchangeXMLNode pxAgain(TRUE, NULL, _T("Calendar"));
+            if (pxAgain.LoadFromFile(strFile))
+            {
+                CBenchSampler sampler;
+                ptrAgain->LoadFromPropExchange(&pxAgain);
+                sampler.Stop();
+                printf("xml parts    open: where the rest's time goes, a second open sampled: %s\n",
+                       sampler.Describe(4).c_str());
+            }
+        }
     }
     else
     {

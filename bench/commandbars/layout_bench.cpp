@@ -1,6 +1,8 @@
 // Times the saved layout of the command bars against its targets: a frame of 30 user tool bars of 20
 // controls each saves its layout (placement, dock rows and the compressed stream) within 50 ms, and loads it
-// again within 50 ms. The profile is a registry key of the benchmark's own, removed at the end.
+// again within 50 ms. The profile is a registry key of the benchmark's own, removed at the end. Beside the
+// load: the registry's reads it makes, timed alone, and where its time goes by module (BenchSampler.h): under
+// Wine each value read from the registry and each window placed is a call into Wine's server.
 //
 //   layout_bench [rounds]
 
@@ -17,8 +19,10 @@
 #include "commandbars/controls/QKVControl.h"
 #include "commandbars/controls/QKVControls.h"
 #include "commandbars/frame/QKVFrameWnd.h"
+#include "commandbars/state/QKVBarLayoutState.h"
 
 #include "commandbars_bench_support.h"
+#include "../BenchSampler.h"
 
 namespace
 {
@@ -83,6 +87,29 @@ int main(int argc, char** argv)
         pCommandBars->FlushDelayedLayout();
     });
     printf("  load and the frame's layout of the 600 controls after it: %.2f ms\n", dLayout);
+
+    // Where a load's time goes: the registry's reads alone (the bars' values and the controls' stream, a call
+    // into Wine's server each), then more loads with a sampler.
+    const BOOL bStreamInFile = app.GetProfileInt(_T("Bench-Controls"), _T("LoadFromFile"), 0);
+    double dRegistry = TimeCalls(nRounds, [&](int) {
+        CQKVBarLayoutState state;
+        state.LoadState(_T("Bench"));
+        if (bStreamInFile)
+            return;
+        LPBYTE pStream = NULL;
+        UINT nStream = 0;
+        app.GetProfileBinary(_T("Bench-Controls"), _T("Controls"), &pStream, &nStream);
+        delete[] pStream;
+    });
+    printf("  of a load, the registry's reads of the bars' values%s alone: %.2f ms\n",
+           bStreamInFile ? "" : " and the controls' stream", dRegistry);
+    {
+        CBenchSampler sampler;
+        for (int i = 0; i < nRounds; i++)
+            pCommandBars->LoadBarState(_T("Bench"));
+        sampler.Stop();
+        printf("  where a load's time goes, %d more loads sampled: %s\n", nRounds, sampler.Describe().c_str());
+    }
 
     CString strFile = app.GetProfileString(_T("Bench-Controls"), _T("Controls"), _T(""));
     if (app.GetProfileInt(_T("Bench-Controls"), _T("LoadFromFile"), 0))

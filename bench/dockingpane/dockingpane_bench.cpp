@@ -13,7 +13,9 @@
 //     printed apart, and each kind of move apart, the move and the paint after it);
 //   - the window region of the sticker cross built from its picture (target 5 ms);
 //   - a layout of 20 panes with 2 floating frames, 2 auto-hide panels and a side panel loaded, laid out and
-//     its deferred layouts (the floating frames') run (target 100 ms).
+//     its deferred layouts (the floating frames') run (target 100 ms); beside it, where a load's time goes
+//     by module (BenchSampler.h): under Wine each window made, placed, painted or registered as a drop target
+//     is a number of calls into Wine's server and the display.
 //
 //   dockingpane_bench [rounds] [layout|stickers|mixed]   (one part alone; all by default)
 //
@@ -34,6 +36,8 @@
 #include "dockingpane/QKVDockingPaneSplitterWnd.h"
 
 #include "common/QKVPropExchangeArchive.h"
+
+#include "../BenchSampler.h"
 
 #include <framework/Archive.h>
 #include <framework/File.h>
@@ -198,6 +202,27 @@ void BenchMixedLayout(int nRounds)
     printf("load 20 panes with %d floating frames, %d auto-hide panels and %d side panel, lay out: %.2f ms "
            "(target 100 ms) %s; the old layout's release before it: %.2f ms\n",
            nFrames, nPanels, nSide, dLoad * 1000, Verdict(dLoad, 0.100), Median(arTearDown) * 1000);
+
+    // Where a load's time goes: more loads with a sampler (not their releases). Each window made, placed,
+    // painted or registered as a drop target is a number of calls into Wine's server and the display.
+    CBenchSampler sampler;
+    sampler.SetActive(false);
+    const int nSampled = std::min(nRounds, 5);
+    for (int nRound = 0; nRound < nSampled; nRound++)
+    {
+        m.SetLayout(m.CreateLayout());
+        Pump();
+        sampler.SetActive(true);
+        CMemFile in(bytes.data(), nBytes);
+        CArchive ar(&in, CArchive::load);
+        CQKVPropExchangeArchive px(ar);
+        m.LoadState(&px);
+        frame.RecalcLayout();
+        Pump();
+        sampler.SetActive(false);
+    }
+    sampler.Stop();
+    printf("  where a load's time goes, %d more loads sampled: %s\n", nSampled, sampler.Describe().c_str());
 }
 
 // A translucent drag with stickers over 12 groups: the dragged group crosses every other one, its middle (the

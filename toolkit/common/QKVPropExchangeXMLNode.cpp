@@ -531,7 +531,7 @@ HRESULT EncodeUtf8Markup(const std::string& text, UINT nCodePage, std::string& r
 
 CQKVPropExchangeXMLNode::CQKVPropExchangeXMLNode(BOOL bLoading, IXMLDOMNode* pParent, LPCTSTR lpszSection)
     : m_pDocument(NULL), m_pParentNode(NULL), m_pSectionNode(NULL), m_pSectionElement(NULL),
-      m_strSectionName(lpszSection ? lpszSection : _T("")), m_strEncoding(_T("UTF-8")), m_bCompactMode(TRUE),
+      m_strSectionName(lpszSection ? lpszSection : _T("")), m_bCompactMode(TRUE),
       m_bFreeThreaded(FALSE), m_bDocumentFreeThreaded(FALSE), m_bAppendSection(FALSE), m_bFreshSection(FALSE),
       m_bAttributesRead(FALSE)
 {
@@ -708,48 +708,220 @@ void CQKVPropExchangeXMLNode::SetSectionNode(IXMLDOMNode* pNode)
         m_pSectionElement = NULL;
     m_bFreshSection = FALSE;
     m_bAttributesRead = FALSE;
-    for (auto& attribute : m_arAttributes)
-    {
-        SysFreeString(attribute.first);
-        SysFreeString(attribute.second);
-    }
     m_arAttributes.clear();
+    for (BSTR bstr : m_arOwned)
+        SysFreeString(bstr);
+    m_arOwned.clear();
+    SysFreeString(m_bstrMarkup);
+    m_bstrMarkup = NULL;
+}
+
+namespace
+{
+BOOL IsMarkupSpace(WCHAR ch)
+{
+    return ch == L' ' || ch == L'\t' || ch == L'\n' || ch == L'\r';
+}
+
+// The character an entity or character reference at p (after its '&', up to pEnd) stands for, with the
+// position after its ';'; FALSE for anything else. Above the basic plane a reference gives two units.
+BOOL ReadReference(LPCWSTR& p, LPCWSTR pEnd, WCHAR* pUnits, int& rnUnits)
+{
+    LPCWSTR pSemicolon = p;
+    while (pSemicolon < pEnd && *pSemicolon != L';' && pSemicolon - p < 12)
+        pSemicolon++;
+    if (pSemicolon >= pEnd || *pSemicolon != L';')
+        return FALSE;
+    const std::wstring strName(p, pSemicolon);
+    static const struct
+    {
+        LPCWSTR pszName;
+        WCHAR ch;
+    } s_arNamed[] = {{L"lt", L'<'}, {L"gt", L'>'}, {L"amp", L'&'}, {L"quot", L'"'}, {L"apos", L'\''}};
+    rnUnits = 1;
+    for (const auto& named : s_arNamed)
+    {
+        if (strName == named.pszName)
+        {
+            pUnits[0] = named.ch;
+            p = pSemicolon + 1;
+            return TRUE;
+        }
+    }
+    if (strName.size() < 2 || strName[0] != L'#')
+        return FALSE;
+    const BOOL bHex = strName[1] == L'x';
+    size_t i = bHex ? 2 : 1;
+    if (i >= strName.size())
+        return FALSE;
+    unsigned long nCode = 0;
+    for (; i < strName.size(); i++)
+    {
+        const WCHAR ch = strName[i];
+        int nDigit = ch >= L'0' && ch <= L'9' ? ch - L'0' : -1;
+        if (bHex && nDigit < 0)
+            nDigit = ch >= L'a' && ch <= L'f' ? ch - L'a' + 10 : ch >= L'A' && ch <= L'F' ? ch - L'A' + 10 : -1;
+        if (nDigit < 0 || nCode > 0x10FFFF)
+            return FALSE;
+        nCode = nCode * (bHex ? 16 : 10) + nDigit;
+    }
+    if (nCode == 0 || nCode > 0x10FFFF || (nCode >= 0xD800 && nCode <= 0xDFFF))
+        return FALSE;
+    if (nCode >= 0x10000)
+    {
+        nCode -= 0x10000;
+        pUnits[0] = (WCHAR)(0xD800 + (nCode >> 10));
+        pUnits[1] = (WCHAR)(0xDC00 + (nCode & 0x3FF));
+        rnUnits = 2;
+    }
+    else
+        pUnits[0] = (WCHAR)nCode;
+    p = pSemicolon + 1;
+    return TRUE;
+}
+} // namespace
+
+BOOL CQKVPropExchangeXMLNode::ReadAttributesFromMarkup()
+{
+    CXmlBstr bstrMarkup;
+    if (m_pSectionNode == NULL || FAILED(m_pSectionNode->get_xml(&bstrMarkup)) || (BSTR)bstrMarkup == NULL)
+        return FALSE;
+    LPCWSTR p = bstrMarkup;
+    LPCWSTR const pEnd = p + SysStringLen(bstrMarkup);
+    // "<name", then name="text" pairs up to "/>" or ">".
+    if (p >= pEnd || *p != L'<')
+        return FALSE;
+    while (p < pEnd && !IsMarkupSpace(*p) && *p != L'/' && *p != L'>')
+        p++;
+    std::vector<LOADED_ATTRIBUTE> arRead;
+    arRead.reserve(std::count(p, pEnd, L'='));
+    std::vector<BSTR> arUnescaped;
+    auto Fail = [&arUnescaped]() {
+        for (BSTR bstr : arUnescaped)
+            SysFreeString(bstr);
+        return FALSE;
+    };
+    for (;;)
+    {
+        while (p < pEnd && IsMarkupSpace(*p))
+            p++;
+        if (p >= pEnd)
+            return Fail();
+        if (*p == L'/' || *p == L'>')
+            break;
+        LPCWSTR pName = p;
+        while (p < pEnd && *p != L'=' && !IsMarkupSpace(*p) && *p != L'/' && *p != L'>')
+            p++;
+        const int nNameLength = (int)(p - pName);
+        while (p < pEnd && IsMarkupSpace(*p))
+            p++;
+        if (nNameLength == 0 || p >= pEnd || *p != L'=')
+            return Fail();
+        p++;
+        while (p < pEnd && IsMarkupSpace(*p))
+            p++;
+        if (p >= pEnd || (*p != L'"' && *p != L'\''))
+            return Fail();
+        const WCHAR chQuote = *p++;
+        LPCWSTR pText = p;
+        BOOL bReferences = FALSE;
+        while (p < pEnd && *p != chQuote)
+        {
+            if (*p == L'<')
+                return Fail();
+            bReferences = bReferences || *p == L'&';
+            p++;
+        }
+        if (p >= pEnd)
+            return Fail();
+        LOADED_ATTRIBUTE attribute = {pName, nNameLength, pText, (int)(p - pText)};
+        p++;
+        if (bReferences)
+        {
+            // The text the engine gives for the attribute: its references stand for their characters.
+            BSTR bstrText = SysAllocStringLen(NULL, (UINT)attribute.nTextLength);
+            if (bstrText == NULL)
+                return Fail();
+            arUnescaped.push_back(bstrText);
+            WCHAR* pOut = bstrText;
+            for (LPCWSTR q = attribute.pszText; q < attribute.pszText + attribute.nTextLength;)
+            {
+                if (*q != L'&')
+                {
+                    *pOut++ = *q++;
+                    continue;
+                }
+                q++;
+                WCHAR arUnits[2];
+                int nUnits = 0;
+                if (!ReadReference(q, attribute.pszText + attribute.nTextLength, arUnits, nUnits))
+                    return Fail();
+                for (int u = 0; u < nUnits; u++)
+                    *pOut++ = arUnits[u];
+            }
+            *pOut = 0;
+            attribute.pszText = bstrText;
+            attribute.nTextLength = (int)(pOut - bstrText);
+        }
+        arRead.push_back(attribute);
+    }
+    m_bstrMarkup = bstrMarkup.Detach();
+    m_arOwned.insert(m_arOwned.end(), arUnescaped.begin(), arUnescaped.end());
+    m_arAttributes.swap(arRead);
+    return TRUE;
+}
+
+void CQKVPropExchangeXMLNode::ReadLoadedAttributes()
+{
+    m_bAttributesRead = TRUE;
+    if (m_pSectionNode == NULL)
+        return;
+    // An element with children would give its whole subtree as markup.
+    VARIANT_BOOL bChildren = VARIANT_TRUE;
+    if (SUCCEEDED(m_pSectionNode->hasChildNodes(&bChildren)) && bChildren == VARIANT_FALSE &&
+        ReadAttributesFromMarkup())
+        return;
+    // One walk over the attribute map costs less than a lookup per value asked for, most of which are
+    // absent (values equal to their defaults are not written).
+    CXmlPtr<IXMLDOMNamedNodeMap> pAttributes;
+    if (FAILED(m_pSectionNode->get_attributes(&pAttributes)) || pAttributes.p == NULL)
+        return;
+    m_arAttributes.reserve(16);
+    m_arOwned.reserve(32);
+    for (;;)
+    {
+        CXmlPtr<IXMLDOMNode> pAttribute;
+        if (pAttributes->nextNode(&pAttribute) != S_OK || pAttribute.p == NULL)
+            break;
+        CXmlBstr bstrName, bstrText;
+        if (FAILED(pAttribute->get_nodeName(&bstrName)) || FAILED(pAttribute->get_text(&bstrText)))
+            continue;
+        if ((BSTR)bstrName == NULL)
+            continue;
+        LOADED_ATTRIBUTE attribute = {bstrName, (int)SysStringLen(bstrName), bstrText,
+                                      (BSTR)bstrText != NULL ? (int)SysStringLen(bstrText) : 0};
+        m_arOwned.push_back(bstrName.Detach());
+        if ((BSTR)bstrText != NULL)
+            m_arOwned.push_back(bstrText.Detach());
+        m_arAttributes.push_back(attribute);
+    }
 }
 
 // The text of the section's attribute pszName when loading, or FALSE when it has none. The attributes are
 // read once per section into a list and looked up there.
-BOOL CQKVPropExchangeXMLNode::FindLoadedAttributeText(LPCTSTR pszName, BSTR& rbstrText)
+BOOL CQKVPropExchangeXMLNode::FindLoadedAttributeText(LPCTSTR pszName, LPCWSTR& rpszText, int& rnLength)
 {
     if (pszName == NULL)
         return FALSE;
     if (!m_bAttributesRead)
+        ReadLoadedAttributes();
+    const int nName = (int)wcslen(pszName);
+    for (const LOADED_ATTRIBUTE& attribute : m_arAttributes)
     {
-        // One walk over the attribute map costs less than a lookup per value asked for, most of
-        // which are absent (values equal to their defaults are not written).
-        m_bAttributesRead = TRUE;
-        CXmlPtr<IXMLDOMNamedNodeMap> pAttributes;
-        if (m_pSectionNode != NULL && SUCCEEDED(m_pSectionNode->get_attributes(&pAttributes)) && pAttributes.p != NULL)
+        if (attribute.nNameLength == nName && wmemcmp(attribute.pszName, pszName, nName) == 0)
         {
-            m_arAttributes.reserve(16);
-            for (;;)
-            {
-                CXmlPtr<IXMLDOMNode> pAttribute;
-                if (pAttributes->nextNode(&pAttribute) != S_OK || pAttribute.p == NULL)
-                    break;
-                CXmlBstr bstrName, bstrText;
-                if (FAILED(pAttribute->get_nodeName(&bstrName)) || FAILED(pAttribute->get_text(&bstrText)))
-                    continue;
-                if ((BSTR)bstrName == NULL)
-                    continue;
-                m_arAttributes.emplace_back(bstrName.Detach(), bstrText.Detach());
-            }
-        }
-    }
-    for (const auto& attribute : m_arAttributes)
-    {
-        if (wcscmp(attribute.first, pszName) == 0)
-        {
-            rbstrText = attribute.second;
+            rpszText = attribute.pszText;
+            rnLength = attribute.nTextLength;
             return TRUE;
         }
     }
@@ -758,10 +930,11 @@ BOOL CQKVPropExchangeXMLNode::FindLoadedAttributeText(LPCTSTR pszName, BSTR& rbs
 
 BOOL CQKVPropExchangeXMLNode::FindLoadedAttribute(LPCTSTR pszName, CString& rstrValue)
 {
-    BSTR bstrText = NULL;
-    if (!FindLoadedAttributeText(pszName, bstrText))
+    LPCWSTR pszText = NULL;
+    int nLength = 0;
+    if (!FindLoadedAttributeText(pszName, pszText, nLength))
         return FALSE;
-    rstrValue = CString(bstrText, bstrText != NULL ? (int)SysStringLen(bstrText) : 0);
+    rstrValue = CString(pszText, nLength);
     return TRUE;
 }
 
@@ -1034,13 +1207,40 @@ BOOL CQKVPropExchangeXMLNode::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, 
         return CopyPropValue(vtProp, pvProp, pvDefault);
     if (m_bCompactMode)
     {
-        BSTR bstrText = NULL;
-        if (!FindLoadedAttributeText(pszPropName, bstrText))
+        LPCWSTR pszText = NULL;
+        int nLength = 0;
+        if (!FindLoadedAttributeText(pszPropName, pszText, nLength))
             return CopyPropValue(vtProp, pvProp, pvDefault);
-        const int nLength = bstrText != NULL ? (int)SysStringLen(bstrText) : 0;
-        if (ParseFixedPropText(vtProp, bstrText, nLength, pvProp))
+        // The text as read need not end where it does: the fixed forms, short, are read from a copy.
+        WCHAR szFixed[kFixedPropTextMax + 1];
+        CString strLong;
+        LPCWSTR pszParse = pszText;
+        if (pszText != NULL && nLength <= kFixedPropTextMax)
+        {
+            wmemcpy(szFixed, pszText, nLength);
+            szFixed[nLength] = 0;
+            pszParse = szFixed;
+        }
+        else if (pszText != NULL)
+        {
+            strLong.SetString(pszText, nLength);
+            pszParse = strLong;
+        }
+        if (ParseFixedPropText(vtProp, pszParse, nLength, pvProp))
             return TRUE;
-        CString strValue(bstrText, nLength);
+        if (vtProp == VT_LPSTR)
+        {
+            // As the general reading does it, straight into the string: a calendar file reads one for every
+            // event's subject, where copies on the way took a heap block each.
+            CString& strValue = *(CString*)pvProp;
+            if (nLength > 0)
+                strValue.SetString(pszText, nLength);
+            else
+                strValue.Empty();
+            PreformatString(strValue, TRUE);
+            return TRUE;
+        }
+        CString strValue(pszText, nLength);
         return LoadPropText(strValue, vtProp, pvProp, pvDefault);
     }
     CXmlPtr<IXMLDOMNode> pNode;
@@ -1075,7 +1275,8 @@ CQKVPropExchange* CQKVPropExchangeXMLNode::GetSection(LPCTSTR pszSection)
         ReplaceRef(pSection->m_pDocument, m_pDocument);
     pSection->InitSection(this);
     pSection->m_bCompactMode = m_bCompactMode;
-    pSection->m_strEncoding = m_strEncoding;
+    if (m_bEncodingSet)
+        pSection->SetEncoding(m_strEncoding);
     return pSection;
 }
 
@@ -1368,8 +1569,8 @@ HRESULT CQKVPropExchangeXMLNode::SaveToFile(LPCTSTR lpszFileName, BOOL bFormatte
     // A declaration the document holds is kept, and names the file's encoding; otherwise one naming the
     // exchange's encoding. The engine writes the document without it (see above), in UTF-8.
     CString strDeclaration;
-    strDeclaration.Format(_T("version=\"1.0\" encoding=\"%s\""), (LPCTSTR)m_strEncoding);
-    CString strEncoding = m_strEncoding;
+    CString strEncoding = GetEncoding();
+    strDeclaration.Format(_T("version=\"1.0\" encoding=\"%s\""), (LPCTSTR)strEncoding);
     CXmlPtr<IXMLDOMNode> pDeclaration;
     {
         CXmlPtr<IXMLDOMNode> pFirst;
@@ -1600,14 +1801,15 @@ CQKVPropExchange* CQKVPropExchangeXMLNode::CXMLEnumerator::GetNext(POSITION& pos
             pos = NULL;
             return NULL;
         }
-        CString strName = m_strSectionName;
-        if (strName.IsEmpty())
+        CString strAnyName;
+        if (m_strSectionName.IsEmpty())
         {
             CXmlBstr bstrName;
             m_pCurrentNode->get_nodeName(&bstrName);
-            strName = bstrName.ToString();
+            strAnyName = bstrName.ToString();
         }
-        CQKVPropExchangeXMLNode* pSection = (CQKVPropExchangeXMLNode*)pContainer->GetSection(strName);
+        CQKVPropExchangeXMLNode* pSection = (CQKVPropExchangeXMLNode*)pContainer->GetSection(
+            m_strSectionName.IsEmpty() ? (LPCTSTR)strAnyName : (LPCTSTR)m_strSectionName);
         pSection->BindSectionNode(m_pCurrentNode);
         IXMLDOMNode* pNext = FindNextSiblingElement(m_pCurrentNode, m_strItemName);
         m_pCurrentNode->Release();

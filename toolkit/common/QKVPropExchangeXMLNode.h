@@ -102,8 +102,13 @@ public:
     // exchange cannot be prepared.
     CString GetXML(BOOL bFormatted = FALSE);
 
-    void SetEncoding(LPCTSTR lpszEncoding) { m_strEncoding = lpszEncoding; }
-    CString GetEncoding() const { return m_strEncoding; }
+    void SetEncoding(LPCTSTR lpszEncoding)
+    {
+        m_strEncoding = lpszEncoding;
+        m_bEncodingSet = TRUE;
+    }
+    // "UTF-8" until set.
+    CString GetEncoding() const { return m_bEncodingSet ? m_strEncoding : CString(_T("UTF-8")); }
 
     void SetCompactMode(BOOL bCompactMode) { m_bCompactMode = bCompactMode; }
     BOOL IsCompactMode() const { return m_bCompactMode; }
@@ -145,8 +150,14 @@ protected:
     // Loading in compact mode: the text of the attribute pszName of the section element, through the
     // attributes read once; FALSE when there is no such attribute.
     BOOL FindLoadedAttribute(LPCTSTR pszName, CString& rstrValue);
-    // The same without a copy: the text as read (owned by the exchange, possibly NULL when empty).
-    BOOL FindLoadedAttributeText(LPCTSTR pszName, BSTR& rbstrText);
+    // The same without a copy: the text as read (owned by the exchange, nLength characters, not ended).
+    BOOL FindLoadedAttributeText(LPCTSTR pszName, LPCWSTR& rpszText, int& rnLength);
+    // Reads the section element's attributes into m_arAttributes: from its markup when it has no
+    // children, else by walking its attribute nodes.
+    void ReadLoadedAttributes();
+    // From the markup of an element without children (one call, where a walk asks the engine for two
+    // texts and a node per attribute); FALSE, with nothing read, for markup it does not take apart.
+    BOOL ReadAttributesFromMarkup();
     // After a successful load: the document becomes the parent node, the root is found anew.
     void BindLoadedDocument();
     // Loading: a value from its stored text; a BSTR, which has no text form in the base, unescaped.
@@ -166,15 +177,26 @@ protected:
     IXMLDOMElement* m_pSectionElement;   // the same element, for attribute access by name
     CString m_strSectionName;
     CString m_strEncoding;
+    BOOL m_bEncodingSet = FALSE;   // m_strEncoding holds the encoding; a crowded file's sections never need one
     CString m_strLoadError;
     BOOL m_bCompactMode;
     BOOL m_bFreeThreaded;         // documents this exchange makes are free-threaded
     BOOL m_bDocumentFreeThreaded; // the document held was made so
     BOOL m_bAppendSection;   // after EmptySection: append a fresh element instead of finding one
     BOOL m_bFreshSection;    // storing into an element this exchange made: it holds only what was stored
-    // Loading in compact mode: the element's attributes, read in one pass on first use.
+    // Loading in compact mode: the element's attributes, read in one pass on first use; their names and
+    // texts lie in the strings of m_arOwned.
+    struct LOADED_ATTRIBUTE
+    {
+        LPCWSTR pszName;
+        int nNameLength;
+        LPCWSTR pszText;
+        int nTextLength;
+    };
     BOOL m_bAttributesRead;
-    std::vector<std::pair<BSTR, BSTR>> m_arAttributes;   // names and texts, owned
+    std::vector<LOADED_ATTRIBUTE> m_arAttributes;
+    std::vector<BSTR> m_arOwned;
+    BSTR m_bstrMarkup = NULL;   // the element's markup when they were read from it, owned
 
     friend class CXMLEnumerator;
 };

@@ -689,6 +689,48 @@ TEST_F(XmlPropExchange, TextIsLoadedAsCharactersWhateverItsDeclarationSays)
     }
 }
 
+// A value reads the same from an element without children (read from its markup) as from one with a
+// child (read through its attribute nodes): references of every kind, quotes of both kinds, characters
+// outside the basic plane, white space the parser keeps and the empty value.
+TEST_F(XmlPropExchange, ValuesReadTheSameWithAndWithoutChildren)
+{
+    const struct
+    {
+        LPCTSTR pszMarkup;   // the attribute as the file has it
+        LPCWSTR pszText;     // what the exchange reads
+    } arCases[] = {
+        {_T("V=\"plain\""), L"plain"},
+        {_T("V=\"\""), L""},
+        {_T("V=\"a &amp; b &lt;c&gt; &quot;d&quot; &apos;e&apos;\""), L"a & b <c> \"d\" 'e'"},
+        {_T("V='single \"quoted\"'"), L"single \"quoted\""},
+        {_T("V=\"line&#10;feed&#13;tab&#9;end\""), L"line\nfeed\rtab\tend"},
+        {_T("V=\"&#x1F600; &#128512; &#xe9;&#233;\""), L"\U0001F600 \U0001F600 \u00e9\u00e9"},
+        {_T("V=\"\u00e9\u4e2d\u20ac \U0001F600\""), L"\u00e9\u4e2d\u20ac \U0001F600"},
+        {_T("V=\"  spaced  out  \""), L"  spaced  out  "},
+        {_T("V  =  \"around the sign\""), L"around the sign"},
+        {_T("V=\"12\" W=\"-7\""), L"12"},
+    };
+    for (const auto& c : arCases)
+    {
+        SCOPED_TRACE(CStringA(c.pszMarkup).GetString());
+        CString strXml;
+        strXml.Format(_T("<R CompactMode=\"1\"><A %s/><B %s><C/></B></R>"), c.pszMarkup, c.pszMarkup);
+        CQKVPropExchangeXMLNode px(TRUE, NULL, _T("R"));
+        ASSERT_TRUE(px.LoadFromString(strXml));
+        for (LPCTSTR pszSection : {_T("A"), _T("B")})
+        {
+            CQKVPropExchangeSection sec(px.GetSection(pszSection));
+            BSTR bstrValue = NULL;
+            ASSERT_TRUE(sec->ExchangeProp(_T("V"), VT_BSTR, &bstrValue, NULL)) << pszSection;
+            EXPECT_EQ(std::wstring(c.pszText), std::wstring(bstrValue ? bstrValue : L"")) << pszSection;
+            SysFreeString(bstrValue);
+            long nW = 0;
+            EXPECT_TRUE(QKVExchangeLong(sec, _T("W"), nW, 3));
+            EXPECT_EQ(wcsstr(c.pszMarkup, L"W=") ? -7 : 3, nW) << pszSection;
+        }
+    }
+}
+
 TEST_F(XmlPropExchange, DocumentsWithADocumentTypeAreRefused)
 {
     // No entity is expanded and no other file read: a document type of any kind refuses the

@@ -480,15 +480,22 @@ CQKVCalendarEventsPtr CQKVCalendarData::RetrieveDayEvents(COleDateTime dtDay)
     if (m_cache.IsOn() && m_cache.m_pCacheDP && m_cache.IsDayInCache(dtDay))
         return m_cache.m_pCacheDP->RetrieveDayEvents(dtDay);
 
+    m_pCompleteDayAnswer = NULL;
+    m_bAskingDay = TRUE;
     CQKVCalendarEventsPtr ptrEvents = DoRetrieveDayEvents(dtDay);
+    m_bAskingDay = FALSE;
     if (!ptrEvents)
+    {
+        m_pCompleteDayAnswer = NULL;
         return CQKVCalendarEventsPtr();
+    }
 
     ProcessRecurrenceProperties(ptrEvents);
     if (m_cache.IsOn())
         m_cache.AddDayToCache(ptrEvents, dtDay);
     ExpandDayOccurrences(dtDay, ptrEvents);
     FilterDayEvents(dtDay, ptrEvents);
+    m_pCompleteDayAnswer = NULL;
     return ptrEvents;
 }
 
@@ -1001,7 +1008,7 @@ void CQKVCalendarData::ExpandDayOccurrences(COleDateTime dtDay, CQKVCalendarEven
 
 void CQKVCalendarData::ExpandRecurrenceOccurrences(COleDateTime dtStart, COleDateTime dtEnd, CQKVCalendarEvents* pEvents)
 {
-    if (!pEvents)
+    if (!pEvents || IsCompleteDayAnswer(pEvents))
         return;
     for (int i = pEvents->GetCount() - 1; i >= 0; i--)
     {
@@ -1020,7 +1027,7 @@ void CQKVCalendarData::ExpandRecurrenceOccurrences(COleDateTime dtStart, COleDat
 // one at a time moved the rest of the list each time.
 void CQKVCalendarData::FilterDayEvents(COleDateTime dtDay, CQKVCalendarEvents* pEvents)
 {
-    if (!pEvents)
+    if (!pEvents || IsCompleteDayAnswer(pEvents))
         return;
     double dDay = (double)QKVCalendarGetDayNumber(dtDay);
     // The kept ones are swapped forward in their order, the dropped ones end up behind them, and the
@@ -1043,7 +1050,7 @@ void CQKVCalendarData::FilterDayEvents(COleDateTime dtDay, CQKVCalendarEvents* p
 
 void CQKVCalendarData::ProcessRecurrenceProperties(CQKVCalendarEvents* pEvents)
 {
-    if (!pEvents)
+    if (!pEvents || IsCompleteDayAnswer(pEvents))
         return;
     for (int i = 0; i < pEvents->GetCount(); i++)
     {

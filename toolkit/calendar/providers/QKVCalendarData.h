@@ -267,8 +267,23 @@ protected:
     // Every holder but its own events and patterns let go: drops what the provider stores and caches
     // for them. The base holds nothing of the kind.
     virtual void OnOutsideHoldersGone();
+    // While RetrieveDayEvents asks DoRetrieveDayEvents for a day, a store whose answer is complete
+    // already (occurrences expanded, each event's custom properties processed, the day filtered) says so,
+    // and the base's passes over the answer leave it as it is: on a crowded day each pass read every
+    // event again, from further out in the caches the larger the store. Outside that, nothing.
+    void MarkDayAnswerComplete(const CQKVCalendarEvents* pEvents)
+    {
+        if (m_bAskingDay)
+            m_pCompleteDayAnswer = pEvents;
+    }
+    BOOL IsCompleteDayAnswer(const CQKVCalendarEvents* pEvents) const
+    {
+        return pEvents && pEvents == m_pCompleteDayAnswer;
+    }
 
 private:
+    BOOL m_bAskingDay = FALSE;   // inside RetrieveDayEvents' call of DoRetrieveDayEvents
+    const CQKVCalendarEvents* m_pCompleteDayAnswer = NULL;   // compared only
     volatile LONG m_nEventReferences = 0;   // the references its events and patterns hold
     BOOL m_bLettingGo = FALSE;              // inside OnOutsideHoldersGone
     int m_nEventCopies = 0;   // live CEventCopyScope objects

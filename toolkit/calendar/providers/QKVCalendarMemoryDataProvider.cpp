@@ -754,14 +754,15 @@ void CQKVCalendarMemoryDataProvider::AnswerCollectedDay(const COleDateTime& dtDa
     pResult->Reserve((int)arStored.size() + 16);
     // The stored events lie all over the store. A day of a size the caches hold had them all asked of
     // the memory at once (CollectDayEvents); the events of a larger day would push each other out of
-    // the caches before their turn, so each is asked for some events ahead of its turn, and what its
-    // answer reads next (its shared copy, which the answer also counts, or the texts a new copy takes)
-    // half as far ahead, once the event itself is likely in.
+    // the caches before their turn, so each is asked for some events ahead of its turn. What the answer
+    // reads next of each (its shared copy, which the answer compares and counts, or the texts a new copy
+    // takes) is asked for a few events ahead, once the event itself is likely in.
     const size_t nStored = arStored.size();
     const size_t kAhead = nStored > kPrefetchDayAtOnce ? 16 : 0;
+    const size_t kNextAhead = kAhead ? kAhead / 2 : 8;
     const BOOL bSharing = IsSharingReads();
     auto AskNext = [&](size_t j) {
-        if (kAhead == 0 || j >= nStored)
+        if (j >= nStored)
             return;
         const CQKVCalendarEvent* pStored = arStored[j];
         if (const CQKVCalendarEvent* pShared = bSharing ? pStored->PeekSharedCopy() : NULL)
@@ -771,14 +772,15 @@ void CQKVCalendarMemoryDataProvider::AnswerCollectedDay(const COleDateTime& dtDa
     };
     for (size_t j = 0; j < kAhead && j < nStored; j++)
         QKVPrefetchObject(arStored[j]);
-    for (size_t j = 0; j < kAhead / 2; j++)
+    for (size_t j = 0; j < kNextAhead; j++)
         AskNext(j);
     std::vector<size_t> arMasters;
+    BOOL bCustomProperties = FALSE;   // an event of the answer has custom properties
     for (size_t i = 0; i < nStored; i++)
     {
         if (kAhead && i + kAhead < nStored)
             QKVPrefetchObject(arStored[i + kAhead]);
-        AskNext(i + kAhead / 2);
+        AskNext(i + kNextAhead);
         CQKVCalendarEvent* pStored = arStored[i];
         if (pStored->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
         {
@@ -786,9 +788,14 @@ void CQKVCalendarMemoryDataProvider::AnswerCollectedDay(const COleDateTime& dtDa
             continue;
         }
         CQKVCalendarEventPtr ptrCopy = CopyForAnswer(pStored);
-        if (ptrCopy)
-            pResult->Add(ptrCopy.Detach());
+        if (!ptrCopy)
+            continue;
+        // A shared copy has none; a copy of its own may have some.
+        if (!bCustomProperties && ptrCopy != pStored->PeekSharedCopy())
+            bCustomProperties = ptrCopy->HasCustomProperties();
+        pResult->Add(ptrCopy.Detach());
     }
+    const int nSingles = pResult->GetCount();
     for (size_t m = arMasters.size(); m-- > 0;)
     {
         const size_t i = arMasters[m];
@@ -811,8 +818,14 @@ void CQKVCalendarMemoryDataProvider::AnswerCollectedDay(const COleDateTime& dtDa
         // What the series added of its own (its exceptions) is handed out as copies too.
         CopyStoredFrom(pResult, nFrom);
     }
+    for (int i = nSingles; i < pResult->GetCount() && !bCustomProperties; i++)
+        bCustomProperties = pResult->GetAt(i, FALSE)->HasCustomProperties();
     // The copies have the times of their originals: filtered after copying, the list is the same.
     FilterDayEvents(dtDay, pResult);
+    // The base's passes would find no series left to expand and nothing to filter, nor, without
+    // custom properties, anything to process.
+    if (!bCustomProperties)
+        MarkDayAnswerComplete(pResult);
     arStored.clear();
     m_arDayEvents.swap(arStored);   // its room is kept for the next day
     arWays.clear();

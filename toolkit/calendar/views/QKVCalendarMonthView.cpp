@@ -12,6 +12,7 @@
 #include "common/QKVDrawHelpers.h"
 
 #include <algorithm>
+#include <cstring>
 
 IMPLEMENT_DYNAMIC(CQKVCalendarMonthView, CQKVCalendarView)
 
@@ -119,12 +120,40 @@ void CQKVCalendarMonthView::CMonthViewGrid::DrawHeaders(CDC* pDC)
 
 void CQKVCalendarMonthView::CMonthViewGrid::AdjustLayout(CDC* pDC)
 {
+    AdjustFrame(pDC);
+    AdjustDays(pDC);
+}
+
+void CQKVCalendarMonthView::CMonthViewGrid::AdjustFrame(CDC* pDC)
+{
     if (!m_pMonthView || !pDC)
         return;
     AdjustHeaders(pDC);
     CRect rcGrid = m_pMonthView->GetViewRect();
     rcGrid.top = std::min<int>(rcGrid.top + m_nWeekDayHeaderHeight, rcGrid.bottom);
     CalcGridLayout(rcGrid);
+}
+
+void CQKVCalendarMonthView::CMonthViewGrid::AppendLayoutKey(std::vector<long long>& arKey)
+{
+    arKey.insert(arKey.end(), {m_nWeeksCount, m_nWeekDayHeaderHeight, m_nFirstDayOfWeek, IsCompressWeekendDays(),
+                               (long long)m_dtBeginDate.GetStatus()});
+    const DATE dtBegin = (DATE)m_dtBeginDate;
+    long long nBits = 0;
+    memcpy(&nBits, &dtBegin, sizeof(nBits));
+    arKey.push_back(nBits);
+    for (const CUIntArray* pEdges : {&m_arRowEdges, &m_arColumnEdges})
+    {
+        arKey.push_back(pEdges->GetSize());
+        for (INT_PTR i = 0; i < pEdges->GetSize(); i++)
+            arKey.push_back(pEdges->GetAt(i));
+    }
+}
+
+void CQKVCalendarMonthView::CMonthViewGrid::AdjustDays(CDC* pDC)
+{
+    if (!m_pMonthView || !pDC)
+        return;
     // The groups note their pieces while they lay out, for the joining of the bars after them.
     static UINT s_nLastPass = 0;
     if (++s_nLastPass == 0)
@@ -265,9 +294,35 @@ void CQKVCalendarMonthView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCa
     CQKVCalendarView::AdjustLayout(pDC, rcView, FALSE);
     CalcDayHeaderFormats(pDC);
     CalcEventTimeLayout(pDC);
-    m_pGrid->AdjustLayout(pDC);
+    m_pGrid->AdjustFrame(pDC);
+    // Laid out as before, with its post-layout call, the cells stand as this layout would place them.
+    std::vector<long long> arKey;
+    const UINT nGeneration = GetEventsGeneration();
+    const BOOL bKeyed = bCallPostAdjustLayout && GetMonthLayoutKey(pDC, arKey);
+    if (bKeyed && m_cellsLayout.Holds(arKey, nGeneration))
+        return;
+    m_pGrid->AdjustDays(pDC);
     if (bCallPostAdjustLayout)
         OnPostAdjustLayout();
+    if (bKeyed && nGeneration == GetEventsGeneration())
+        m_cellsLayout.Remember(arKey, nGeneration);
+    else
+        m_cellsLayout.Forget();
+}
+
+BOOL CQKVCalendarMonthView::GetMonthLayoutKey(CDC* pDC, std::vector<long long>& arKey)
+{
+    if (!GetCellsLayoutKey(pDC, m_textSizeCache, arKey))
+        return FALSE;
+    CQKVCalendarPaintManager* pPaintManager = GetPaintManager();
+    CFont* pEventFont = pPaintManager->m_pMonthViewEventPart ? pPaintManager->m_pMonthViewEventPart->GetTextFont() : NULL;
+    CFont* pTextFont = pPaintManager->m_pDayViewEventPart ? pPaintManager->m_pDayViewEventPart->GetTextFont() : NULL;
+    arKey.insert(arKey.end(), {m_nEventTimeMode, m_nEventTimeWidth, m_nTimeTextWidth,
+                               m_pControl->IsMonthViewShowTimeAsClocks(),
+                               (long long)(INT_PTR)(pEventFont ? pEventFont->GetSafeHandle() : NULL),
+                               (long long)(INT_PTR)(pTextFont ? pTextFont->GetSafeHandle() : NULL)});
+    m_pGrid->AppendLayoutKey(arKey);
+    return TRUE;
 }
 
 // Decides how the month view shows event times, for every event alike: start and end (3), start only (2)
@@ -644,6 +699,7 @@ void CQKVCalendarMonthView::AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bC
     }
     if (!pDC || !m_pGrid)
         return;
+    m_cellsLayout.Forget();
     CQKVCalendarView::AdjustLayout2(pDC, rcView, bCallPostAdjustLayout);
     RefreshTimeFormat();
     pPart->AdjustLayout(pDC, rcView, bCallPostAdjustLayout);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "calendar/themes/QKVCalendarTheme.h"
+#include "calendar/views/QKVCalendarCellMemo.h"
 #include "calendar/views/QKVCalendarMonthViewDay.h"
 #include "calendar/views/QKVCalendarMonthViewGrid.h"
 #include "calendar/views/QKVCalendarSpareViewEvents.h"
@@ -28,6 +29,11 @@ public:
         // The week-day names and the header row's height (also the view's row height), rows and
         // columns below it, every day in its rectangle, then the week bars.
         void AdjustLayout(CDC* pDC);
+        // The two steps of AdjustLayout: the header row, rows and columns; then the days and the bars.
+        void AdjustFrame(CDC* pDC);
+        void AdjustDays(CDC* pDC);
+        // What the days' layout takes from the grid, as numbers (CQKVCalendarLayoutMemo).
+        void AppendLayoutKey(std::vector<long long>& arKey);
         // The row of week-day names, then the grid lines and cells.
         void DrawHeaders(CDC* pDC);
         // Joins the pieces of a multi-day event within each week: the first piece becomes the master
@@ -80,6 +86,8 @@ public:
     int GetTimeTextWidth() const { return m_nTimeTextWidth; }
     // The sizes of the events' texts last measured.
     CQKVCalendarTextSizeCache& GetTextSizeCache() { return m_textSizeCache; }
+    // A number that moves with every layout that places the cells' events anew.
+    UINT GetCellsLayoutsCount() const { return m_cellsLayout.GetLayoutsCount(); }
     // The view events its days let go of while they populate, kept to be refilled.
     CQKVCalendarSpareViewEventsT<CQKVCalendarMonthViewEvent>& GetSpareViewEvents() { return m_spareViewEvents; }
 
@@ -102,6 +110,8 @@ public:
 
 protected:
     friend class CMonthViewGrid;
+    // The numbers the layout of the cells hangs on; FALSE when it is not to be kept.
+    BOOL GetMonthLayoutKey(CDC* pDC, std::vector<long long>& arKey);
     // Resizes the days to the grid's weeks (new days empty, removed ones released).
     void ResizeDays();
 
@@ -111,4 +121,5 @@ protected:
     CMonthViewGrid* m_pGrid;
     CQKVCalendarTextSizeCache m_textSizeCache{1 << 17};   // a crowded view measures every event, shown or not
     CQKVCalendarSpareViewEventsT<CQKVCalendarMonthViewEvent> m_spareViewEvents;
+    CQKVCalendarLayoutMemo m_cellsLayout;   // what the cells were last laid out with
 };

@@ -45,21 +45,7 @@ CQKVCalendarMonthViewDay::CQKVCalendarMonthViewDay(CQKVCalendarMonthView* pView,
 void CQKVCalendarMonthViewDay::Populate(COleDateTime dtDayDate)
 {
     m_dtDate = CQKVCalendarUtils::ResetTime(dtDayDate);
-    // The view events let go of are refilled with this day's events rather than freed.
-    CQKVCalendarSpareViewEventsT<CQKVCalendarMonthViewEvent>* pSpares = m_pView ? &m_pView->GetSpareViewEvents() : NULL;
-    if (pSpares)
-        pSpares->RetireDay(m_arViewGroups);
-    m_arViewGroups.RemoveAll();
-    if (!m_pView)
-        return;
-    OnPrePopulateDay();
-    CQKVCalendarResources* pResources = GetResources();
-    if (!pResources)
-        return;
-    CQKVCalendarMonthViewGroup* pGroup = new CQKVCalendarMonthViewGroup(GetThisDay());
-    m_arViewGroups.Add(pGroup, FALSE);
-    pGroup->SetResources(pResources);
-    pGroup->Populate(m_dtDate, pSpares);
+    CQKVCalendarMonthViewGroup::PopulateDay(this, m_arViewGroups, m_dtDate, m_pView ? &m_pView->GetSpareViewEvents() : NULL);
 }
 
 void CQKVCalendarMonthViewDay::AdjustLayout(CDC* pDC, const CRect& rcDay)
@@ -289,6 +275,8 @@ void CQKVCalendarMonthViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax,
         return;
     }
     m_nMultiDayEventFlags |= qkvCalendarMultiDayNoMultiDay;
+    // Its icons are placed as it is drawn: until then it has none, whatever it showed before.
+    m_rcReminderIcon = m_rcRecurrenceIcon = m_rcMeetingIcon = m_rcPrivateIcon = CRect();
     int nRowHeight = pView->GetRowHeight();
     m_rcEvent.left = rcEventMax.left + 6;
     m_rcEvent.right = rcEventMax.right - 7;

@@ -5,6 +5,7 @@
 #include "calendar/model/QKVCalendarEvents.h"
 #include "calendar/model/QKVCalendarResources.h"
 #include "calendar/model/QKVCalendarUtils.h"
+#include "calendar/paint/QKVCalendarPaintManager.h"
 #include "calendar/providers/QKVCalendarData.h"
 #include "calendar/themes/QKVCalendarThemeOffice2007PrevNext.h"
 #include "calendar/views/QKVCalendarViewDay.h"
@@ -222,6 +223,23 @@ void CQKVCalendarView::Populate()
             pDay->Populate(GetViewDayDate(i));
     }
     ReSelectEvents();
+}
+
+BOOL CQKVCalendarView::GetCellsLayoutKey(CDC* pDC, CQKVCalendarTextSizeCache& sizes, std::vector<long long>& arKey)
+{
+    arKey.clear();
+    CQKVCalendarPaintManager* pPaintManager = GetPaintManager();
+    if (!m_pControl || !pDC || pDC->IsPrinting() || !pPaintManager || IsEditingSubject() || m_pControl->GetAskItemTextFlags())
+        return FALSE;
+    const UINT nContext = sizes.GetEventTextContext(pDC, pPaintManager);
+    if (!nContext)
+        return FALSE;
+    const CSize szClock = pPaintManager->GetClockSize();
+    const CSize szSign = pPaintManager->GetExpandSignSize();
+    arKey = {(long long)(INT_PTR)m_pControl, (long long)(INT_PTR)pPaintManager, (long long)(INT_PTR)GetTheme(),
+             pPaintManager->GetMetricsGeneration(), nContext, m_rcView.left, m_rcView.top, m_rcView.right,
+             m_rcView.bottom, GetRowHeight(), szClock.cx, szClock.cy, szSign.cx, szSign.cy};
+    return TRUE;
 }
 
 void CQKVCalendarView::AdjustLayout(CDC* /*pDC*/, const CRect& rcView, BOOL bCallPostAdjustLayout)

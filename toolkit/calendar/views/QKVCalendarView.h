@@ -215,6 +215,21 @@ public:
     CQKVCalendarSharedDayFetch& GetSharedDayFetch() { return m_sharedDayFetch; }
     // The groups' day orders kept from the last populates.
     CQKVCalendarViewOrderCache& GetViewOrderCache() { return m_viewOrderCache; }
+    // Whether a month or week cell may keep the events it read while nothing they came from changed: not
+    // while an event is dragged (the cells show its copy), nor while the application takes part in
+    // populating (10660, 10665: it may change the lists or the days).
+    BOOL CanKeepCellEvents();
+    // Whether the application is told before each day populates (10665).
+    BOOL IsAskedBeforeEachDay();
+    // A number that moves whenever the view events of a cell may have changed since a layout: a cell
+    // read again, an event handed out to be changed (CQKVCalendarViewEvent::GetEvent).
+    UINT GetEventsGeneration() const { return m_nEventsGeneration; }
+    void NoteEventsChanged() { m_nEventsGeneration++; }
+    // The numbers a month or week view's layout of its cells hangs on besides the view's own: the
+    // control, its drawing and theme, the view's rectangle and the context its events' texts are
+    // measured in. FALSE when such a layout is not to be kept: paper, an open editor, texts the
+    // application gives, a DC whose measures are not kept.
+    BOOL GetCellsLayoutKey(CDC* pDC, CQKVCalendarTextSizeCache& sizes, std::vector<long long>& arKey);
 
     // --- selection -----------------------------------------------------------------------------
     virtual void UnselectAllEvents();
@@ -491,6 +506,7 @@ protected:
     UINT m_nTimerID_ShowToolTip;
     CQKVCalendarSharedDayFetch m_sharedDayFetch;
     CQKVCalendarViewOrderCache m_viewOrderCache;
+    UINT m_nEventsGeneration = 0;
 };
 
 // The typed layer: the view's days and its own form of the hit-test record.

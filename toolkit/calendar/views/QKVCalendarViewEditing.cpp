@@ -252,6 +252,20 @@ void CQKVCalendarView::ClearDraggingEvent()
     m_ptLBtnDown = CPoint(INT_MAX, INT_MAX);
 }
 
+BOOL CQKVCalendarView::CanKeepCellEvents()
+{
+    if (!m_pControl || m_ptrDraggingEventNew || m_ptrDraggingEventOrig || IsAskedBeforeEachDay())
+        return FALSE;
+    CQKVNotifyConnection* pConnection = m_pControl->GetConnection();
+    return !pConnection || !pConnection->HasSubscription(QKV_NC_CALENDAR_PREPOPULATE);
+}
+
+BOOL CQKVCalendarView::IsAskedBeforeEachDay()
+{
+    CQKVNotifyConnection* pConnection = m_pControl ? m_pControl->GetConnection() : NULL;
+    return pConnection && pConnection->HasSubscription(QKV_NC_CALENDAR_PREPOPULATE_DAY);
+}
+
 CQKVSmartPtrInternalT<CQKVCalendarEvents> CQKVCalendarView::RetrieveDayEvents(CQKVCalendarResource* pResource,
                                                                               COleDateTime dtDay)
 {

@@ -46,6 +46,9 @@ CQKVCalendarViewEvent::~CQKVCalendarViewEvent()
 
 CQKVCalendarEvent* CQKVCalendarViewEvent::GetEvent()
 {
+    // Whoever takes the event may change it, the copy made here or an event that is no stored one.
+    if (m_pEvent)
+        OnHandedOut();
     if (m_pEvent && m_pEvent->IsStoredObject())
     {
         if (CQKVCalendarEventPtr ptrCopy = m_pEvent->CloneEvent())

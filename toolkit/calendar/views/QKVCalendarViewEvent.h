@@ -166,6 +166,8 @@ public:
     DWORD m_dwThemeLayoutFlags = 0;
 
 protected:
+    // The event is handed out to be changed (GetEvent).
+    virtual void OnHandedOut() {}
     // The group's day's view; NULL on any missing link.
     CQKVCalendarView* GetView();
     void DestroySubjectEditor();
@@ -261,9 +263,19 @@ public:
     }
 
     TGroup* GetViewGroup() const { return m_pViewGroup; }
+    // A group that keeps what it read while nothing changed watches its events while it holds them:
+    // it hears of each one handed out to be changed. An event that outlives its group is not watched.
+    void SetWatchedByGroup(BOOL bWatched) { m_bWatchedByGroup = bWatched; }
 
 protected:
+    void OnHandedOut() override
+    {
+        if (m_pViewGroup && m_bWatchedByGroup)
+            m_pViewGroup->OnEventHandedOut();
+    }
+
     TGroup* m_pViewGroup;
+    BOOL m_bWatchedByGroup = FALSE;
 };
 
 // The view's selected view events.

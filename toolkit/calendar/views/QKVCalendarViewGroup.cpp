@@ -189,6 +189,13 @@ LRESULT CQKVCalendarViewGroup::OnPrePopulate(CQKVCalendarEvents* pEvents)
     return pView->SendNotification(QKV_NC_CALENDAR_PREPOPULATE, (WPARAM)this, (LPARAM)pEvents);
 }
 
+void CQKVCalendarViewGroup::OnEventHandedOut()
+{
+    CQKVCalendarViewDay* pDay = GetViewDay_();
+    if (CQKVCalendarView* pView = pDay ? pDay->GetView_() : NULL)
+        pView->NoteEventsChanged();
+}
+
 int CQKVCalendarViewGroup::GetBusyStatus(COleDateTime dtTime)
 {
     int nStatus = -1;

@@ -69,6 +69,9 @@ public:
     virtual void KillTimer(UINT nIDEvent);
     // Sends 10660 with the events the group is about to show.
     virtual LRESULT OnPrePopulate(CQKVCalendarEvents* pEvents);
+    // One of its events was handed out to be changed (CQKVCalendarViewEvent::GetEvent): what the view
+    // keeps of its cells' events and layout no longer stands.
+    virtual void OnEventHandedOut();
     virtual CRect& GetRectRef() { return m_rcGroup; }
     CRect& GetHeaderRectRef() { return m_rcHeader; }
     // The busy status of the group's all-day area at a time: the highest status among its multi-day

@@ -3,12 +3,15 @@
 #include "calendar/control/QKVCalendarControl.h"
 #include "calendar/themes/QKVCalendarTheme.h"
 #include "calendar/themes/QKVCalendarThemeMonthView.h"
+#include "calendar/paint/QKVCalendarPaintManagerDayView.h"
 #include "calendar/paint/QKVCalendarPaintManagerWeekView.h"
+#include "calendar/model/QKVCalendarOptions.h"
 #include "calendar/model/QKVCalendarUtils.h"
 #include "common/QKVDCGuards.h"
 #include "common/QKVDrawHelpers.h"
 
 #include <algorithm>
+#include <cstring>
 
 IMPLEMENT_DYNAMIC(CQKVCalendarWeekView, CQKVCalendarView)
 
@@ -111,6 +114,12 @@ void CQKVCalendarWeekView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCal
     m_WeekLayout.nCellWidth = (rcView.Width() + 2) / nColumns;
     m_WeekLayout.nCellHeight = (rcView.Height() + 2) / nRows;
     CalcDayHeaderFormat(pDC, m_WeekLayout.nCellWidth, pHeaderFont);
+    // Laid out as before, with its post-layout call, the cells stand as this layout would place them.
+    std::vector<long long> arKey;
+    const UINT nGeneration = GetEventsGeneration();
+    const BOOL bKeyed = bCallPostAdjustLayout && GetWeekLayoutKey(pDC, arKey);
+    if (bKeyed && m_cellsLayout.Holds(arKey, nGeneration))
+        return;
 
     int nDay = 0;
     for (int c = 0; c < nColumns; c++)
@@ -134,6 +143,30 @@ void CQKVCalendarWeekView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCal
     }
     if (bCallPostAdjustLayout)
         OnPostAdjustLayout();
+    if (bKeyed && nGeneration == GetEventsGeneration())
+        m_cellsLayout.Remember(arKey, nGeneration);
+    else
+        m_cellsLayout.Forget();
+}
+
+BOOL CQKVCalendarWeekView::GetWeekLayoutKey(CDC* pDC, std::vector<long long>& arKey)
+{
+    if (!GetCellsLayoutKey(pDC, m_textSizeCache, arKey))
+        return FALSE;
+    CQKVCalendarPaintManager* pPaintManager = GetPaintManager();
+    CFont* pEventFont = pPaintManager->m_pWeekViewEventPart->GetTextFont();
+    CFont* pTextFont = pPaintManager->m_pDayViewEventPart ? pPaintManager->m_pDayViewEventPart->GetTextFont() : NULL;
+    CQKVCalendarOptions* pOptions = m_pControl->GetCalendarOptions();
+    const DATE dtBegin = (DATE)m_dtBeginDate;
+    long long nBegin = 0;
+    memcpy(&nBegin, &dtBegin, sizeof(nBegin));
+    arKey.insert(arKey.end(), {m_WeekLayout.nColumns, m_WeekLayout.nDayHeaderHeight, m_WeekLayout.nCellWidth,
+                               m_WeekLayout.nCellHeight, m_nTimeTextWidth, m_pControl->IsWeekViewShowTimeAsClocks(),
+                               m_pControl->IsWeekViewShowEndDate(), pOptions ? (long long)pOptions->m_dwAdditionalOptions : -1,
+                               (long long)(INT_PTR)(pEventFont ? pEventFont->GetSafeHandle() : NULL),
+                               (long long)(INT_PTR)(pTextFont ? pTextFont->GetSafeHandle() : NULL),
+                               (long long)m_dtBeginDate.GetStatus(), nBegin, GetViewDayCount()});
+    return TRUE;
 }
 
 BOOL CQKVCalendarWeekView::GetScrollBarInfoV(SCROLLINFO* pSI)
@@ -259,6 +292,7 @@ void CQKVCalendarWeekView::AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCa
     }
     if (!pDC)
         return;
+    m_cellsLayout.Forget();
     CQKVCalendarView::AdjustLayout(pDC, rcView, FALSE);
     UpdateFirstDayOfWeek();
     pPart->AdjustLayout(pDC, rcView, bCallPostAdjustLayout);

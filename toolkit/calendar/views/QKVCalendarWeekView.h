@@ -5,6 +5,7 @@
 #pragma once
 
 #include "calendar/themes/QKVCalendarTheme.h"
+#include "calendar/views/QKVCalendarCellMemo.h"
 #include "calendar/views/QKVCalendarSpareViewEvents.h"
 #include "calendar/views/QKVCalendarTextSizeCache.h"
 #include "calendar/views/QKVCalendarView.h"
@@ -60,10 +61,15 @@ public:
     int GetTimeTextWidth() const { return m_nTimeTextWidth; }
     // The sizes of the events' texts last measured.
     CQKVCalendarTextSizeCache& GetTextSizeCache() { return m_textSizeCache; }
+    // A number that moves with every layout that places the cells' events anew.
+    UINT GetCellsLayoutsCount() const { return m_cellsLayout.GetLayoutsCount(); }
     // The view events its days let go of while they populate, kept to be refilled.
     CQKVCalendarSpareViewEventsT<CQKVCalendarWeekViewEvent>& GetSpareViewEvents() { return m_spareViewEvents; }
 
 protected:
+    // The numbers the layout of the cells hangs on; FALSE when it is not to be kept.
+    BOOL GetWeekLayoutKey(CDC* pDC, std::vector<long long>& arKey);
+
     WEEK_VIEW_LAYOUT m_WeekLayout;
     int m_nScrollPos;
     COleDateTime m_dtBeginDate;
@@ -71,4 +77,5 @@ protected:
     int m_nTimeTextWidth;
     CQKVCalendarTextSizeCache m_textSizeCache{1 << 17};   // a crowded view measures every event, shown or not
     CQKVCalendarSpareViewEventsT<CQKVCalendarWeekViewEvent> m_spareViewEvents;
+    CQKVCalendarLayoutMemo m_cellsLayout;   // what the cells were last laid out with
 };

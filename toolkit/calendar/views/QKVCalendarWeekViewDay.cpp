@@ -49,21 +49,7 @@ CQKVCalendarWeekViewDay::CQKVCalendarWeekViewDay(CQKVCalendarWeekView* pView)
 void CQKVCalendarWeekViewDay::Populate(COleDateTime dtDayDate)
 {
     m_dtDate = U::ResetTime(dtDayDate);
-    // The view events let go of are refilled with this day's events rather than freed.
-    CQKVCalendarSpareViewEventsT<CQKVCalendarWeekViewEvent>* pSpares = m_pView ? &m_pView->GetSpareViewEvents() : NULL;
-    if (pSpares)
-        pSpares->RetireDay(m_arViewGroups);
-    m_arViewGroups.RemoveAll();
-    if (!m_pView)
-        return;
-    OnPrePopulateDay();
-    CQKVCalendarResources* pResources = GetResources();
-    if (!pResources)
-        return;
-    CQKVCalendarWeekViewGroup* pGroup = new CQKVCalendarWeekViewGroup(GetThisDay());
-    m_arViewGroups.Add(pGroup, FALSE);
-    pGroup->SetResources(pResources);
-    pGroup->Populate(m_dtDate, pSpares);
+    CQKVCalendarWeekViewGroup::PopulateDay(this, m_arViewGroups, m_dtDate, m_pView ? &m_pView->GetSpareViewEvents() : NULL);
 }
 
 void CQKVCalendarWeekViewDay::AdjustLayout(CDC* pDC, const CRect& rcDay)

@@ -88,10 +88,11 @@ BOOL CQKVToolBarInfo::LoadState(const CQKVProfileKey& profile, LPCTSTR lpszProfi
     CQKVProfileSection section(profile, strSection, FALSE);
     auto read = [&](LPCTSTR lpszEntry, int nDefault) { return section.GetInt(lpszEntry, nDefault); };
 
-    // Every written section has its bar id.
-    if (read(_T("BarID"), INT_MIN) == INT_MIN)
+    // Every written section has its bar id (each value read is a call to the registry: it is read once).
+    const int nReadID = read(_T("BarID"), INT_MIN);
+    if (nReadID == INT_MIN)
         return FALSE;
-    nBarID = (UINT)read(_T("BarID"), 0);
+    nBarID = (UINT)nReadID;
     bVisible = read(_T("Visible"), TRUE);
     bFloating = read(_T("Floating"), FALSE);
     ptPos.x = read(_T("XPos"), c_nNoPos);

@@ -465,6 +465,49 @@ TEST_F(MemoryProvider, PerOccurrenceRemindersTravelWithThePatternButNotAsPropert
     EXPECT_EQ(1, (int)ptrAll->GetAt(0)->GetRecurrencePattern()->GetOccReminders().GetSize());
 }
 
+// A day's events carrying the recurrence of a flat record (custom properties) are read as the base
+// reads every store's: a record naming a stored pattern becomes that series and shows as its occurrence
+// of the day, one naming an exception becomes the exception; a plain day keeps its plain events.
+TEST_F(MemoryProvider, FlatRecurrenceRecordsOfADayAreReadIntoTheirSeries)
+{
+    CQKVCalendarEventPtr ptrMaster = NewDailySeries(DT(2024, 3, 4), 10, 5);
+    ASSERT_TRUE(m_ptrProvider->AddEvent(ptrMaster));
+    const long nPatternID = (long)ptrMaster->GetRecurrencePatternID();
+    const struct
+    {
+        long nState;
+        int nOccurrences;   // of the pattern, the series' own included
+        int nExceptions;
+    } arCases[] = {{qkvCalendarRecurrenceMaster, 2, 0}, {qkvCalendarRecurrenceException, 1, 1}};
+    for (const auto& c : arCases)
+    {
+        CQKVCalendarEventPtr ptrFlat = Add(DT(2024, 3, 5, 10), DT(2024, 3, 5, 10, 30), 0, _T("flat"));
+        ptrFlat->GetCustomProperties()->SetProperty(_T("process_RecurrenceState"), COleVariant(c.nState));
+        ptrFlat->GetCustomProperties()->SetProperty(_T("process_RecurrencePatternID"), COleVariant(nPatternID));
+        ASSERT_TRUE(m_ptrProvider->ChangeEvent(ptrFlat));
+        Add(DT(2024, 3, 5, 14), DT(2024, 3, 5, 15), 0, _T("plain"));
+        for (BOOL bShared : {TRUE, FALSE})
+        {
+            SCOPED_TRACE(testing::Message() << "state " << c.nState << (bShared ? ", shared" : ", copies"));
+            CQKVCalendarEventsPtr ptrDay = Retrieve(DT(2024, 3, 5), bShared);
+            int nOccurrences = 0, nExceptions = 0, nPlain = 0;
+            for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
+            {
+                CQKVCalendarEvent* pEvent = ptrDay->GetAt(i);
+                EXPECT_NE(qkvCalendarRecurrenceMaster, pEvent->GetRecurrenceState()) << "a series left unexpanded";
+                EXPECT_FALSE(pEvent->HasCustomProperties() && pEvent->GetCustomProperties()->GetCount() > 0);
+                nOccurrences += pEvent->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence;
+                nExceptions += pEvent->GetRecurrenceState() == qkvCalendarRecurrenceException;
+                nPlain += pEvent->GetRecurrenceState() == qkvCalendarRecurrenceNotRecurring;
+            }
+            EXPECT_EQ(c.nOccurrences, nOccurrences);
+            EXPECT_EQ(c.nExceptions, nExceptions);
+            EXPECT_EQ(1, nPlain);
+        }
+        ASSERT_TRUE(m_ptrProvider->RemoveAllEvents() && m_ptrProvider->AddEvent(ptrMaster));
+    }
+}
+
 // Day answers skip series without an occurrence on the day using what the provider remembers of
 // each series; every change to the series, its pattern or its exceptions must show at once.
 TEST_F(MemoryProvider, ChangesToASeriesShowOnDaysAlreadyAskedFor)
