@@ -708,8 +708,6 @@ public:
         return dwExitCode == 0;
     }
     bool IsRunning() const { return m_hProcess && WaitForSingleObject(m_hProcess, 0) == WAIT_TIMEOUT; }
-    // The program's exit code, once WaitForExit saw it end.
-    DWORD ExitCode() const { return m_dwExitCode; }
     void Kill()
     {
         if (!m_hProcess)
