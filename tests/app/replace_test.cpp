@@ -582,8 +582,9 @@ void PostWhileAsking(AppRun& app, UINT message, WPARAM wParam)
 // comes once the running command has ended (and still asks about changes kept only in memory), a second close
 // during a close is the same request, and the session may not end meanwhile. A dialog that goes on with the
 // calendar (an event's, Save As) holds them back the same way. The program lives on with the calendar the first
-// command left, and exits with 0.
-TEST(AppReplace, ACommandArrivingDuringAnothersQuestionWaits)
+// command left, and exits with 0. (A suite of its own: its pairs take as long as the rest of the file, and run
+// in a share beside it.)
+TEST(AppCommandPairs, ACommandArrivingDuringAnothersQuestionWaits)
 {
     const std::wstring strNewName = L"new.qkv_cal";
     auto newFile = [&](AppRun& app) { return app.Path(strNewName); };
