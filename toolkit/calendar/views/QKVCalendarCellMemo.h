@@ -58,13 +58,16 @@ public:
     {
         return m_bHolds && nGeneration == m_nGeneration && arKey == m_arKey;
     }
-    // After a full layout of the cells (with their post-layout call).
-    void Remember(const std::vector<long long>& arKey, unsigned int nGeneration)
+    // After a layout of the cells that began at events generation nGenerationBefore: remembered when it
+    // was keyed (a full layout with its post-layout call) and nothing moved the generation meanwhile (the
+    // events it placed are the cells' events now), forgotten otherwise.
+    void Record(BOOL bKeyed, const std::vector<long long>& arKey, unsigned int nGenerationBefore,
+                unsigned int nGenerationNow)
     {
-        m_arKey = arKey;
-        m_nGeneration = nGeneration;
-        m_bHolds = TRUE;
-        m_nLayouts++;
+        if (bKeyed && nGenerationBefore == nGenerationNow)
+            Remember(arKey, nGenerationBefore);
+        else
+            Forget();
     }
     // After any other layout of them.
     void Forget()
@@ -72,10 +75,18 @@ public:
         m_bHolds = FALSE;
         m_nLayouts++;
     }
-    // A number that moves with every layout that placed the cells' events anew (Remember, Forget).
+    // A number that moves with every layout that placed the cells' events anew (Record, Forget).
     unsigned int GetLayoutsCount() const { return m_nLayouts; }
 
 private:
+    void Remember(const std::vector<long long>& arKey, unsigned int nGeneration)
+    {
+        m_arKey = arKey;
+        m_nGeneration = nGeneration;
+        m_bHolds = TRUE;
+        m_nLayouts++;
+    }
+
     std::vector<long long> m_arKey;
     unsigned int m_nGeneration = 0;
     BOOL m_bHolds = FALSE;

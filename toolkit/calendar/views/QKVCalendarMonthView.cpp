@@ -304,10 +304,7 @@ void CQKVCalendarMonthView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCa
     m_pGrid->AdjustDays(pDC);
     if (bCallPostAdjustLayout)
         OnPostAdjustLayout();
-    if (bKeyed && nGeneration == GetEventsGeneration())
-        m_cellsLayout.Remember(arKey, nGeneration);
-    else
-        m_cellsLayout.Forget();
+    m_cellsLayout.Record(bKeyed, arKey, nGeneration, GetEventsGeneration());
 }
 
 BOOL CQKVCalendarMonthView::GetMonthLayoutKey(CDC* pDC, std::vector<long long>& arKey)

@@ -143,10 +143,7 @@ void CQKVCalendarWeekView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCal
     }
     if (bCallPostAdjustLayout)
         OnPostAdjustLayout();
-    if (bKeyed && nGeneration == GetEventsGeneration())
-        m_cellsLayout.Remember(arKey, nGeneration);
-    else
-        m_cellsLayout.Forget();
+    m_cellsLayout.Record(bKeyed, arKey, nGeneration, GetEventsGeneration());
 }
 
 BOOL CQKVCalendarWeekView::GetWeekLayoutKey(CDC* pDC, std::vector<long long>& arKey)
