@@ -33,9 +33,16 @@ printf '<?xml version="1.0"?>\n<Calendar CompactMode="1" Version="1"/>\n' > "$wo
 run() { # the file for run.sh's error output, stderr when none is named
   : > "$work/calls"
   # The user's home is the test's: nothing is written to the real documents folder.
+  local status=0
   HOME="$work/home" DUNMARROW_CACHE="$CACHE" DUNMARROW_WINEPREFIX="$work/prefix" DUNMARROW_BUILD="$BUILD" \
     PATH="$work/bin:$PATH" timeout 600 bash "$ROOT/scripts/run.sh" /p "Z:${work//\//\\}\\empty.qkv_cal" \
-    2> "$work/${1:-stderr}"
+    2> "$work/${1:-stderr}" || status=$?
+  # A start that failed says how, with the end of what run.sh and Wine wrote (a crash's backtrace among it).
+  if [ "$status" != 0 ]; then
+    echo "run.sh ended with status $status; the end of its error output:"
+    tail -n 40 "$work/${1:-stderr}" | sed 's/^/  | /'
+  fi
+  return "$status"
 }
 
 status=0
@@ -52,8 +59,11 @@ check "the calendar was printed there" grep -q '%!PS' "$unix_file"
 
 # A longer job before (the first one three times over): the next job replaces the file whole, leaving no tail
 # of it behind its own end.
-cat "$unix_file" "$unix_file" "$unix_file" > "$work/long.ps"
-cp "$work/long.ps" "$unix_file"
+# (Without a first job the second start is still run and checked.)
+if [ -f "$unix_file" ]; then
+  cat "$unix_file" "$unix_file" "$unix_file" > "$work/long.ps"
+  cp "$work/long.ps" "$unix_file"
+fi
 status=0
 run || status=$?
 check "the second start ends after printing, with status 0" test "$status" = 0
