@@ -24,6 +24,7 @@
 
 #include "common/QKVImageManager.h"
 #include "markup/QKVMarkup.h"
+#include "markup/QKVMarkupBuilder.h"
 #include "markup/QKVMarkupContext.h"
 #include "markup/QKVMarkupParser.h"
 #include "markup/QKVMarkupUIElement.h"
@@ -406,13 +407,23 @@ FuzzLoad LoadMarkup(const CFuzzBytes& input, CFuzzBytes& rSaved)
     pText[nSize] = 0;
     CEngine& engine = Engine();
     CQKVMarkupUIElement* pRoot = QKVMarkupParseText(engine.pContext, (LPCSTR)pText);
-    const bool bError = engine.pContext->GetLastErrorText()[0] != 0;
-    if ((pRoot == NULL) != bError)
-        throw std::runtime_error(pRoot ? "a tree and an error text" : "no tree and no error text");
     if (pRoot == NULL)
     {
+        // The context keeps no error text: a builder of our own reads the bytes again for it, and a
+        // refusal must come with one.
+        CQKVMarkupParser parser;
+        parser.SetInput((LPCSTR)pText);
+        CQKVMarkupBuilder builder(engine.pContext);
+        CQKVMarkupUIElement* pAgain = builder.Parse(&parser);
+        if (pAgain)
+        {
+            pAgain->Release();
+            throw std::runtime_error("a second build of the same bytes made a tree");
+        }
+        if (builder.GetErrorText()[0] == 0)
+            throw std::runtime_error("no tree and no error text");
         if (FuzzVerbose())
-            fprintf(stderr, "parse error: %ls\n", engine.pContext->GetLastErrorText());
+            fprintf(stderr, "parse error: %ls\n", builder.GetErrorText());
         return FuzzRefusedUnless(engine.pContext->GetRefCount() == 1);
     }
 
@@ -443,7 +454,7 @@ FuzzLoad LoadMarkup(const CFuzzBytes& input, CFuzzBytes& rSaved)
     QKVMarkupRenderElement(pRoot, engine.hdcDraw, &rc); // after what the mouse changed
     if (FuzzVerbose())
         fprintf(stderr, "built; measured %ld x %ld\n", szFirst.cx, szFirst.cy);
-    QKVMarkupReleaseElement(pRoot);
+    QKVMarkupReleaseElement(&pRoot);
     if (engine.pContext->GetRefCount() != 1)
         throw std::runtime_error("a released tree left references to the context behind");
     rSaved.assign(input.begin(), input.begin() + nSize);

@@ -23,7 +23,9 @@
 
 #include "common/QKVImageManager.h"
 #include "markup/QKVMarkup.h"
+#include "markup/QKVMarkupBuilder.h"
 #include "markup/QKVMarkupContext.h"
+#include "markup/QKVMarkupParser.h"
 #include "markup/QKVMarkupDrawingContext.h"
 #include "markup/QKVMarkupGdiPlusDeviceContext.h"
 #include "markup/QKVMarkupUIElement.h"
@@ -141,12 +143,17 @@ int Run(const char* pszTitle, const std::string& strDocument, int nElements, int
     double tCold1 = Now();
     if (pCold == NULL)
     {
-        printf("the document does not parse: %ls\n", pContext->GetLastErrorText());
+        CQKVMarkupParser parser;
+        parser.SetInput(strDocument.c_str());
+        CQKVMarkupBuilder builder(pContext);
+        if (CQKVMarkupUIElement* pAgain = builder.Parse(&parser))
+            pAgain->Release();
+        printf("the document does not parse: %ls\n", builder.GetErrorText());
         return 1;
     }
     QKVMarkupRenderElement(pCold, hdc, &rc);
     double tCold2 = Now();
-    QKVMarkupReleaseElement(pCold);
+    QKVMarkupReleaseElement(&pCold);
 
     std::vector<double> parse, first, second, redraw;
     for (int i = 0; i < nRounds; i++)
@@ -163,7 +170,7 @@ int Run(const char* pszTitle, const std::string& strDocument, int nElements, int
         double t3 = Now();
         QKVMarkupRenderElement(pRoot, hdc, &rc);
         double t4 = Now();
-        QKVMarkupReleaseElement(pRoot);
+        QKVMarkupReleaseElement(&pRoot);
         parse.push_back(t1 - t0);
         first.push_back(t2 - t1);
         second.push_back(t3 - t2);
@@ -215,7 +222,7 @@ int CompareTiles(const std::string& strScreen, int nRounds, CQKVMarkupContext* p
             QKVMarkupRenderElement(pRoot, hdc, &rc);
             ::GdiFlush();
             times[i].push_back(Now() - t0);
-            QKVMarkupReleaseElement(pRoot);
+            QKVMarkupReleaseElement(&pRoot);
             if (nRound == 0)
                 drawn[i].assign(pBits, pBits + nPixels);
             else
@@ -260,7 +267,7 @@ void CompareWithGdi(const std::string& strScreen, int nRounds, CQKVMarkupContext
             QKVMarkupRenderElement(pRoot, hdc, &rc);
             ::GdiFlush();
             times[i].push_back(Now() - t0);
-            QKVMarkupReleaseElement(pRoot);
+            QKVMarkupReleaseElement(&pRoot);
         }
     pLoader->m_nToken = nToken;
     const double dGdiPlus = Median(times[0]), dGdi = Median(times[1]);
@@ -305,6 +312,6 @@ int main(int argc, char** argv)
     ::SelectObject(hdc, hOld);
     ::DeleteObject(hBitmap);
     ::DeleteDC(hdc);
-    QKVMarkupReleaseContext(pContext);
+    QKVMarkupReleaseContext(&pContext);
     return BenchExitStatus(nResult);
 }

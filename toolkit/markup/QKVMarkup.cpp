@@ -8,20 +8,9 @@
 
 namespace
 {
-void ServiceReleaseContext(CQKVMarkupContext** ppContext)
-{
-    if (ppContext)
-        QKVMarkupReleaseContext(*ppContext);
-}
-
-DWORD ServiceReleaseElement(CQKVMarkupUIElement** ppElement)
-{
-    return ppElement ? QKVMarkupReleaseElement(*ppElement) : 0;
-}
-
 const QKV_MARKUP_SERVICES g_services = {
-    &QKVMarkupCreateContext,    &ServiceReleaseContext,  &QKVMarkupParseText,
-    &ServiceReleaseElement,     &QKVMarkupGetElementContext, &QKVMarkupSetDefaultFont,
+    &QKVMarkupCreateContext,    &QKVMarkupReleaseContext,  &QKVMarkupParseText,
+    &QKVMarkupReleaseElement,   &QKVMarkupGetElementContext, &QKVMarkupSetDefaultFont,
     &QKVMarkupRelayMessage,     &QKVMarkupMeasureElement, &QKVMarkupRenderElement,
     &CalcThumbTrackRect,
 };
@@ -45,12 +34,12 @@ CQKVMarkupContext* QKVMarkupCreateContext(HWND hwndOwner)
     return new CQKVMarkupContext(hwndOwner);
 }
 
-void QKVMarkupReleaseContext(CQKVMarkupContext*& pContext)
+void QKVMarkupReleaseContext(CQKVMarkupContext** ppContext)
 {
-    if (pContext == NULL)
+    if (ppContext == NULL || *ppContext == NULL)
         return;
-    pContext->Release();
-    pContext = NULL;
+    (*ppContext)->Release();
+    *ppContext = NULL;
 }
 
 CQKVMarkupUIElement* QKVMarkupParseText(CQKVMarkupContext* pContext, LPCSTR lpszText)
@@ -58,12 +47,12 @@ CQKVMarkupUIElement* QKVMarkupParseText(CQKVMarkupContext* pContext, LPCSTR lpsz
     return pContext ? pContext->Parse(lpszText) : NULL;
 }
 
-DWORD QKVMarkupReleaseElement(CQKVMarkupUIElement*& pElement)
+DWORD QKVMarkupReleaseElement(CQKVMarkupUIElement** ppElement)
 {
-    if (pElement == NULL)
+    if (ppElement == NULL || *ppElement == NULL)
         return 0;
-    DWORD dwRef = pElement->Release();
-    pElement = NULL;
+    DWORD dwRef = (*ppElement)->Release();
+    *ppElement = NULL;
     return dwRef;
 }
 

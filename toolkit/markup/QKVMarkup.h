@@ -19,14 +19,15 @@ class CQKVMarkupUIElement;
 
 // A new context (one reference) whose owner window is hwndOwner; NULL when none can be made.
 CQKVMarkupContext* QKVMarkupCreateContext(HWND hwndOwner = NULL);
-// Releases the context once and sets the pointer to NULL; nothing when it holds NULL.
-void QKVMarkupReleaseContext(CQKVMarkupContext*& pContext);
+// Releases the context *ppContext once and sets *ppContext to NULL; nothing when it holds NULL.
+void QKVMarkupReleaseContext(CQKVMarkupContext** ppContext);
 // The root element of the parsed text (one reference, the caller's), or NULL when the context is
 // NULL or the text does not parse. The text is NUL-terminated bytes in the ANSI code page, or UTF-8
 // after a declaration that says encoding="utf-8" in lower case.
 CQKVMarkupUIElement* QKVMarkupParseText(CQKVMarkupContext* pContext, LPCSTR lpszText);
-// Releases the element once, sets the pointer to NULL and answers the remaining count; 0 for NULL.
-DWORD QKVMarkupReleaseElement(CQKVMarkupUIElement*& pElement);
+// Releases the element *ppElement once, sets *ppElement to NULL and answers the remaining count; 0 when it
+// holds NULL.
+DWORD QKVMarkupReleaseElement(CQKVMarkupUIElement** ppElement);
 // The context the element was parsed in; NULL for a NULL element.
 CQKVMarkupContext* QKVMarkupGetElementContext(CQKVMarkupUIElement* pElement);
 // The default font (when hFont is not NULL) and text colour (when not -1) of the context.

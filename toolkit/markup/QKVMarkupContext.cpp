@@ -86,9 +86,9 @@ INT_PTR CQKVMarkupContext::CTooltipContext::OnToolHitTest(CWnd*, CPoint, TOOLINF
 // Life
 
 CQKVMarkupContext::CQKVMarkupContext(HWND hwndOwner)
-    : m_hwndOwner(hwndOwner), m_clrDefaultText(0), m_pMouseOverElement(NULL), m_pCapturedElement(NULL),
+    : m_pImageManager(NULL), m_hwndOwner(hwndOwner), m_clrDefaultText(0), m_pMouseOverElement(NULL), m_pCapturedElement(NULL),
       m_pActiveRoot(NULL), m_pFirstFont(NULL), m_pLastFont(NULL), m_pContextHandlers(NULL), m_pDelegates(NULL),
-      m_pKeyboardNavigation(NULL), m_pToolTipContext(NULL), m_pImageManager(NULL), m_dwRef(1)
+      m_pKeyboardNavigation(NULL), m_pToolTipContext(NULL), m_dwRef(1)
 {
     NONCLIENTMETRICSW ncm;
     ZeroMemory(&ncm, sizeof(ncm));
@@ -179,15 +179,12 @@ void CQKVMarkupContext::ForgetMouseState()
 CQKVMarkupUIElement* CQKVMarkupContext::Parse(LPCSTR lpszText)
 {
     ForgetMouseState();
-    m_strLastError.Empty();
     if (lpszText == NULL)
         return NULL;
     CQKVMarkupParser parser;
     parser.SetInput(lpszText);
     CQKVMarkupBuilder builder(this);
-    CQKVMarkupUIElement* pRoot = builder.Parse(&parser);
-    m_strLastError = builder.GetErrorText();
-    return pRoot;
+    return builder.Parse(&parser);
 }
 
 void CQKVMarkupContext::SetDefaultFont(HFONT hFont)

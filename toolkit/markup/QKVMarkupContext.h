@@ -54,6 +54,10 @@ protected:
 
 class CQKVMarkupContext
 {
+protected:
+    // Only Release destroys a context.
+    virtual ~CQKVMarkupContext();
+
 public:
     // The tooltip of the markup in one context: the tip of the innermost element under the mouse whose
     // "ToolTip" is a string.
@@ -96,11 +100,8 @@ public:
     DWORD GetRefCount() const { return (DWORD)m_dwRef; }
 
     // The root of the text's tree (one reference for the caller), or NULL. Forgets the mouse state first
-    // (a captured element is dropped without any event). The builder's error text stays readable through
-    // GetLastErrorText.
+    // (a captured element is dropped without any event). The builder's error text is not kept.
     CQKVMarkupUIElement* Parse(LPCSTR lpszText);
-    // The error text of the last Parse; empty after a success.
-    LPCWSTR GetLastErrorText() const { return m_strLastError; }
 
     // The default font becomes the font's description; nothing when it cannot be read.
     void SetDefaultFont(HFONT hFont);
@@ -150,8 +151,6 @@ public:
     CQKVImageManager* GetImageManager() const { return m_pImageManager; }
 
 protected:
-    virtual ~CQKVMarkupContext();
-
     void OnMouseMove(CQKVMarkupUIElement* pRoot, int x, int y);
     void ChangeMouseOver(CQKVMarkupInputElement* pElement, int x, int y);
     BOOL OnMouseWheel(int nDelta);
@@ -165,6 +164,7 @@ protected:
                          void (CQKVMarkupInputElement::*pfnVirtual)(ARGS*));
     void ForgetMouseState();
 
+    CQKVImageManager* m_pImageManager;
     HWND m_hwndOwner;
     COLORREF m_clrDefaultText;
     LOGFONTW m_lfDefault;
@@ -177,9 +177,7 @@ protected:
     CMapStringToPtr* m_pDelegates;
     CQKVMarkupKeyboardNavigation* m_pKeyboardNavigation;
     CTooltipContext* m_pToolTipContext;
-    CQKVImageManager* m_pImageManager;
     volatile LONG m_dwRef;
-    CString m_strLastError;
 
 private:
     friend class CQKVMarkupFont;

@@ -66,7 +66,7 @@ CQKVTabManager::~CQKVTabManager()
     m_arrNavigateButtons.RemoveAll();
 
     delete m_pRowIndexer;
-    QKVMarkupReleaseContext(m_pMarkupContext);
+    QKVMarkupReleaseContext(&m_pMarkupContext);
 }
 
 CString CQKVTabManager::GetItemCaption(const CQKVTabManagerItem* pItem) const

@@ -30,7 +30,7 @@ void CQKVTabManagerItem::OnRemoved()
 
 void CQKVTabManagerItem::ReleaseMarkup()
 {
-    QKVMarkupReleaseElement(m_pMarkupUIElement);
+    QKVMarkupReleaseElement(&m_pMarkupUIElement);
 }
 
 CString CQKVTabManagerItem::GetCaption() const

@@ -372,8 +372,7 @@ TEST_F(ViewLayers, MarkupShowsEventTextsExactly)
         ptrEvent->SetLocation(pszText);
         ptrEvent->SetBody(pszText);
         CQKVMarkupTextBlock* pTextBlock = QKVMarkupDynamicCastT<CQKVMarkupTextBlock>(pViewEvent->GetMarkupUIElement());
-        ASSERT_TRUE(pTextBlock != NULL) << CT2A(pszText) << ": "
-                                        << CT2A(m_control.GetMarkupContext()->GetLastErrorText());
+        ASSERT_TRUE(pTextBlock != NULL) << CT2A(pszText);
         CString strShown;
         CQKVMarkupInlineCollection* pInlines = pTextBlock->GetInlines();
         for (int i = 0; i < pInlines->GetCount(); i++)

@@ -69,11 +69,13 @@ const char c_szThreeRuns[] =
 TEST(MarkupEntryPoints, NullArgumentsGetNeutralAnswers)
 {
     CQKVMarkupContext* pNoContext = NULL;
-    QKVMarkupReleaseContext(pNoContext);
+    QKVMarkupReleaseContext(&pNoContext);
     EXPECT_EQ(NULL, pNoContext);
+    QKVMarkupReleaseContext(NULL);
+    EXPECT_EQ(0u, QKVMarkupReleaseElement(NULL));
     EXPECT_EQ(NULL, QKVMarkupParseText(NULL, "<TextBlock/>"));
     CQKVMarkupUIElement* pNoElement = NULL;
-    EXPECT_EQ(0u, QKVMarkupReleaseElement(pNoElement));
+    EXPECT_EQ(0u, QKVMarkupReleaseElement(&pNoElement));
     EXPECT_EQ(NULL, pNoElement);
     EXPECT_EQ(NULL, QKVMarkupGetElementContext(NULL));
     QKVMarkupSetDefaultFont(NULL, (HFONT)::GetStockObject(DEFAULT_GUI_FONT), 0);
@@ -90,7 +92,6 @@ TEST(MarkupEntryPoints, NullArgumentsGetNeutralAnswers)
     EXPECT_FALSE(f.Error().empty());
     CQKVMarkupUIElement* pElement = QKVMarkupParseText(f.Context(), "<TextBlock>x</TextBlock>");
     ASSERT_TRUE(pElement != NULL);
-    EXPECT_TRUE(f.Error().empty());
     EXPECT_EQ(f.Context(), QKVMarkupGetElementContext(pElement));
 
     // Any NULL argument of the render entry point draws nothing.
@@ -106,9 +107,9 @@ TEST(MarkupEntryPoints, NullArgumentsGetNeutralAnswers)
     // A held element: the remaining count comes back and the pointer is cleared.
     CQKVMarkupUIElement* pSecond = pElement;
     pSecond->AddRef();
-    EXPECT_EQ(1u, QKVMarkupReleaseElement(pElement));
+    EXPECT_EQ(1u, QKVMarkupReleaseElement(&pElement));
     EXPECT_EQ(NULL, pElement);
-    EXPECT_EQ(0u, QKVMarkupReleaseElement(pSecond));
+    EXPECT_EQ(0u, QKVMarkupReleaseElement(&pSecond));
 }
 
 TEST(MarkupEntryPoints, DefaultFontAndColour)
@@ -278,10 +279,10 @@ TEST(MarkupContext, LivesUntilItsLastElementIsReleased)
     ASSERT_TRUE(pElement != NULL);
     EXPECT_GT(pContext->GetRefCount(), 1u);
     CQKVMarkupContext* pKept = pContext;
-    QKVMarkupReleaseContext(pContext);
+    QKVMarkupReleaseContext(&pContext);
     EXPECT_EQ(pKept, QKVMarkupGetElementContext(pElement));
     EXPECT_GT(QKVMarkupMeasureElement(pElement, INT_MAX, INT_MAX).cx, 0);   // still usable
-    QKVMarkupReleaseElement(pElement);
+    QKVMarkupReleaseElement(&pElement);
 
     // A failed parse releases everything it made.
     CMarkupFixture f;

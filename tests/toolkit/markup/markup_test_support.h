@@ -66,6 +66,7 @@ std::wstring BuilderErrorOf(FN fn)
 #include "common/window_test_support.h"
 #include "markup/QKVMarkup.h"
 #include "markup/QKVMarkupContext.h"
+#include "markup/QKVMarkupParser.h"
 #include "markup/QKVMarkupUIElement.h"
 
 #include <cstdlib>
@@ -94,6 +95,21 @@ inline void SavePicture(const wndtest::Dib& dib, const char* pszName)
                             pngtest::MakePng((unsigned long)dib.cx, (unsigned long)dib.cy, 8, 2, rows));
 }
 
+// The builder's error text for a text that does not parse in the context ("" when it parses). The context
+// keeps no error text, so the text is built once more by a builder of the test's own.
+inline std::wstring MarkupBuildError(CQKVMarkupContext* pContext, const char* pszText)
+{
+    if (pszText == NULL)
+        return L"";
+    CQKVMarkupParser parser;
+    parser.SetInput(pszText);
+    CQKVMarkupBuilder builder(pContext);
+    CQKVMarkupUIElement* pRoot = builder.Parse(&parser);
+    if (pRoot)
+        pRoot->Release();
+    return builder.GetErrorText();
+}
+
 // A context (without owner window unless given) and the trees parsed in it; releases both.
 class CMarkupFixture
 {
@@ -102,8 +118,8 @@ public:
     ~CMarkupFixture()
     {
         for (CQKVMarkupUIElement*& pElement : m_elements)
-            QKVMarkupReleaseElement(pElement);
-        QKVMarkupReleaseContext(m_pContext);
+            QKVMarkupReleaseElement(&pElement);
+        QKVMarkupReleaseContext(&m_pContext);
     }
     // The root of the text (kept by the fixture), NULL when it does not parse.
     CQKVMarkupUIElement* Parse(const char* pszText)
@@ -111,6 +127,7 @@ public:
         CQKVMarkupUIElement* pElement = QKVMarkupParseText(m_pContext, pszText);
         if (pElement)
             m_elements.push_back(pElement);
+        m_strError = pElement ? L"" : MarkupBuildError(m_pContext, pszText);
         return pElement;
     }
     template <class T>
@@ -118,11 +135,13 @@ public:
     {
         return QKVMarkupDynamicCastT<T>(Parse(pszText));
     }
-    std::wstring Error() const { return m_pContext->GetLastErrorText(); }
+    // The error text of the last Parse that failed; "" after a success.
+    std::wstring Error() const { return m_strError; }
     CQKVMarkupContext* Context() const { return m_pContext; }
 
 private:
     CQKVMarkupContext* m_pContext;
+    std::wstring m_strError;
     std::vector<CQKVMarkupUIElement*> m_elements;
 };
 

@@ -521,7 +521,7 @@ void CALLBACK DropTreeTimer(HWND hwnd, UINT, UINT_PTR nId, DWORD)
 {
     ::KillTimer(hwnd, nId);
     g_pRoot = NULL;
-    g_nLeftWhenDropped = QKVMarkupReleaseElement(g_pDropped);
+    g_nLeftWhenDropped = QKVMarkupReleaseElement(&g_pDropped);
     ::PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(390, 190));
 }
 } // namespace
@@ -542,5 +542,5 @@ TEST(MarkupScrollViewer, TreeDroppedDuringTheLoopLivesUntilItEnds)
     EXPECT_EQ(NULL, pContext->GetCapturedElement());
     // The tree went with the loop's own references: only the caller's reference to the context is left.
     EXPECT_EQ(1u, pContext->GetRefCount());
-    QKVMarkupReleaseContext(pContext);
+    QKVMarkupReleaseContext(&pContext);
 }

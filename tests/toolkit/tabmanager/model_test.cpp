@@ -204,7 +204,7 @@ TEST(TabMarkupCaptions, KeepEveryCharacterBeyondAscii)
         ~CMarkupOwner() override
         {
             DeleteAllItems();
-            QKVMarkupReleaseContext(m_pContext);
+            QKVMarkupReleaseContext(&m_pContext);
         }
         CQKVMarkupContext* GetMarkupContext() const override { return m_pContext; }
 

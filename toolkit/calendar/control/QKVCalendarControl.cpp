@@ -161,7 +161,7 @@ CQKVCalendarControl::~CQKVCalendarControl()
         m_pOptions->InternalRelease();
     }
     m_pOptions = NULL;
-    QKVMarkupReleaseContext(m_pMarkupContext);
+    QKVMarkupReleaseContext(&m_pMarkupContext);
 
     if (m_wndTip.GetSafeHwnd())
         m_wndTip.DestroyWindow();
@@ -700,7 +700,7 @@ void CQKVCalendarControl::EnableMarkup(BOOL bEnable)
         CQKVMarkupContext* pOldContext = m_pMarkupContext;
         m_pMarkupContext = NULL;
         Populate();
-        QKVMarkupReleaseContext(pOldContext);
+        QKVMarkupReleaseContext(&pOldContext);
     }
     RedrawControl(FALSE);
 }

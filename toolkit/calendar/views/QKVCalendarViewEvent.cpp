@@ -40,7 +40,7 @@ CQKVCalendarViewEvent::~CQKVCalendarViewEvent()
         m_pEvent->InternalRelease();
     if (m_pMasterEvent)
         m_pMasterEvent->InternalRelease();
-    QKVMarkupReleaseElement(m_pMarkupUIElement);
+    QKVMarkupReleaseElement(&m_pMarkupUIElement);
     DropTextLater();
 }
 
@@ -83,7 +83,7 @@ void CQKVCalendarViewEvent::Recycle(CQKVCalendarEvent* pEvent)
     if (m_pMasterEvent)
         m_pMasterEvent->InternalRelease();
     m_pMasterEvent = NULL;
-    QKVMarkupReleaseElement(m_pMarkupUIElement);
+    QKVMarkupReleaseElement(&m_pMarkupUIElement);
     m_pMarkupUIElement = NULL;
     m_strMarkupSource.Empty();
     m_rcEvent = m_rcEventMax = m_rcText = CRect();
@@ -639,7 +639,7 @@ CQKVMarkupUIElement* CQKVCalendarViewEvent::GetMarkupUIElement()
         return NULL;
     if (!m_pMarkupUIElement || strMarkup != m_strMarkupSource)
     {
-        QKVMarkupReleaseElement(m_pMarkupUIElement);
+        QKVMarkupReleaseElement(&m_pMarkupUIElement);
         // Declared as UTF-8 when it goes beyond ASCII, so every character a user typed survives.
         m_pMarkupUIElement = QKVMarkupParseText(pControl->GetMarkupContext(), QKVMarkupEncodeText(strMarkup));
         m_strMarkupSource = strMarkup;

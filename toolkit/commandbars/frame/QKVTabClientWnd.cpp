@@ -330,7 +330,7 @@ CQKVTabClientWnd::~CQKVTabClientWnd()
     }
     m_arrWorkspaces.RemoveAll();
     m_pPaintManager->InternalRelease();
-    QKVMarkupReleaseContext(m_pMarkupContext);
+    QKVMarkupReleaseContext(&m_pMarkupContext);
 }
 
 BOOL CQKVTabClientWnd::Attach(CMDIFrameWnd* pFrame, BOOL bEnableGroups)
@@ -505,7 +505,7 @@ void CQKVTabClientWnd::EnableMarkup(BOOL bEnable)
     if (bEnable)
         m_pMarkupContext = QKVMarkupCreateContext(m_hWnd);
     else
-        QKVMarkupReleaseContext(m_pMarkupContext);
+        QKVMarkupReleaseContext(&m_pMarkupContext);
     for (const auto& caption : arrCaptions)
         caption.first->SetCaption(caption.second);
     m_bLockRedraw = bLocked;
