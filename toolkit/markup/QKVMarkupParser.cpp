@@ -14,7 +14,6 @@ const LPCWSTR c_szErrorExpectedQuote = L"Unexpected token. The expected token is
 
 const int c_nInitialValueSize = 1024;
 const int c_nMaxEntityName = 31;
-const WCHAR c_chReplacement = 0xFFFD;
 
 int HexDigit(WCHAR ch)
 {
@@ -75,7 +74,8 @@ void CQKVMarkupParser::SetInput(const BYTE* pbFirst, const BYTE* pbEnd)
 // Characters
 
 // Decodes one UTF-8 character, handing out characters past the basic plane as a surrogate pair over two
-// calls. Malformed and overlong sequences become the replacement character rather than an error.
+// calls. A damaged sequence (a follow byte out of place, a lead byte without its follow bytes, an overlong
+// form, an encoded surrogate, a value beyond U+10FFFF) reads as character 0: the input ends there.
 WCHAR CQKVMarkupParser::DecodeUtf8()
 {
     BYTE b0 = *m_pbInput++;
@@ -91,12 +91,12 @@ WCHAR CQKVMarkupParser::DecodeUtf8()
     else if (b0 >= 0xF0 && b0 <= 0xF4)
         nFollow = 3, nChar = b0 & 0x07;
     else
-        return c_chReplacement;   // a follow byte out of place, an overlong lead (C0, C1) or beyond U+10FFFF
+        return EndInput();   // a follow byte out of place, an overlong lead (C0, C1) or beyond U+10FFFF
 
     for (int i = 1; i <= nFollow; i++)
     {
         if (m_pbInput >= m_pbEnd)
-            return c_chReplacement;   // cut off by the end of the input
+            return EndInput();   // cut off by the end of the input
         BYTE b = *m_pbInput;
         // The second byte also rules out overlong forms, surrogates and characters beyond U+10FFFF.
         BYTE bLow = 0x80, bHigh = 0xBF;
@@ -112,7 +112,7 @@ WCHAR CQKVMarkupParser::DecodeUtf8()
                 bHigh = 0x8F;
         }
         if (b < bLow || b > bHigh)
-            return c_chReplacement;   // the byte is not consumed: it starts the next character
+            return EndInput();
         m_pbInput++;
         nChar = (nChar << 6) | (b & 0x3F);
     }
@@ -142,7 +142,17 @@ WCHAR CQKVMarkupParser::DecodeAnsi()
     // A single byte, also a lead byte at the input's end or one whose trail byte does not belong to it.
     if (nChars != 1)
         nChars = ::MultiByteToWideChar(m_nCodePage, 0, (LPCSTR)pbChar, 1, szChar, 2);
-    return nChars == 1 && szChar[0] != 0 ? szChar[0] : c_chReplacement;
+    // A byte that converts to no character reads as character 0, which ends the input.
+    return nChars == 1 && szChar[0] != 0 ? szChar[0] : EndInput();
+}
+
+// Character 0 ends the input for every routine; since a pushed-back 0 is no character at all, the rest of
+// the bytes is dropped here, so that reading never resumes past a damaged character (which would silently
+// lose it from the text).
+WCHAR CQKVMarkupParser::EndInput()
+{
+    m_pbInput = m_pbEnd;
+    return 0;
 }
 
 WCHAR CQKVMarkupParser::DecodeChar()

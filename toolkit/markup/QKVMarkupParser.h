@@ -4,8 +4,8 @@
 // decodes it into 16-bit characters and hands out one token per call: tags, attributes, runs of words
 // and of white space in content, and the pieces of comments, CDATA sections and processing
 // instructions. It checks only the surface syntax; the first syntax error comes back as an error
-// token whose value is the message. It never reads outside its input: damaged UTF-8 reads as U+FFFD,
-// and only the input's end ends the input.
+// token whose value is the message. It never reads outside its input: a damaged UTF-8 sequence, or a
+// byte the ANSI code page does not convert, ends the input where it stands.
 #pragma once
 
 #include <framework/Core.h>
@@ -76,6 +76,8 @@ protected:
     WCHAR DecodeChar();
     WCHAR DecodeUtf8();
     WCHAR DecodeAnsi();
+    // Character 0: the rest of the input is not read.
+    WCHAR EndInput();
     void PushBack(WCHAR ch) { m_chPushBack = ch; }
     static BOOL IsWhiteSpace(WCHAR ch) { return ch == 9 || ch == 10 || ch == 12 || ch == 13 || ch == 32; }
 

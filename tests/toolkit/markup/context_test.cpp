@@ -229,6 +229,7 @@ TEST(MarkupEntryPoints, EncodedWideTextsKeepEveryCharacter)
         {L"<TextBlock>caf\u00E9 \u0391\u03B8\u03AE</TextBlock>", L"caf\u00E9 \u0391\u03B8\u03AE"},
         {L"<?xml version='1.0'?><TextBlock>\u00FCber</TextBlock>", L"\u00FCber"},   // a declaration of its own
         {L"<TextBlock>plain</TextBlock>", L"plain"},
+        {L"<TextBlock>a\xD800z</TextBlock>", L"a\xFFFDz"},   // a lone surrogate becomes a replacement, not damage
     };
     for (const auto& c : cases)
         EXPECT_EQ(std::wstring(c.lpszRun), TextOf(QKVMarkupEncodeText(c.lpszText))) << c.lpszRun;

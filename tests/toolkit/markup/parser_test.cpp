@@ -234,38 +234,41 @@ TEST(MarkupParser, SkipToFirstTag)
     }
 }
 
-TEST(MarkupParser, Utf8IsValidatedAndNeverEndsTheInputEarly)
+TEST(MarkupParser, DamagedUtf8EndsTheInputWhereItStands)
 {
     const struct
     {
         const char* pszContent;
-        const wchar_t* pszWord;
+        const wchar_t* pszTokens;   // after the start tag
     } cases[] = {
-        {"caf\xC3\xA9", L"caf\u00E9"},
-        {"\xE2\x82\xAC", L"\u20AC"},
-        {"x\xF0\x9F\x98\x80y", L"x\xD83D\xDE00y"},            // a four-byte character as a surrogate pair
-        {"\xF4\x8F\xBF\xBF", L"\xDBFF\xDFFF"},                  // U+10FFFF
-        {"\xC0\xBC", L"\xFFFD\xFFFD"},                          // an overlong "<" is no "<"
-        {"\xE0\x80\xBC", L"\xFFFD\xFFFD\xFFFD"},                // overlong three-byte form
-        {"\xED\xA0\x80", L"\xFFFD\xFFFD\xFFFD"},                // an encoded surrogate
-        {"\xF4\x90\x80\x80", L"\xFFFD\xFFFD\xFFFD\xFFFD"},      // beyond U+10FFFF
-        {"\xF8\x88\x80\x80\x80", L"\xFFFD\xFFFD\xFFFD\xFFFD\xFFFD"},
-        {"a\x80z", L"a\xFFFDz"},                                // a follow byte out of place
-        {"\xC3(", L"\xFFFD("},                                  // a lead byte without its follow byte
-        {"\xE2\x82(", L"\xFFFD("},
-        {"\xF0\x9F\x98(", L"\xFFFD("},
+        {"caf\xC3\xA9", L"W(caf\u00E9) /a EOF"},
+        {"\xE2\x82\xAC", L"W(\u20AC) /a EOF"},
+        {"x\xF0\x9F\x98\x80y", L"W(x\xD83D\xDE00y) /a EOF"},   // a four-byte character as a surrogate pair
+        {"\xF4\x8F\xBF\xBF", L"W(\xDBFF\xDFFF) /a EOF"},         // U+10FFFF
+        {"\xC0\xBC", L"EOF"},                                     // an overlong "<" is no "<"
+        {"\xE0\x80\xBC", L"EOF"},                                 // overlong three-byte form
+        {"\xED\xA0\x80", L"EOF"},                                 // an encoded surrogate
+        {"\xF4\x90\x80\x80", L"EOF"},                             // beyond U+10FFFF
+        {"\xF8\x88\x80\x80\x80", L"EOF"},
+        {"a\x80z", L"W(a) EOF"},                                  // a follow byte out of place
+        {"a \x80z", L"W(a) S( ) EOF"},
+        {"\xC3(", L"EOF"},                                        // a lead byte without its follow byte
+        {"\xE2\x82(", L"EOF"},
+        {"x\xF0\x9F\x98(", L"W(x) EOF"},
     };
     for (const auto& c : cases)
     {
         std::string strText = std::string("<a>") + c.pszContent + "</a>";
-        EXPECT_EQ(std::wstring(L"<a W(") + c.pszWord + L") /a EOF", Tokens(strText, CP_UTF8)) << c.pszContent;
+        EXPECT_EQ(std::wstring(L"<a ") + c.pszTokens, Tokens(strText, CP_UTF8)) << c.pszContent;
     }
-    // A sequence cut off by the end of the input reads as one replacement, then the end.
+    // A sequence cut off by the end of the input ends it there too; so does damage inside a tag.
     for (const char* pszTail : {"\xC3", "\xE2\x82", "\xF0\x9F\x98"})
     {
         std::string strText = std::string("<a>x") + pszTail;
-        EXPECT_EQ(L"<a W(x\xFFFD) EOF", Tokens(strText, CP_UTF8)) << strlen(pszTail);
+        EXPECT_EQ(L"<a W(x) EOF", Tokens(strText, CP_UTF8)) << strlen(pszTail);
     }
+    EXPECT_EQ(L"<a ERR(Unexpected token. The expected token is '\"' or ''')", Tokens("<a n='x\x80y'/>", CP_UTF8));
+    EXPECT_EQ(L"ERR(Unexpected end of file has occurred.)", Tokens("<a\x80" "b/>", CP_UTF8));
     // Names and attribute values decode the same way; the code page may change between tokens.
     EXPECT_EQ(L"<caf\u00E9 @n=\u00E9 /caf\u00E9 EOF", Tokens("<caf\xC3\xA9 n='\xC3\xA9'/>", CP_UTF8));
     CQKVMarkupParser parser;
@@ -282,6 +285,8 @@ TEST(MarkupParser, AnsiBytesDecodeInTheAnsiCodePage)
     ASSERT_EQ(1252u, ::GetACP());   // the prefix's en-US code page
     EXPECT_EQ(L"<a W(\u00E9t\u00E9\u20AC) /a EOF", Tokens("<a>\xE9t\xE9\x80</a>"));
     EXPECT_EQ(L"<a W(\u00FF) EOF", Tokens("<a>\xFF"));   // a high byte at the very end
+    // A byte that converts to no character (here in a code page the system lacks) ends the input too.
+    EXPECT_EQ(L"<a W(x) EOF", Tokens("<a>x\xE9y</a>", 12345));
 }
 
 TEST(MarkupParser, ResolveEntityMayBeExtended)
