@@ -468,14 +468,26 @@ BOOL AFX_CDECL QKVMarkupParseColor(LPCWSTR lpszValue, DWORD* pclrValue)
     size_t nLength = wcslen(lpszValue);
     if (nLength != 7 && nLength != 9)
         return FALSE;
-    // Two-digit hexadecimal fields, as "%2x" reads them: each must hold at least one digit.
+    // Fields as "%2x" reads them: blanks before a field are skipped, then at most two characters, an
+    // optional sign among them, and at least one hexadecimal digit. A negative field is refused: its
+    // bits would run into the other channels.
     int nFields[4] = {};
     int nCount = (int)(nLength - 1) / 2;
     LPCWSTR p = lpszValue + 1;
     for (int i = 0; i < nCount; i++)
     {
+        while (*p == ' ' || (*p >= 9 && *p <= 13))
+            p++;
+        int nWidth = 2;
+        BOOL bNegative = FALSE;
+        if (*p == '+' || *p == '-')
+        {
+            bNegative = *p == '-';
+            p++;
+            nWidth--;
+        }
         int nDigits = 0;
-        for (; nDigits < 2; nDigits++, p++)
+        for (; nDigits < nWidth; nDigits++, p++)
         {
             WCHAR ch = *p;
             int nDigit = ch >= '0' && ch <= '9' ? ch - '0'
@@ -486,7 +498,7 @@ BOOL AFX_CDECL QKVMarkupParseColor(LPCWSTR lpszValue, DWORD* pclrValue)
                 break;
             nFields[i] = nFields[i] * 16 + nDigit;
         }
-        if (nDigits == 0)
+        if (nDigits == 0 || (bNegative && nFields[i] != 0))
             return FALSE;
     }
     int nAlpha = 0xFF, nRed, nGreen, nBlue;

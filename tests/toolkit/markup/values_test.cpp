@@ -175,6 +175,10 @@ TEST(MarkupValues, ColoursFromHexAndNames)
         {L"Lime", true, 0xFF00FF00},    {L"LIME", true, 0xFF00FF00},      {L"Transparent", true, 0x00FFFFFF},
         {L"#F00", false, 0},            {L"#FF00001", false, 0},          {L"#GG0000", false, 0},
         {L"Grey", false, 0},            {L"Lime ", false, 0},             {L"", false, 0},
+        // Each field reads as "%2x" does: blanks before it skipped, a sign taking one of its two places.
+        {L"# 12345", true, 0xFF053412}, {L"#1 2 3 ", true, 0xFF030201},   {L"#+1+2+3", true, 0xFF030201},
+        {L"#\t1\n2\r3", true, 0xFF030201}, {L"#80 1 2 3", true, 0x80030201},
+        {L"#-1-2-3", false, 0},         {L"#+ 1234", false, 0},           {L"#12 34 ", false, 0},
     };
     for (const auto& c : cases)
     {
