@@ -168,7 +168,8 @@ CQKVMarkupObject* CQKVMarkupPathGeometry::ConvertFrom(CQKVMarkupBuilder* pBuilde
     if (lpsz == NULL)
         return NULL;
     CQKVMarkupPathDataParser parser(pBuilder, lpsz, nLength);
-    return parser.Parse() ? parser.CreateGeometry() : NULL;
+    parser.Parse();
+    return parser.CreateGeometry();
 }
 
 CQKVMarkupPathDataParser::CQKVMarkupPathDataParser(CQKVMarkupBuilder* pBuilder, LPCWSTR lpszText, int nLength)
@@ -183,7 +184,7 @@ void CQKVMarkupPathDataParser::ThrowSyntaxError()
 {
     if (m_pBuilder)
         CQKVMarkupBuilder::ThrowBuilderException(L"Unexpected token encountered at position '%i'", m_nIndex);
-    throw CSyntaxError();
+    AfxThrowMemoryException();
 }
 
 void CQKVMarkupPathDataParser::SkipSeparators()
@@ -269,7 +270,7 @@ void CQKVMarkupPathDataParser::EnsureFigure()
 // Parses path data (the fill rule, move, line, curve and close commands, upper case absolute, lower case
 // relative, with implicit repeats) into the geometry's points and types. Any syntax error empties the
 // geometry and returns FALSE, so a bad path draws nothing rather than half a shape.
-BOOL CQKVMarkupPathDataParser::Parse()
+void CQKVMarkupPathDataParser::Parse()
 {
     Clear();
     m_ptCurrent.x = m_ptCurrent.y = 0;
@@ -277,121 +278,112 @@ BOOL CQKVMarkupPathDataParser::Parse()
     m_bFigureOpen = FALSE;
     m_chLastCommand = 0;
     BOOL bMoved = FALSE;
-    try
+    for (;;)
     {
-        for (;;)
+        SkipSeparators();
+        if (m_nIndex >= m_nLength)
+            break;
+        WCHAR chCommand = m_lpszText[m_nIndex];
+        if (chCommand == L',')
+            ThrowSyntaxError();
+        m_nIndex++;
+        BOOL bRelative = chCommand >= L'a' && chCommand <= L'z';
+        WCHAR chUpper = bRelative ? (WCHAR)(chCommand - L'a' + L'A') : chCommand;
+        if (!bMoved && chUpper != L'F' && chUpper != L'M')
         {
+            m_nIndex--;
+            ThrowSyntaxError();
+        }
+        switch (chCommand)
+        {
+        case L'F':
+            if (bMoved)
+            {
+                m_nIndex--;
+                ThrowSyntaxError();
+            }
             SkipSeparators();
-            if (m_nIndex >= m_nLength)
-                break;
-            WCHAR chCommand = m_lpszText[m_nIndex];
-            if (chCommand == L',')
+            if (m_nIndex >= m_nLength || (m_lpszText[m_nIndex] != L'0' && m_lpszText[m_nIndex] != L'1'))
                 ThrowSyntaxError();
-            m_nIndex++;
-            BOOL bRelative = chCommand >= L'a' && chCommand <= L'z';
-            WCHAR chUpper = bRelative ? (WCHAR)(chCommand - L'a' + L'A') : chCommand;
-            if (!bMoved && chUpper != L'F' && chUpper != L'M')
+            m_chFillRule = m_lpszText[m_nIndex++];
+            break;
+        case L'M':
+        case L'm':
+            m_ptCurrent = ReadPoint(bRelative, m_ptCurrent, TRUE);
+            m_ptFigureStart = m_ptCurrent;
+            BeginFigure(m_ptCurrent.x, m_ptCurrent.y);
+            m_bFigureOpen = bMoved = TRUE;
+            m_chLastCommand = L'M';
+            while (NumberFollows())
             {
-                m_nIndex--;
-                ThrowSyntaxError();
-            }
-            switch (chCommand)
-            {
-            case L'F':
-                if (bMoved)
-                {
-                    m_nIndex--;
-                    ThrowSyntaxError();
-                }
-                SkipSeparators();
-                if (m_nIndex >= m_nLength || (m_lpszText[m_nIndex] != L'0' && m_lpszText[m_nIndex] != L'1'))
-                    ThrowSyntaxError();
-                m_chFillRule = m_lpszText[m_nIndex++];
-                break;
-            case L'M':
-            case L'm':
-                m_ptCurrent = ReadPoint(bRelative, m_ptCurrent, TRUE);
-                m_ptFigureStart = m_ptCurrent;
-                BeginFigure(m_ptCurrent.x, m_ptCurrent.y);
-                m_bFigureOpen = bMoved = TRUE;
-                m_chLastCommand = L'M';
-                while (NumberFollows())
-                {
-                    m_ptCurrent = ReadPoint(bRelative, m_ptCurrent, FALSE);
-                    AddLine(m_ptCurrent.x, m_ptCurrent.y);
-                    m_chLastCommand = L'L';
-                }
-                break;
-            case L'L':
-            case L'l':
-            case L'H':
-            case L'h':
-            case L'V':
-            case L'v':
-            {
-                EnsureFigure();
-                BOOL bFirst = TRUE;
-                do
-                {
-                    if (chUpper == L'L')
-                        m_ptCurrent = ReadPoint(bRelative, m_ptCurrent, bFirst);
-                    else
-                    {
-                        float f = ReadNumber(!bFirst);
-                        float& fTarget = chUpper == L'H' ? m_ptCurrent.x : m_ptCurrent.y;
-                        fTarget = bRelative ? fTarget + f : f;
-                    }
-                    AddLine(m_ptCurrent.x, m_ptCurrent.y);
-                    bFirst = FALSE;
-                } while (NumberFollows());
+                m_ptCurrent = ReadPoint(bRelative, m_ptCurrent, FALSE);
+                AddLine(m_ptCurrent.x, m_ptCurrent.y);
                 m_chLastCommand = L'L';
-                break;
             }
-            case L'C':
-            case L'c':
-            case L'S':
-            case L's':
+            break;
+        case L'L':
+        case L'l':
+        case L'H':
+        case L'h':
+        case L'V':
+        case L'v':
+        {
+            EnsureFigure();
+            BOOL bFirst = TRUE;
+            do
             {
-                EnsureFigure();
-                BOOL bFirst = TRUE;
-                do
+                if (chUpper == L'L')
+                    m_ptCurrent = ReadPoint(bRelative, m_ptCurrent, bFirst);
+                else
                 {
-                    MARKUP_POINTF ptBase = m_ptCurrent, pt1 = m_ptCurrent;
-                    if (chUpper == L'C')
-                        pt1 = ReadPoint(bRelative, ptBase, bFirst);
-                    else if (m_chLastCommand == L'C')
-                    {
-                        pt1.x = 2 * ptBase.x - m_ptLastControl.x;
-                        pt1.y = 2 * ptBase.y - m_ptLastControl.y;
-                    }
-                    MARKUP_POINTF pt2 = ReadPoint(bRelative, ptBase, bFirst && chUpper == L'S');
-                    MARKUP_POINTF pt3 = ReadPoint(bRelative, ptBase, FALSE);
-                    m_ptLastControl = pt2;
-                    m_ptCurrent = pt3;
-                    AddBezier(pt1.x, pt1.y, pt2.x, pt2.y, pt3.x, pt3.y);
-                    m_chLastCommand = L'C';
-                    bFirst = FALSE;
-                } while (NumberFollows());
-                break;
-            }
-            case L'Z':
-            case L'z':
-                EnsureFigure();
-                CloseFigure();
-                m_ptCurrent = m_ptFigureStart;
-                m_bFigureOpen = FALSE;
-                m_chLastCommand = L'Z';
-                break;
-            default:
-                m_nIndex--;
-                ThrowSyntaxError();
-            }
+                    float f = ReadNumber(!bFirst);
+                    float& fTarget = chUpper == L'H' ? m_ptCurrent.x : m_ptCurrent.y;
+                    fTarget = bRelative ? fTarget + f : f;
+                }
+                AddLine(m_ptCurrent.x, m_ptCurrent.y);
+                bFirst = FALSE;
+            } while (NumberFollows());
+            m_chLastCommand = L'L';
+            break;
+        }
+        case L'C':
+        case L'c':
+        case L'S':
+        case L's':
+        {
+            EnsureFigure();
+            BOOL bFirst = TRUE;
+            do
+            {
+                MARKUP_POINTF ptBase = m_ptCurrent, pt1 = m_ptCurrent;
+                if (chUpper == L'C')
+                    pt1 = ReadPoint(bRelative, ptBase, bFirst);
+                else if (m_chLastCommand == L'C')
+                {
+                    pt1.x = 2 * ptBase.x - m_ptLastControl.x;
+                    pt1.y = 2 * ptBase.y - m_ptLastControl.y;
+                }
+                MARKUP_POINTF pt2 = ReadPoint(bRelative, ptBase, bFirst && chUpper == L'S');
+                MARKUP_POINTF pt3 = ReadPoint(bRelative, ptBase, FALSE);
+                m_ptLastControl = pt2;
+                m_ptCurrent = pt3;
+                AddBezier(pt1.x, pt1.y, pt2.x, pt2.y, pt3.x, pt3.y);
+                m_chLastCommand = L'C';
+                bFirst = FALSE;
+            } while (NumberFollows());
+            break;
+        }
+        case L'Z':
+        case L'z':
+            EnsureFigure();
+            CloseFigure();
+            m_ptCurrent = m_ptFigureStart;
+            m_bFigureOpen = FALSE;
+            m_chLastCommand = L'Z';
+            break;
+        default:
+            m_nIndex--;
+            ThrowSyntaxError();
         }
     }
-    catch (CSyntaxError&)
-    {
-        Clear();
-        return FALSE;
-    }
-    return TRUE;
 }

@@ -54,8 +54,8 @@ public:
     CQKVMarkupPathGeometry* GetScaledCopy(int cx, int cy) const;
 
     // Path data text ("M 0,0 L 10,0 10,10 Z") becomes a new geometry. A syntax error raises the
-    // builder's "Unexpected token encountered at position '%i'"; without a builder it converts to
-    // nothing. A value that is not a string converts to nothing.
+    // builder's "Unexpected token encountered at position '%i'"; without a builder it raises the memory
+    // exception (CMemoryException). A value that is not a string converts to nothing.
     virtual CQKVMarkupObject* ConvertFrom(CQKVMarkupBuilder* pBuilder, CQKVMarkupObject* pObject) const override;
 
 protected:
@@ -104,15 +104,13 @@ public:
     // pBuilder receives the syntax errors; may be NULL.
     CQKVMarkupPathDataParser(CQKVMarkupBuilder* pBuilder, LPCWSTR lpszText, int nLength);
 
-    // FALSE after a syntax error when there is no builder to raise it through.
-    BOOL Parse();
+    // Reads the whole text; a syntax error raises the builder's error, or the memory exception without
+    // a builder.
+    void Parse();
     // '0' or '1' as read from "F", 0 when none was given.
     WCHAR GetFillRule() const { return m_chFillRule; }
 
 protected:
-    struct CSyntaxError
-    {
-    };
     [[noreturn]] void ThrowSyntaxError();
     BOOL IsSeparator(WCHAR ch) const { return ch == L' ' || ch == L'\t' || ch == L'\n' || ch == L'\r'; }
     void SkipSeparators();

@@ -87,8 +87,18 @@ TEST(MarkupPathData, Geometries)
         std::wstring strMessage = BuilderErrorOf([&] { ParsePathData(&builder, e.lpszText); });
         EXPECT_EQ(L"Unexpected token encountered at position '" + std::to_wstring(e.nPosition) + L"'", strMessage)
             << (const char*)CStringA(e.lpszText);
-        // Without a builder the text converts to nothing.
-        EXPECT_EQ(NULL, ParsePathData(NULL, e.lpszText));
+        // Without a builder the error is the class library's memory exception.
+        bool bMemoryException = false;
+        try
+        {
+            ParsePathData(NULL, e.lpszText);
+        }
+        catch (CMemoryException* pException)
+        {
+            pException->Delete();
+            bMemoryException = true;
+        }
+        EXPECT_TRUE(bMemoryException) << (const char*)CStringA(e.lpszText);
     }
     CMarkupRef<CQKVMarkupPathGeometry> probe(new CQKVMarkupPathGeometry());
     CMarkupRef<CQKVMarkupInt> number(new CQKVMarkupInt(1));
