@@ -43,7 +43,8 @@ CFuzzBytes SaveList(CQKVCommandBarList& list)
 {
     return FuzzStored([&](CArchive& ar) {
         CQKVPropExchangeArchive px(ar);
-        px.SetContextData(&Host());
+        QKVBarStateParams layoutParams = {TRUE, TRUE, TRUE, &Host()};   // as a stream of bars carries it
+        px.SetContextData(&layoutParams);
         Host().SaveCommandBarList(&px, &list);
     });
 }

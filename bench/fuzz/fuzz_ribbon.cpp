@@ -40,7 +40,8 @@ CFuzzBytes SaveRibbon(CQKVRibbonBar* pRibbon)
 {
     return FuzzStored([&](CArchive& ar) {
         CQKVPropExchangeArchive px(ar);
-        px.SetContextData(&Host());
+        QKVBarStateParams layoutParams = {TRUE, TRUE, TRUE, &Host()};   // as a stream of bars carries it
+        px.SetContextData(&layoutParams);
         pRibbon->DoPropExchange(&px);
     });
 }
@@ -73,7 +74,8 @@ void RibbonSeeds(std::vector<CFuzzBytes>& rSeeds)
         std::vector<CQKVControl*> arrKeep;
         rSeeds.push_back(FuzzStored([&](CArchive& ar) {
             CQKVPropExchangeArchive px(ar);
-            px.SetContextData(&Host());
+            QKVBarStateParams layoutParams = {TRUE, TRUE, TRUE, &Host()};   // as a stream of bars carries it
+            px.SetContextData(&layoutParams);
             BOOL bFalse = FALSE;
             for (LPCTSTR lpszKey : {_T("ShowQuickAccessBelow"), _T("Minimized"), _T("Customizable")})
                 QKVExchangeBool(&px, lpszKey, bFalse, FALSE);
@@ -129,7 +131,8 @@ FuzzLoad LoadRibbon(const CFuzzBytes& input, CFuzzBytes& rSaved)
     try
     {
         CQKVPropExchangeArchive px(ar);
-        px.SetContextData(&Host());
+        QKVBarStateParams layoutParams = {TRUE, TRUE, TRUE, &Host()};   // as a stream of bars carries it
+        px.SetContextData(&layoutParams);
         pRibbon->DoPropExchange(&px);
         ar.Close();
     }

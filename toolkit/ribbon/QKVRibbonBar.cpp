@@ -663,8 +663,9 @@ CQKVCommandBar* CQKVRibbonBar::Clone(BOOL bRecursive)
 // A load lays the ribbon out again.
 void CQKVRibbonBar::DoPropExchange(CQKVPropExchange* pPX)
 {
-    if (pPX->IsLoading() && pPX->GetContextData())
-        m_pCommandBars = (CQKVCommandBars*)pPX->GetContextData();
+    const QKVBarStateParams* pParams = (const QKVBarStateParams*)pPX->GetContextData();
+    if (pPX->IsLoading() && pParams && pParams->pCommandBars)
+        m_pCommandBars = pParams->pCommandBars;
     QKVExchangeBool(pPX, _T("ShowQuickAccessBelow"), m_bShowQuickAccessBelow, FALSE);
     if (pPX->GetSchema() > 18)
         QKVExchangeBool(pPX, _T("Minimized"), m_bMinimized, FALSE);

@@ -417,7 +417,8 @@ TEST_F(ControlsFixture, ACustomIconGoesThroughTheCommandBarsOwnImageManager)
         list.Add(pBar);
         CArchive ar(&file, CArchive::store);
         CQKVPropExchangeArchive px(ar);
-        px.SetContextData(pCommandBars);
+        QKVBarStateParams layoutParams = {TRUE, TRUE, TRUE, pCommandBars};   // as a stream of bars carries it
+        px.SetContextData(&layoutParams);
         ASSERT_TRUE(pCommandBars->SaveCommandBarList(&px, &list));
     }
     file.SeekToBegin();

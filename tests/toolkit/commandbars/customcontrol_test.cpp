@@ -168,7 +168,8 @@ TEST_F(CustomControlFixture, ASavedLayoutFindsItsWindowAgainByControlId)
         CArchive ar(&file, CArchive::load);
         CQKVPropExchangeArchive px(ar);
         px.SetSchema(QKV_PROPEXCHANGE_CURRENT_SCHEMA);
-        px.SetContextData(site.m_pCommandBars);
+        QKVBarStateParams layoutParams = {TRUE, TRUE, TRUE, site.m_pCommandBars};   // as a stream of bars carries it
+        px.SetContextData(&layoutParams);
         pControl->DoPropExchange(&px);
         return pControl;
     };

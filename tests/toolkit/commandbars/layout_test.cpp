@@ -229,6 +229,88 @@ TEST_F(LayoutFixture, PlacementAndDockRowsRoundTrip)
     EXPECT_FALSE(pCommandBars->SaveBarState(NULL));
 }
 
+namespace
+{
+// A control that writes down the parameters record its exchange carries as context data.
+class CParamsProbe : public CQKVControlButton
+{
+    DECLARE_SERIAL(CParamsProbe)
+
+public:
+    static std::vector<QKVBarStateParams> s_seen;
+    virtual void DoPropExchange(CQKVPropExchange* pPX) override
+    {
+        CQKVControlButton::DoPropExchange(pPX);
+        const QKVBarStateParams* pParams = (const QKVBarStateParams*)pPX->GetContextData();
+        s_seen.push_back(pParams ? *pParams : QKVBarStateParams{});
+    }
+};
+IMPLEMENT_SERIAL(CParamsProbe, CQKVControlButton, QKV_CONTROL_SCHEMA)
+std::vector<QKVBarStateParams> CParamsProbe::s_seen;
+} // namespace
+
+// Bars and controls of the stream find their command bars through the parameters record the exchange
+// carries: the caller's customised-only flag when saving, its silent flag when loading.
+TEST_F(LayoutFixture, TheStreamCarriesTheParametersRecord)
+{
+    CScopedProfile profile(FALSE);
+    CQKVToolBar* pUser = pCommandBars->AddCustomBar(_T("Probe"), ID_USER_BAR);
+    ASSERT_NE(nullptr, pUser);
+    pUser->GetControls()->AddControl(new CParamsProbe());
+    CParamsProbe::s_seen.clear();
+    ASSERT_TRUE(pCommandBars->SaveBarState(_T("Params"), FALSE));
+    ASSERT_EQ(1u, CParamsProbe::s_seen.size());
+    EXPECT_EQ(pCommandBars, CParamsProbe::s_seen[0].pCommandBars);
+    EXPECT_FALSE(CParamsProbe::s_seen[0].bSaveOnlyCustomized);
+    EXPECT_TRUE(CParamsProbe::s_seen[0].bSaveOriginalControls);
+
+    Restart();
+    CParamsProbe::s_seen.clear();
+    ASSERT_TRUE(pCommandBars->LoadBarState(_T("Params"), TRUE));
+    ASSERT_EQ(1u, CParamsProbe::s_seen.size());
+    EXPECT_EQ(pCommandBars, CParamsProbe::s_seen[0].pCommandBars);
+    EXPECT_TRUE(CParamsProbe::s_seen[0].bLoadSilent);
+    EXPECT_TRUE(CParamsProbe::s_seen[0].bSaveOnlyCustomized);
+    ASSERT_NE(nullptr, pCommandBars->FindCommandBar(ID_USER_BAR));
+    EXPECT_NE(nullptr, dynamic_cast<CParamsProbe*>(pCommandBars->FindCommandBar(ID_USER_BAR)->GetControl(0)));
+}
+
+// A loaded tool bar the manager lacks is created docked in the site; the dock rows and the placement
+// records of the saved layout then put it in its place.
+TEST_F(LayoutFixture, ALoadedBarTheManagerLacksIsCreatedInTheSite)
+{
+    CQKVToolBar* pLoaded = dynamic_cast<CQKVToolBar*>(RUNTIME_CLASS(CQKVToolBar)->CreateObject());
+    ASSERT_NE(nullptr, pLoaded);
+    pLoaded->SetBarID(ID_USER_BAR);
+    pLoaded->SetTitle(_T("Loaded"));
+    pLoaded->SetBarPosition(qkvBarLeft);
+    pLoaded->GetControls()->Add(qkvControlTypeButton, ID_TEST_COPY);
+    {
+        CQKVCommandBarList list(pCommandBars);
+        list.Add(pLoaded);
+        pCommandBars->RestoreCommandBarList(&list, TRUE);
+    }
+    ASSERT_EQ(pLoaded, pCommandBars->FindCommandBar(ID_USER_BAR));
+    ASSERT_NE(nullptr, pLoaded->GetSafeHwnd());
+    EXPECT_EQ(pFrame->m_hWnd, ::GetParent(pLoaded->m_hWnd));
+    EXPECT_EQ((DWORD)WS_CHILD, pLoaded->GetStyle() & (WS_CHILD | WS_POPUP));
+    EXPECT_EQ(nullptr, pLoaded->GetDockBar());
+    EXPECT_FALSE(pCommandBars->GetDockBar(qkvBarLeft)->GetBarCount() > 0) << "no dock bar took it";
+
+    // Saved on the left beside another bar, it comes back there at the next start.
+    CScopedProfile profile(FALSE);
+    ASSERT_TRUE(pCommandBars->DockCommandBar(pLoaded, qkvBarLeft));
+    ASSERT_TRUE(pCommandBars->DockCommandBar(pFrame->m_pLarge, qkvBarLeft));
+    ASSERT_TRUE(pCommandBars->SaveBarState(_T("Loaded"), FALSE));
+    Restart();
+    ASSERT_TRUE(pCommandBars->LoadBarState(_T("Loaded")));
+    CQKVToolBar* pBack = pCommandBars->FindCommandBar(ID_USER_BAR);
+    ASSERT_NE(nullptr, pBack);
+    EXPECT_EQ(pCommandBars->GetDockBar(qkvBarLeft), pBack->GetDockBar());
+    EXPECT_EQ(qkvBarLeft, pBack->GetPosition());
+    EXPECT_EQ(pCommandBars->GetDockBar(qkvBarLeft)->m_hWnd, ::GetParent(pBack->m_hWnd));
+}
+
 TEST_F(LayoutFixture, CustomisedBarsRoundTripThroughTheStream)
 {
     auto customise = [&]() {
@@ -625,7 +707,8 @@ TEST_F(LayoutFixture, OlderStreamsLoadWithTheirSchema)
         {
             CArchive ar(&file, CArchive::store);
             CQKVPropExchangeArchive px(ar);
-            px.SetContextData(pCommandBars);
+            QKVBarStateParams layoutParams = {TRUE, TRUE, TRUE, pCommandBars};   // as a stream of bars carries it
+            px.SetContextData(&layoutParams);
             px.WriteCount(1);   // the bar enumerator
             ar.WriteClass(&older);
             px.SetSchema(nSchema);

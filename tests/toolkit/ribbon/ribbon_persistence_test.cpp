@@ -483,7 +483,8 @@ TEST(RibbonQuickAccessState, ListAndDefaultSetLoadAndTheStreamReadsOn)
         {
             CArchive ar(&file, CArchive::store);
             CQKVPropExchangeArchive px(ar);
-            px.SetContextData(site.m_pCommandBars);
+            QKVBarStateParams layoutParams = {TRUE, TRUE, TRUE, site.m_pCommandBars};   // as a stream of bars carries it
+            px.SetContextData(&layoutParams);
             BOOL bFalse = FALSE;
             for (LPCTSTR lpszKey : {_T("ShowQuickAccessBelow"), _T("Minimized"), _T("Customizable")})
                 QKVExchangeBool(&px, lpszKey, bFalse, FALSE);
@@ -522,7 +523,8 @@ TEST(RibbonQuickAccessState, ListAndDefaultSetLoadAndTheStreamReadsOn)
         file.SeekToBegin();
         CArchive ar(&file, CArchive::load);
         CQKVPropExchangeArchive px(ar);
-        px.SetContextData(site.m_pCommandBars);
+        QKVBarStateParams layoutParams = {TRUE, TRUE, TRUE, site.m_pCommandBars};   // as a stream of bars carries it
+        px.SetContextData(&layoutParams);
         ASSERT_EQ(-1, LoadCause([&] { site.m_pRibbon->DoPropExchange(&px); }));
         CQKVRibbonQuickAccessControls* pQuick = site.m_pRibbon->GetQuickAccessControls();
         EXPECT_EQ("900 901", Ids(pQuick));

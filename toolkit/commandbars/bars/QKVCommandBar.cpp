@@ -1166,15 +1166,7 @@ void CQKVCommandBar::GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pCom
         m_nBarID = nID++;
     CQKVCommandBars* pCommandBars = GetCommandBars();
     const QKVBarStateParams* pParams = pCommandBars ? pCommandBars->GetBarStateParams() : NULL;
-    for (CQKVControls* pControls = m_pControls; pControls;)
-    {
-        for (int i = 0; i < pControls->GetCount(); i++)
-            if (!pControls->GetAt(i)->IsTemporary())
-                pControls->GetAt(i)->GenerateCommandBarList(nID, pCommandBarList, NULL);
-        if (!pParams || !pParams->bSaveOriginalControls)
-            break;
-        pControls = pControls->GetOriginalControls();
-    }
+    m_pControls->GenerateCommandBarList(nID, pCommandBarList, pParams);
 }
 
 void CQKVCommandBar::RestoreCommandBarList(CQKVCommandBarList* pCommandBarList)

@@ -30,6 +30,7 @@ class CQKVCommandBarList;
 class CFrameWnd;
 class CMenu;
 class CQKVCommandBarKeyboardTip;
+struct CQKVToolBarInfo;
 
 class CQKVCommandBar : public CWnd, public CQKVHookManagerHookAble, public CQKVAccessible
 {
@@ -239,6 +240,10 @@ public:
     virtual void RestoreCommandBarList(CQKVCommandBarList* pCommandBarList);
     // The bar's keys and its controls in the saved layout.
     virtual void DoPropExchange(CQKVPropExchange* pPX);
+    // The bar's placement record of the saved layout: filled from the bar, and applied to it (a tool bar
+    // also floats or docks, and takes the docking data of its dock context).
+    void GetBarInfo(CQKVToolBarInfo* pInfo);
+    void SetBarInfo(CQKVToolBarInfo* pInfo);
     // The bar's keys alone, for bars that keep their controls in a form of their own; bCustomizableKey FALSE
     // leaves out the customisable flag, for a bar that stores it under the same key with another default.
     void ExchangeBarKeys(CQKVPropExchange* pPX, BOOL bCustomizableKey);

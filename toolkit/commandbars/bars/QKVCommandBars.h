@@ -38,7 +38,8 @@ class CQKVBarLayoutState;
 class CQKVZipMemFile;
 class CQKVCommandBarKeyboardTip;
 
-// What a saved-layout exchange asks for; the command bars hold it while their stream is written or read.
+// What a saved-layout exchange asks for; a stream exchange carries it as its context data, through which
+// bars and controls find their command bars.
 struct QKVBarStateParams
 {
     BOOL bSaveOnlyCustomized;   // saving: only customised bars and context menus
@@ -277,7 +278,8 @@ public:
     // The file of a large bar stream: the name set, else one in the application-data folder.
     CString GetCustomizationFilePath(LPCTSTR lpszProfileName) const;
     void SetCustomizationFileName(LPCTSTR lpszFileName) { m_strCustomizeFile = lpszFileName; }
-    // The parameters of the stream exchange running now, NULL outside one.
+    // The parameters of the bar list being generated for a stream, NULL outside; a stream exchange itself
+    // carries them as its context data.
     const QKVBarStateParams* GetBarStateParams() const { return m_pBarStateParams; }
     // Keeps a compressed bar stream: up to 16000 bytes in the profile, larger ones in the file when there is
     // one. The file is written beside the old one and replaces it only when complete; FALSE leaves the

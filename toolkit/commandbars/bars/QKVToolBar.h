@@ -91,10 +91,8 @@ public:
     virtual CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
     virtual void Copy(CQKVCommandBar* pCommandBar, BOOL bRecursive = FALSE) override;
 
-    // The placement record of the saved layout.
+    // The placement record of the saved layout (CQKVCommandBar::GetBarInfo and SetBarInfo).
     typedef CQKVToolBarInfo CToolBarInfo;
-    virtual void GetBarInfo(CToolBarInfo* pInfo);
-    virtual void SetBarInfo(CToolBarInfo* pInfo);
     virtual void DoPropExchange(CQKVPropExchange* pPX) override;
     // The tool bar's own keys (built-in, tear-off, closeable, context menu, customise dialog), after the bar's.
     void ExchangeToolBarKeys(CQKVPropExchange* pPX);

@@ -1048,7 +1048,8 @@ void CQKVControl::DoPropExchange(CQKVPropExchange* pPX)
     QKVExchangeLong(pPX, _T("Id"), m_nId, -1);
     if (pPX->IsLoading())
     {
-        CQKVCommandBars* pCommandBars = (CQKVCommandBars*)pPX->GetContextData();
+        const QKVBarStateParams* pParams = (const QKVBarStateParams*)pPX->GetContextData();
+        CQKVCommandBars* pCommandBars = pParams ? pParams->pCommandBars : NULL;
         CQKVControlAction* pAction = pCommandBars ? pCommandBars->LookupAction(m_nId) : NULL;
         if (pAction)
             SetAction(pAction);
@@ -1074,7 +1075,8 @@ void CQKVControl::DoPropExchange(CQKVPropExchange* pPX)
     if (m_nCustomIconId > 0)
     {
         // Through the images of the command bars being saved or loaded: a control being loaded has no bar yet.
-        CQKVCommandBars* pCommandBars = (CQKVCommandBars*)pPX->GetContextData();
+        const QKVBarStateParams* pParams = (const QKVBarStateParams*)pPX->GetContextData();
+        CQKVCommandBars* pCommandBars = pParams ? pParams->pCommandBars : NULL;
         CQKVImageManager* pImages = pCommandBars ? pCommandBars->GetImageManager() : GetImageManager();
         CQKVPropExchangeSection secIcon(pPX->GetSection(_T("CustomIcon")));
         pImages->DoPropExchangeIconSet(m_nCustomIconId, secIcon);

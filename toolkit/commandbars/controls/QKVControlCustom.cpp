@@ -225,8 +225,8 @@ void CQKVControlCustom::DoPropExchange(CQKVPropExchange* pPX)
     if (pPX->IsLoading() && m_nControlId != 0)
     {
         // A window that is not found leaves the control a button.
-        CQKVCommandBars* pCommandBars = (CQKVCommandBars*)pPX->GetContextData();
-        HWND hWnd = FindControlWindow(pCommandBars, m_nControlId);
+        const QKVBarStateParams* pParams = (const QKVBarStateParams*)pPX->GetContextData();
+        HWND hWnd = FindControlWindow(pParams ? pParams->pCommandBars : NULL, m_nControlId);
         if (hWnd)
             SetControl(hWnd);
     }

@@ -14,6 +14,7 @@
 
 class CMenu;
 class CQKVOriginalControls;
+struct QKVBarStateParams;
 
 // Layout mode bits of CalcDynamicSize (the framework's layout bits, and the bars' own above them).
 #define QKV_LM_STRETCH 0x01
@@ -88,6 +89,9 @@ public:
     virtual void RefreshIndexes();
     // The saved controls (and the original ones when the layout asks for them).
     virtual void DoPropExchange(CQKVPropExchange* pPX);
+    // Before saving: the popups of these controls (temporary ones skipped) add their bars to the list, then
+    // those of the original controls while the parameters ask for original controls.
+    void GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pCommandBarList, const QKVBarStateParams* pParams);
     // After loading: the popups of these controls and of the original ones take their bars from the list.
     void RestoreCommandBarList(CQKVCommandBarList* pCommandBarList);
 

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class CQKVCommandBar;
 class CQKVToolBar;
 class CQKVBarLayoutState;
 class CQKVProfileKey;
@@ -34,7 +35,7 @@ struct CQKVToolBarInfo
     int uMRUDockID;
     CRect rectMRUDockPos;
     CPoint ptMRUFloatPos;
-    CQKVToolBar* pBar;
+    CQKVCommandBar* pBar;
     BOOL bDialogBar;
     CSize szDialogBarDocking;
     CSize szDialogBarFloating;

@@ -37,7 +37,7 @@ BOOL IsValidProfileName(LPCTSTR lpszProfileName)
     return lpszProfileName && *lpszProfileName && lstrlen(lpszProfileName) <= c_nMaxProfileName && AfxGetApp();
 }
 
-// Holds the exchange parameters on the command bars while a stream is written or read.
+// Holds the parameters on the command bars while the bars walk themselves into the list of a stream.
 class CBarStateScope
 {
 public:
@@ -52,9 +52,16 @@ private:
     QKVBarStateParams* m_pSaved;
 };
 
+// A stream exchange of bars carries its parameters record as the context data; NULL outside one.
+const QKVBarStateParams* ExchangeParams(CQKVPropExchange* pPX)
+{
+    return (const QKVBarStateParams*)pPX->GetContextData();
+}
+
 CQKVCommandBars* ExchangeCommandBars(CQKVPropExchange* pPX)
 {
-    return (CQKVCommandBars*)pPX->GetContextData();
+    const QKVBarStateParams* pParams = ExchangeParams(pPX);
+    return pParams ? pParams->pCommandBars : NULL;
 }
 
 // Far more controls than any real layout has. Popups may share a bar, but copies expand every share, so a
@@ -326,8 +333,8 @@ void CQKVControls::ExchangeControlList(CQKVPropExchange* pPX)
 
 void CQKVControls::ExchangeOriginalControls(CQKVPropExchange* pPX)
 {
-    CQKVCommandBars* pCommandBars = ExchangeCommandBars(pPX);
-    const QKVBarStateParams* pParams = pCommandBars ? pCommandBars->GetBarStateParams() : NULL;
+    const QKVBarStateParams* pParams = ExchangeParams(pPX);
+    CQKVCommandBars* pCommandBars = pParams ? pParams->pCommandBars : NULL;
     BOOL bOriginal = FALSE;
     if (pPX->IsStoring())
     {
@@ -378,6 +385,20 @@ void CQKVControls::ExchangeOriginalControls(CQKVPropExchange* pPX)
     }
 }
 
+void CQKVControls::GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pCommandBarList,
+                                          const QKVBarStateParams* pParams)
+{
+    for (CQKVControls* pControls = this; pControls;)
+    {
+        for (int i = 0; i < pControls->GetCount(); i++)
+            if (!pControls->GetAt(i)->IsTemporary())
+                pControls->GetAt(i)->GenerateCommandBarList(nID, pCommandBarList, NULL);
+        if (!pParams || !pParams->bSaveOriginalControls)
+            break;
+        pControls = pControls->GetOriginalControls();
+    }
+}
+
 void CQKVControls::RestoreCommandBarList(CQKVCommandBarList* pCommandBarList)
 {
     for (CQKVControls* pControls = this; pControls; pControls = pControls->GetOriginalControls())
@@ -394,8 +415,13 @@ static int AFX_CDECL AskWithMessageBox(LPCTSTR lpszText, UINT nType)
 }
 int(AFX_CDECL* CQKVToolBar::s_pfnAskUpdate)(LPCTSTR, UINT) = &AskWithMessageBox;
 
-void CQKVToolBar::GetBarInfo(CToolBarInfo* pInfo)
+// Any bar fills and takes a placement record; the docking parts belong to tool bars, which keep a dock
+// context and may stand in a dock bar.
+void CQKVCommandBar::GetBarInfo(CQKVToolBarInfo* pInfo)
 {
+    CQKVToolBar* pToolBar = dynamic_cast<CQKVToolBar*>(this);
+    CQKVDockContext* pDockContext = pToolBar ? pToolBar->GetDockContext() : NULL;
+    CQKVDockBar* pDockBar = pToolBar ? pToolBar->GetDockBar() : NULL;
     pInfo->pBar = this;
     pInfo->nBarID = m_nBarID;
     pInfo->bVisible = m_bVisible;
@@ -405,19 +431,19 @@ void CQKVToolBar::GetBarInfo(CToolBarInfo* pInfo)
     {
         CRect rc;
         GetWindowRect(&rc);
-        if (m_pDockBar && m_pDockBar->GetSafeHwnd())
-            m_pDockBar->ScreenToClient(&rc);
+        if (pDockBar && pDockBar->GetSafeHwnd())
+            pDockBar->ScreenToClient(&rc);
         pInfo->ptPos = rc.TopLeft();
     }
-    else if (m_pDockContext)
+    else if (pDockContext)
     {
-        pInfo->ptPos = m_pDockContext->m_ptMRUFloatPos;
+        pInfo->ptPos = pDockContext->m_ptMRUFloatPos;
     }
-    if (m_pDockContext)
+    if (pDockContext)
     {
-        pInfo->uMRUDockID = m_pDockContext->m_uMRUDockPosition;
-        pInfo->rectMRUDockPos = m_pDockContext->m_rectMRUDockPos;
-        pInfo->ptMRUFloatPos = m_pDockContext->m_ptMRUFloatPos;
+        pInfo->uMRUDockID = pDockContext->m_uMRUDockPosition;
+        pInfo->rectMRUDockPos = pDockContext->m_rectMRUDockPos;
+        pInfo->ptMRUFloatPos = pDockContext->m_ptMRUFloatPos;
     }
     pInfo->bDialogBar = IsDialogBar();
     if (CQKVDialogBar* pDialogBar = dynamic_cast<CQKVDialogBar*>(this))
@@ -427,17 +453,18 @@ void CQKVToolBar::GetBarInfo(CToolBarInfo* pInfo)
     }
 }
 
-void CQKVToolBar::SetBarInfo(CToolBarInfo* pInfo)
+void CQKVCommandBar::SetBarInfo(CQKVToolBarInfo* pInfo)
 {
+    CQKVToolBar* pToolBar = dynamic_cast<CQKVToolBar*>(this);
     CQKVCommandBars* pCommandBars = GetCommandBars();
-    if (pInfo->bFloating)
+    if (pToolBar && pInfo->bFloating)
     {
         if (pCommandBars)
-            pCommandBars->FloatCommandBar(this);
+            pCommandBars->FloatCommandBar(pToolBar);
     }
-    else if (!m_hWnd && GetSite())
+    else if (pToolBar && !m_hWnd && GetSite())
     {
-        Create(GetSite(), FALSE);
+        pToolBar->Create(GetSite(), FALSE);
     }
     m_nMRUWidth = pInfo->nMRUWidth;
     CQKVDialogBar* pDialogBar = dynamic_cast<CQKVDialogBar*>(this);
@@ -446,18 +473,18 @@ void CQKVToolBar::SetBarInfo(CToolBarInfo* pInfo)
         pDialogBar->SetDockingClientSize(pInfo->szDialogBarDocking);
         pDialogBar->SetFloatingClientSize(pInfo->szDialogBarFloating);
     }
-    if (m_pDockContext)
+    if (CQKVDockContext* pDockContext = pToolBar ? pToolBar->GetDockContext() : NULL)
     {
-        m_pDockContext->m_uMRUDockPosition = pInfo->uMRUDockID;
-        m_pDockContext->m_rectMRUDockPos = pInfo->rectMRUDockPos;
-        m_pDockContext->m_ptMRUFloatPos = pInfo->ptMRUFloatPos;
+        pDockContext->m_uMRUDockPosition = pInfo->uMRUDockID;
+        pDockContext->m_rectMRUDockPos = pInfo->rectMRUDockPos;
+        pDockContext->m_ptMRUFloatPos = pInfo->ptMRUFloatPos;
     }
     if (m_hWnd)
     {
         UINT nFlags = SWP_NOZORDER | SWP_NOACTIVATE;
         if (pInfo->bFloating)
             SetWindowPos(NULL, pInfo->ptPos.x, pInfo->ptPos.y, 0, 0, nFlags);
-        else if (m_pDockBar)
+        else if (pToolBar && pToolBar->GetDockBar())
             SetWindowPos(NULL, pInfo->ptPos.x, pInfo->ptPos.y, 0, 0, nFlags | SWP_NOSIZE);
         ShowWindow(pInfo->bVisible ? SW_SHOWNA : SW_HIDE);
     }
@@ -586,7 +613,6 @@ BOOL CQKVCommandBars::LoadCommandBarList(CQKVPropExchange* pPX, CQKVCommandBarLi
 BOOL CQKVCommandBars::LoadCommandBarsFromArchive(CFile* pFile, CQKVCommandBarList* pCommandBarList, BOOL bSilent)
 {
     QKVBarStateParams params = {TRUE, bSilent, TRUE, this};
-    CBarStateScope scope(m_pBarStateParams, &params);
     BOOL bResult = FALSE;
     // The stream comes from a place any program of the user may change: whatever it holds, reading it
     // must end cleanly, memory exhaustion included.
@@ -594,7 +620,7 @@ BOOL CQKVCommandBars::LoadCommandBarsFromArchive(CFile* pFile, CQKVCommandBarLis
     {
         CArchive ar(pFile, CArchive::load, 4096);
         CQKVPropExchangeArchive px(ar);
-        px.SetContextData(this);
+        px.SetContextData(&params);
         bResult = LoadCommandBarList(&px, pCommandBarList);
         ar.Close();
     }
@@ -646,13 +672,12 @@ void CQKVCommandBars::RestoreCommandBarList(CQKVCommandBarList* pCommandBarList,
             pExisting->DelayLayout();
             continue;
         }
-        int nPosition = pLoaded->GetPosition();
+        // Created docked in the site (its loaded flags are its own already); the dock rows and the placement
+        // records of the layout then put it in its place.
         pLoaded->InternalAddRef();
         m_arrBars.Add(pLoaded);
         pLoaded->SetCommandBars(this);
-        if (!pLoaded->SetPosition(nPosition >= qkvBarTop && nPosition <= qkvBarFloating ? nPosition : qkvBarTop))
-            pLoaded->SetPosition(qkvBarTop);
-        pLoaded->SetVisible(TRUE);
+        pLoaded->Create(GetSite(), FALSE);
         AddToReBar(pLoaded);
     }
     for (int i = 0; i < pCommandBarList->GetCount(); i++)
@@ -887,21 +912,18 @@ BOOL CQKVCommandBars::SaveCommandBarsStream(LPCTSTR lpszProfileName, BOOL bOnlyC
 
     CQKVZipMemFile file;
     BOOL bResult = FALSE;
+    try
     {
-        CBarStateScope scope(m_pBarStateParams, &params);
-        try
-        {
-            CArchive ar(&file, CArchive::store, 4096);
-            CQKVPropExchangeArchive px(ar);
-            px.SetContextData(this);
-            bResult = SaveCommandBarList(&px, &list);
-            ar.Close();
-        }
-        catch (CException* e)
-        {
-            e->Delete();
-            bResult = FALSE;
-        }
+        CArchive ar(&file, CArchive::store, 4096);
+        CQKVPropExchangeArchive px(ar);
+        px.SetContextData(&params);
+        bResult = SaveCommandBarList(&px, &list);
+        ar.Close();
+    }
+    catch (CException* e)
+    {
+        e->Delete();
+        bResult = FALSE;
     }
     CString strSection;
     strSection.Format(_T("%s-Controls"), lpszProfileName);
