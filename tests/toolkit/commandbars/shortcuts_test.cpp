@@ -135,6 +135,8 @@ TEST_F(ShortcutFixture, FormatsAndParsesShortcutText)
         {Accel(1, V | FCONTROL, 'K', V, VK_NUMPAD7), _T("Ctrl+K, Num 7"), true},
         {Accel(1, V | FCONTROL, VK_CANCEL), _T("Ctrl+Break"), false},   // the name carries the modifier
         {Accel(1, V | QKV_FWIN, 'E'), _T("Win+E"), false},
+        {Accel(1, V, VK_LWIN), _T("Win"), true},                        // both Windows keys: the table's first
+        {Accel(1, V | FSHIFT, VK_NUMPAD5), _T("Shift+Num 5"), true},
         {Accel(1, 0, 'a'), _T("a"), false},                            // a character entry
         {Accel(1, FNOINVERT, 3), _T("Ctrl+C"), false},                 // a control character
         {Accel(1, 0, 27), _T(""), false},                              // Esc as a character shows nothing

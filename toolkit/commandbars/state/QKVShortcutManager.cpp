@@ -24,8 +24,9 @@ struct KeyNameRow
     LPCTSTR lpszName;
 };
 
-// The keys that are not digits, letters, function keys or keypad digits.
-const KeyNameRow s_keyNames[] = {
+// The named keys of the key-name table, in its order: those before the function keys, and those after the
+// keypad digits (the digits and letters come first, F1-F12 and the keypad digits between the two).
+const KeyNameRow s_keyNamesBefore[] = {
     {0x01, _T("Left Button")}, {0x02, _T("Right Button")}, {0x03, _T("Ctrl+Break")}, {0x04, _T("Middle Button")},
     {0x08, _T("Backspace")},   {0x09, _T("Tab")},          {0x0C, _T("Clear")},      {0x0D, _T("Enter")},
     {0x10, _T("Shift")},       {0x11, _T("Ctrl")},         {0x12, _T("Alt")},        {0x13, _T("Pause")},
@@ -35,11 +36,50 @@ const KeyNameRow s_keyNames[] = {
     {0x2A, _T("Print")},       {0x2B, _T("Execute")},      {0x2C, _T("Snapshot")},   {0x2D, _T("Ins")},
     {0x2E, _T("Del")},         {0x2F, _T("Help")},         {0x5B, _T("Win")},        {0x5C, _T("Win")},
     {0x5D, _T("Application")}, {0x6A, _T("Num *")},        {0x6B, _T("Num +")},      {0x6C, _T("Separator")},
-    {0x6D, _T("Num -")},       {0x6E, _T("Num .")},        {0x6F, _T("Num /")},      {0x90, _T("Num Lock")},
-    {0x91, _T("Scrl Lock")},   {0xF6, _T("Attn")},         {0xF7, _T("Crsel")},      {0xF8, _T("Exsel")},
-    {0xF9, _T("Ereof")},       {0xFA, _T("Play")},         {0xFB, _T("Zoom")},       {0xFC, _T("No Name")},
-    {0xFD, _T("Pa1")},         {0xFE, _T("Oem Clear")},
+    {0x6D, _T("Num -")},       {0x6E, _T("Num .")},        {0x6F, _T("Num /")},
 };
+const KeyNameRow s_keyNamesAfter[] = {
+    {0x90, _T("Num Lock")}, {0x91, _T("Scrl Lock")}, {0xF6, _T("Attn")},    {0xF7, _T("Crsel")},
+    {0xF8, _T("Exsel")},    {0xF9, _T("Ereof")},     {0xFA, _T("Play")},    {0xFB, _T("Zoom")},
+    {0xFC, _T("No Name")},  {0xFD, _T("Pa1")},       {0xFE, _T("Oem Clear")},
+};
+
+// Calls fn(key, name) for every row of the key-name table, in the table's order, until fn answers TRUE.
+template <class FN>
+void ForEachKeyName(FN fn)
+{
+    CString strName;
+    for (UINT n = 0; n < 10; n++)
+    {
+        strName.Format(_T("%u"), n);
+        if (fn(0x30 + n, (LPCTSTR)strName))
+            return;
+    }
+    for (UINT n = 0; n < 26; n++)
+    {
+        strName = CString((TCHAR)(_T('A') + n));
+        if (fn(0x41 + n, (LPCTSTR)strName))
+            return;
+    }
+    for (const KeyNameRow& row : s_keyNamesBefore)
+        if (fn(row.nKey, row.lpszName))
+            return;
+    for (UINT n = 0; n < 12; n++)
+    {
+        strName.Format(_T("F%u"), n + 1);
+        if (fn(VK_F1 + n, (LPCTSTR)strName))
+            return;
+    }
+    for (UINT n = 0; n < 10; n++)
+    {
+        strName.Format(_T("Num %u"), n);
+        if (fn(VK_NUMPAD0 + n, (LPCTSTR)strName))
+            return;
+    }
+    for (const KeyNameRow& row : s_keyNamesAfter)
+        if (fn(row.nKey, row.lpszName))
+            return;
+}
 
 const DWORD c_nMaxEntries = 0x10000;   // far above any real table; a count beyond it is damage
 
@@ -90,23 +130,10 @@ CQKVShortcutManager::CQKVShortcutManager(CQKVCommandBars* pCommandBars)
       m_pDefaultAccelerators(NULL), m_pCommandBars(pCommandBars), m_mapKeyNames(10), m_bPreviewMode(FALSE)
 {
     m_mapKeyNames.InitHashTable(17);
-    CString strName;
-    for (UINT n = 0; n < 10; n++)
-    {
-        strName.Format(_T("%u"), n);
-        m_mapKeyNames.SetAt(0x30 + n, strName);
-        strName.Format(_T("Num %u"), n);
-        m_mapKeyNames.SetAt(VK_NUMPAD0 + n, strName);
-    }
-    for (UINT n = 0; n < 26; n++)
-        m_mapKeyNames.SetAt(0x41 + n, CString((TCHAR)(_T('A') + n)));
-    for (UINT n = 0; n < 12; n++)
-    {
-        strName.Format(_T("F%u"), n + 1);
-        m_mapKeyNames.SetAt(VK_F1 + n, strName);
-    }
-    for (const KeyNameRow& row : s_keyNames)
-        m_mapKeyNames.SetAt(row.nKey, row.lpszName);
+    ForEachKeyName([&](UINT nKey, LPCTSTR lpszName) {
+        m_mapKeyNames.SetAt(nKey, lpszName);
+        return FALSE;
+    });
 }
 
 CQKVShortcutManager::~CQKVShortcutManager()
@@ -477,18 +504,13 @@ BOOL CQKVShortcutManager::ParseKeystroke(CString strText, KEYSTROKE& keystroke) 
         }
     }
 
-    POSITION pos = m_mapKeyNames.GetStartPosition();
-    while (pos)
-    {
-        UINT nKey = 0;
-        CString strName;
-        m_mapKeyNames.GetNextAssoc(pos, nKey, strName);
-        if (strName.CompareNoCase(strText) == 0)
-        {
-            keystroke.key = (WORD)nKey;
-            break;
-        }
-    }
+    // The table's first row of the name: "Win" is the left Windows key.
+    ForEachKeyName([&](UINT nKey, LPCTSTR lpszName) {
+        if (strText.CompareNoCase(lpszName) != 0)
+            return FALSE;
+        keystroke.key = (WORD)nKey;
+        return TRUE;
+    });
     if (keystroke.key == 0 && strText.GetLength() > 3 && strText.Left(2).CompareNoCase(_T("0x")) == 0)
     {
         unsigned short nKey = 0;
