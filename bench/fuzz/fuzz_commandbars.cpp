@@ -5,7 +5,10 @@
 //                       it, after inflating; then restored into a manager of its own (popups naming bars they
 //                       lie in among the seeds)
 //   shortcuts-archive   a shortcut table through an archive exchange
+//   shortcuts-xml       a shortcut table in its text form (the shortcuts' texts, "Ctrl+K, Ctrl+C") through an
+//                       XML exchange, as the profile of an application that keeps its settings in XML holds it
 #include "FuzzHarness.h"
+#include "FuzzStructure.h"
 
 #include "commandbars/bars/QKVCommandBars.h"
 #include "commandbars/bars/QKVPopupBar.h"
@@ -15,6 +18,7 @@
 
 #include "common/QKVImageManager.h"
 #include "common/QKVPropExchangeArchive.h"
+#include "common/QKVPropExchangeXMLNode.h"
 
 #include <framework/Archive.h>
 #include <framework/Exceptions.h>
@@ -170,13 +174,73 @@ FuzzLoad LoadShortcuts(const CFuzzBytes& input, CFuzzBytes& rSaved)
     return fuzzOpened;
 }
 
+CFuzzBytes SaveShortcutsXml()
+{
+    CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Shortcuts"));
+    Shortcuts().DoPropExchange(&px);
+    CString str = px.GetXML(FALSE);
+    const BYTE* p = (const BYTE*)(LPCTSTR)str;
+    return CFuzzBytes(p, p + str.GetLength() * sizeof(TCHAR));
+}
+
+// Every kind of text the table writes: modifiers, chords, keypad and function keys, names the table holds
+// twice ("Win"), keys known only by their code, and a character entry.
+void ShortcutXmlSeeds(std::vector<CFuzzBytes>& rSeeds)
+{
+    CQKVShortcutManagerAccelTable* pTable = Shortcuts().GetAccelerators();
+    pTable->RemoveAll();
+    const struct
+    {
+        BYTE fVirt1;
+        WORD key1;
+        BYTE fVirt2;
+        WORD key2;
+    } entries[] = {
+        {FVIRTKEY | FCONTROL, 'K', FVIRTKEY | FCONTROL, 'C'}, {FVIRTKEY | FCONTROL | FSHIFT | FALT, VK_DELETE, 0, 0},
+        {FVIRTKEY | FALT, VK_ADD, FVIRTKEY, VK_NUMPAD7},     {FVIRTKEY, VK_LWIN, 0, 0},
+        {FVIRTKEY | FSHIFT, VK_F12, 0, 0},                    {FVIRTKEY | FCONTROL, 0xE2, 0, 0},
+        {FVIRTKEY | FCONTROL, VK_CANCEL, 0, 0},               {0, 'a', 0, 0},
+    };
+    UINT nCommand = 100;
+    for (const auto& e : entries)
+    {
+        CQKVShortcutManagerAccel accel;
+        ZeroMemory(&accel, sizeof(accel));
+        accel.cmd = nCommand++;
+        accel.key[0].fVirt = e.fVirt1;
+        accel.key[0].key = e.key1;
+        accel.key[1].fVirt = e.fVirt2;
+        accel.key[1].key = e.key2;
+        pTable->Add(accel);
+    }
+    rSeeds.push_back(SaveShortcutsXml());
+}
+
+FuzzLoad LoadShortcutsXml(const CFuzzBytes& input, CFuzzBytes& rSaved)
+{
+    CFuzzBytes before = SaveShortcutsXml();
+    CString strXml((LPCTSTR)input.data(), (int)(input.size() / sizeof(TCHAR)));
+    {
+        CQKVPropExchangeXMLNode px(TRUE, NULL, _T("Shortcuts"));
+        if (!px.LoadFromString(strXml))
+            return FuzzRefusedUnless(SaveShortcutsXml() == before);
+        Shortcuts().DoPropExchange(&px);
+    }
+    rSaved = SaveShortcutsXml();
+    return fuzzOpened;
+}
+
 const CFuzzTarget s_targets[] = {
     {"bar-stream", StreamSeeds, LoadStream, NULL},
     {"shortcuts-archive", ShortcutSeeds, LoadShortcuts, NULL},
+    {"shortcuts-xml", ShortcutXmlSeeds, LoadShortcutsXml, NULL, FuzzEditXmlStructure},
 };
 }   // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    return FuzzMain(argc, argv, s_targets, _countof(s_targets));
+    CoInitialize(NULL);
+    int nResult = FuzzMain(argc, argv, s_targets, _countof(s_targets));
+    CoUninitialize();
+    return nResult;
 }

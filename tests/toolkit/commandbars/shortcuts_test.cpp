@@ -133,7 +133,7 @@ TEST_F(ShortcutFixture, FormatsAndParsesShortcutText)
         {Accel(1, V | FCONTROL | FALT | FSHIFT, VK_DELETE), _T("Ctrl+Shift+Alt+Del"), true},
         {Accel(1, V | FCONTROL, 'K', V | FCONTROL, 'C'), _T("Ctrl+K, Ctrl+C"), true},
         {Accel(1, V | FCONTROL, 'K', V, VK_NUMPAD7), _T("Ctrl+K, Num 7"), true},
-        {Accel(1, V | FCONTROL, VK_CANCEL), _T("Ctrl+Break"), false},   // the name carries the modifier
+        {Accel(1, V | FCONTROL, VK_CANCEL), _T("Ctrl+Break"), true},    // the name carries the modifier
         {Accel(1, V | QKV_FWIN, 'E'), _T("Win+E"), false},
         {Accel(1, V, VK_LWIN), _T("Win"), true},                        // both Windows keys: the table's first
         {Accel(1, V | FSHIFT, VK_NUMPAD5), _T("Shift+Num 5"), true},
@@ -160,6 +160,8 @@ TEST_F(ShortcutFixture, FormatsAndParsesShortcutText)
     EXPECT_TRUE(SameEntry(Accel(0, V | FALT, VK_F12), parsed));
     EXPECT_TRUE(pShortcuts->ParseShortcut(_T("Ctrl+page down"), &parsed));
     EXPECT_EQ(VK_NEXT, parsed.key[0].key);
+    EXPECT_TRUE(pShortcuts->ParseShortcut(_T("ctrl+BREAK"), &parsed));
+    EXPECT_TRUE(SameEntry(Accel(0, V | FCONTROL, VK_CANCEL), parsed));
     for (LPCTSTR lpszBad : {_T("Ctrl+Bogus"), _T("Ctrl+"), _T(""), _T("0x0"), _T("0x"), _T("Ctrl+K, "), _T("Ctrl+K, Nope")})
         EXPECT_FALSE(pShortcuts->ParseShortcut(lpszBad, &parsed)) << lpszBad;
     EXPECT_FALSE(pShortcuts->ParseShortcut(_T(", A"), &parsed)) << "a leading comma is no chord";

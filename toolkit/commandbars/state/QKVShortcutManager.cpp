@@ -486,6 +486,16 @@ BOOL CQKVShortcutManager::ParseKeystroke(CString strText, KEYSTROKE& keystroke) 
     keystroke.fVirt = FVIRTKEY;
     keystroke.bReserved = 0;
     keystroke.key = 0;
+    // Ctrl+Break is shown by its key name alone, which holds the Ctrl: taking that "Ctrl+" for the modifier
+    // would leave "Break", which names no key, and a saved Ctrl+Break shortcut would be lost at the next load.
+    CString strBreak;
+    m_mapKeyNames.Lookup(VK_CANCEL, strBreak);
+    if (strText.CompareNoCase(strBreak) == 0)
+    {
+        keystroke.fVirt |= FCONTROL;
+        keystroke.key = VK_CANCEL;
+        return TRUE;
+    }
     static const struct
     {
         UINT nKey;
