@@ -57,8 +57,67 @@ public:
     CQKVCommandBar();
     virtual ~CQKVCommandBar();
 
-    // --- surroundings ----------------------------------------------------------------------------------
+    // --- virtual operations, in slot order -------------------------------------------------------------
+    // Sets the redraw-pending bit; the redraw follows at the next idle update.
+    virtual void DelayRedraw() { m_dwPendingFlags |= 2; }
+    virtual BOOL SetTrackingMode(int bMode, BOOL bSelectFirst = TRUE, BOOL bKeyboard = FALSE);
+    virtual BOOL LoadMenu(CMenu* pMenu, BOOL bRemoveControls = TRUE);
+    virtual BOOL SetSelected(int nSelected, BOOL bKeyboard = FALSE);
+    virtual BOOL LoadToolBar(UINT nIDResource, BOOL bLoadIcons = TRUE);
+    virtual CSize GetIconSize() const;
+    virtual CSize GetButtonSize() const;
+    virtual BOOL Popup(CQKVControl* pControlPopup, BOOL bSelectFirst = FALSE) { (void)pControlPopup; (void)bSelectFirst; return FALSE; }
+    virtual void SetVisible(BOOL bVisible) { (void)bVisible; }
+    virtual BOOL IsVisible() const { return FALSE; }
+    virtual BOOL SetPosition(int nPosition) { (void)nPosition; return FALSE; }
+    // Customisation drops, at client points. Non-zero accepts the bar as the target of the drag.
+    virtual DWORD OnCustomizeDragEnter(CQKVControl* pDataObject, CPoint point);
+    virtual void OnCustomizeDragLeave();
+    // The drop effect, or 0 when the bar refuses the control.
+    virtual DWORD OnCustomizeDragOver(CQKVControl* pDataObject, CPoint point);
+    // Inserts a copy of the control where it was dropped; nDropResult is a QKVCustomizeDragResult.
+    virtual void OnCustomizeDrop(CQKVControl* pDataObject, int& nDropResult, CPoint ptDrop, CPoint ptDrag);
+    virtual BOOL IsCustomizable() const { return m_bCustomizable; }
+    virtual void OnRecalcLayout() {}
+    virtual void OnTrackLost() { SetTrackingMode(FALSE, TRUE, FALSE); }
+    virtual void ClearSelection() { SetSelected(-1, FALSE); }
+    virtual void OnControlSelected(BOOL bSelected, CQKVControl* pControl);
     virtual CQKVCommandBar* GetParentCommandBar() const { return NULL; }
+    virtual BOOL IsDialogBar() const { return FALSE; }
+    virtual BOOL IsRibbonBar() const { return FALSE; }
+    virtual BOOL IsPopupBar() const { return FALSE; }
+    // The bar's keys and its controls in the saved layout.
+    virtual void DoPropExchange(CQKVPropExchange* pPX);
+    virtual BOOL IsKeyboardCuesVisible() const;
+    virtual void Redraw(LPCRECT lpRect = NULL, BOOL bAnimate = TRUE);
+    virtual void DrawCommandBar(CDC* pDC, CRect rcClipBox);
+    virtual void EnsureVisible(CQKVControl* pControl) { (void)pControl; }
+    virtual CRect GetBorders();
+    virtual void FillBackground(CDC* pDC, const CRect& rcClient);
+    virtual BOOL IsUnlimitedWidth() const { return FALSE; }
+    // Adds a tip for each control that can take one and, on a bar that is no popup, for each other shown bar.
+    virtual void CreateKeyboardTips();
+    // The user chose the tip: its control is activated, its bar takes the keyboard.
+    virtual void OnKeyboardTip(CQKVCommandBarKeyboardTip* pTip);
+    virtual int OnHookKeyDown(UINT nChar, LPARAM lParam);
+    virtual CSize CalcDynamicLayout(int nLength, DWORD dwMode) { (void)nLength; (void)dwMode; return CSize(0, 0); }
+    virtual BOOL ProcessSpecialKey(int key);
+    virtual void OnControlsChanged();
+    virtual void Copy(CQKVCommandBar* pCommandBar, BOOL bRecursive = FALSE);
+    virtual BOOL IsPointInBar(CPoint pt) const;
+    virtual void UpdateShortcuts();
+    virtual void GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pCommandBarList);
+    virtual void RestoreCommandBarList(CQKVCommandBarList* pCommandBarList);
+    virtual void OnRemoved();
+    // The control a drop at the point goes before or after (-1 when none), and the marker showing it.
+    virtual BOOL FindDropPosition(CQKVControl* pDataObject, CPoint point, CRect& rcMarker, int& nDropIndex,
+                                  BOOL& bDropAfter);
+    virtual void OnIdleUpdateCmdUI(WPARAM wParam = 0, LPARAM lParam = 0);
+    virtual BOOL PreviewSysKey(UINT nChar) { (void)nChar; return FALSE; }
+    virtual void OnPopupRButtonUp(CQKVCommandBar* pCommandBar, CPoint point) { (void)pCommandBar; (void)point; }
+    virtual CQKVCommandBar* Clone(BOOL bRecursive = FALSE);
+
+    // --- surroundings ----------------------------------------------------------------------------------
     CQKVCommandBar* GetRootParent() const;
     CQKVCommandBars* GetCommandBars() const;
     void SetCommandBars(CQKVCommandBars* pCommandBars) { m_pCommandBars = pCommandBars; }
@@ -80,6 +139,7 @@ public:
     // --- identity and look -----------------------------------------------------------------------------
     int GetType() const { return m_barType; }
     int GetPosition() const { return m_barPosition; }
+    void SetBarPosition(int nPosition) { m_barPosition = nPosition; }
     UINT GetBarID() const { return m_nBarID; }
     void SetBarID(UINT nID) { m_nBarID = nID; }
     CString GetTitle() const { return m_strTitle; }
@@ -93,7 +153,6 @@ public:
     void SetDefaultButtonStyle(int nStyle) { m_buttonStyle = nStyle; }
     int GetTextOrientation() const { return m_nTextOrientation; }
     void SetTextOrientation(int nOrientation) { m_nTextOrientation = nOrientation; }
-    BOOL IsCustomizable() const { return m_bCustomizable; }
     void EnableCustomization(BOOL bEnable) { m_bCustomizable = bEnable; }
     void SetWidth(int nWidth) { m_nMRUWidth = nWidth; }
     int GetWidth() const { return m_nMRUWidth; }
@@ -140,106 +199,46 @@ public:
     void LockRedraw() { m_nLockRedraw++; }
     void UnlockRedraw();
 
-    virtual BOOL SetSelected(int nSelected, BOOL bKeyboard = FALSE);
-    virtual void ClearSelection() { SetSelected(-1, FALSE); }
     BOOL SetPopuped(int nPopuped, BOOL bKeyboard = FALSE);
-    virtual BOOL SetTrackingMode(int bMode, BOOL bSelectFirst = TRUE, BOOL bKeyboard = FALSE);
-    virtual void OnTrackLost() { SetTrackingMode(FALSE, TRUE, FALSE); }
-    virtual void OnControlSelected(BOOL bSelected, CQKVControl* pControl);
-    virtual void OnControlsChanged();
-    virtual void EnsureVisible(CQKVControl* pControl) { (void)pControl; }
-
-    // --- kinds, visibility, placement --------------------------------------------------------------------
-    virtual BOOL IsDialogBar() const { return FALSE; }
-    virtual BOOL IsRibbonBar() const { return FALSE; }
-    virtual BOOL IsPopupBar() const { return FALSE; }
-    virtual BOOL IsUnlimitedWidth() const { return FALSE; }
-    virtual BOOL IsVisible() const { return FALSE; }
-    virtual void SetVisible(BOOL bVisible) { (void)bVisible; }
-    virtual BOOL SetPosition(int nPosition) { (void)nPosition; return FALSE; }
-    void SetBarPosition(int nPosition) { m_barPosition = nPosition; }
-    virtual BOOL Popup(CQKVControl* pControlPopup, BOOL bSelectFirst = FALSE) { (void)pControlPopup; (void)bSelectFirst; return FALSE; }
-    virtual BOOL IsPointInBar(CPoint pt) const;
 
     // --- layout and painting -----------------------------------------------------------------------------
-    virtual CSize CalcDynamicLayout(int nLength, DWORD dwMode) { (void)nLength; (void)dwMode; return CSize(0, 0); }
-    virtual void OnRecalcLayout() {}
-    virtual void DelayRedraw() { m_dwPendingFlags |= 2; }
     void DelayLayout() { m_dwPendingFlags |= 1; }
-    virtual void Redraw(LPCRECT lpRect = NULL, BOOL bAnimate = TRUE);
     void RedrawParents();
-    virtual void DrawCommandBar(CDC* pDC, CRect rcClipBox);
-    virtual void FillBackground(CDC* pDC, const CRect& rcClient);
-    virtual CRect GetBorders();
-    virtual BOOL IsKeyboardCuesVisible() const;
     CQKVCommandBarAnimation* GetAnimation() const { return m_pAnimation; }
     void EnableAnimation(BOOL bEnable = TRUE);
     BOOL IsAnimationEnabled() const;
     void EnablePaintCache(BOOL bEnable = TRUE);
     CRect GetDropMarker() const { return m_rcMarker; }
     void SetDropMarker(CRect rc, BOOL bVertical) { m_rcMarker = rc; m_bVerticalMarker = bVertical; }
-    virtual void DrawDropMarker(CDC* pDC);
-
-    // --- customisation drops (client points) -----------------------------------------------------------------
-    // Non-zero accepts the bar as the target of the drag.
-    virtual DWORD OnCustomizeDragEnter(CQKVControl* pDataObject, CPoint point);
-    virtual void OnCustomizeDragLeave();
-    // The drop effect, or 0 when the bar refuses the control.
-    virtual DWORD OnCustomizeDragOver(CQKVControl* pDataObject, CPoint point);
-    // Inserts a copy of the control where it was dropped; nDropResult is a QKVCustomizeDragResult.
-    virtual void OnCustomizeDrop(CQKVControl* pDataObject, int& nDropResult, CPoint ptDrop, CPoint ptDrag);
-    // The control a drop at the point goes before or after (-1 when none), and the marker showing it.
-    virtual BOOL FindDropPosition(CQKVControl* pDataObject, CPoint point, CRect& rcMarker, int& nDropIndex,
-                                  BOOL& bDropAfter);
     BOOL IsVerticalDropMarker() const { return m_bVerticalMarker; }
+    void DrawDropMarker(CDC* pDC);
 
     // --- icon and button sizes ---------------------------------------------------------------------------
-    virtual CSize GetIconSize() const;
-    virtual CSize GetButtonSize() const;
     CSize GetLargeIconSize(BOOL bAutoSize) const;
     CSize GetAutoIconSize(BOOL bLarge) const;
 
     // --- loading -----------------------------------------------------------------------------------------
-    virtual BOOL LoadMenu(CMenu* pMenu, BOOL bRemoveControls = TRUE);
-    virtual BOOL LoadToolBar(UINT nIDResource, BOOL bLoadIcons = TRUE);
     BOOL SetButtons(const UINT* pButtons, int nCount);
-    virtual void UpdateShortcuts();
 
     // --- keyboard ----------------------------------------------------------------------------------------
     virtual int OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
-    virtual int OnHookKeyDown(UINT nChar, LPARAM lParam);
-    virtual BOOL ProcessSpecialKey(int key);
     // The control whose caption has this mnemonic; bAmbiguous is set when another one shares it.
     int FindMnemonic(UINT chAccel, BOOL& bAmbiguous) const;
-    virtual BOOL PreviewSysKey(UINT nChar) { (void)nChar; return FALSE; }
-    virtual void OnPopupRButtonUp(CQKVCommandBar* pCommandBar, CPoint point) { (void)pCommandBar; (void)point; }
     void HideKeyboardTips();
-    // Adds a tip for each control that can take one and, on a bar that is no popup, for each other shown bar.
-    virtual void CreateKeyboardTips();
-    // The user chose the tip: its control is activated, its bar takes the keyboard.
-    virtual void OnKeyboardTip(CQKVCommandBarKeyboardTip* pTip);
     // Narrows the tips shown for this bar by a typed key, choosing the tip the key completes.
     void OnKeyboardTipChar(UINT nChar);
     // The level of the tips this bar shows, 0 when it shows none.
     int GetKeyboardTipsLevel() const;
 
     // --- update, status text, help -------------------------------------------------------------------------
-    virtual void OnIdleUpdateCmdUI(WPARAM wParam = 0, LPARAM lParam = 0);
-    virtual void OnUpdateCmdUI();
+    void OnUpdateCmdUI();
     void UpdateDocTemplateVisibility();
     void SetStatusText(const CString& strDescription);
     int GetStatusIndex() const { return m_nStatusIndex; }
 
-    // --- copying -----------------------------------------------------------------------------------------
-    virtual void Copy(CQKVCommandBar* pCommandBar, BOOL bRecursive = FALSE);
-    virtual CQKVCommandBar* Clone(BOOL bRecursive = FALSE);
-    virtual void OnRemoved();
+    // --- copying and the saved layout ----------------------------------------------------------------------
     // Copies of the controls of this bar hidden only for lack of room go to the popup.
     void AddWrappedControls(CQKVCommandBar* pPopupBar);
-    virtual void GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pCommandBarList);
-    virtual void RestoreCommandBarList(CQKVCommandBarList* pCommandBarList);
-    // The bar's keys and its controls in the saved layout.
-    virtual void DoPropExchange(CQKVPropExchange* pPX);
     // The bar's placement record of the saved layout: filled from the bar, and applied to it (a tool bar
     // also floats or docks, and takes the docking data of its dock context).
     void GetBarInfo(CQKVToolBarInfo* pInfo);
