@@ -101,12 +101,13 @@ CSize CQKVRibbonTabPopupToolBar::CalcDynamicLayout(int nLength, DWORD dwMode)
     return m_rcPopup.Size();
 }
 
-CRect CQKVRibbonTabPopupToolBar::CalcPopupPosition(int x, int y, CSize sz)
+void CQKVRibbonTabPopupToolBar::CalcPopupPosition(LPRECT lpRect, int x, int y, int nWidth, int nHeight)
 {
     (void)x;
     (void)y;
-    (void)sz;
-    return m_rcPopup;
+    (void)nWidth;
+    (void)nHeight;
+    *lpRect = m_rcPopup;
 }
 
 void CQKVRibbonTabPopupToolBar::DrawCommandBar(CDC* pDC, CRect rcClipBox)

@@ -24,7 +24,7 @@ public:
     CQKVRibbonTab* GetTabCopy() const { return m_pRibbonTab; }
 
     virtual CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
-    virtual CRect CalcPopupPosition(int x, int y, CSize sz) override;
+    virtual void CalcPopupPosition(LPRECT lpRect, int x, int y, int nWidth, int nHeight) override;
     virtual void DrawCommandBar(CDC* pDC, CRect rcClipBox) override;
     virtual BOOL ProcessSpecialKey(int key) override;
     virtual CSize GetIconSize() const override;

@@ -81,11 +81,10 @@ TEST_F(PopupFixture, APopupWhoseWindowGoesWhileItIsPlacedDoesNotTrack)
 {
     struct CVanishingPopup : CQKVPopupBar
     {
-        virtual CRect CalcPopupPosition(int x, int y, CSize sz) override
+        virtual void CalcPopupPosition(LPRECT lpRect, int x, int y, int nWidth, int nHeight) override
         {
-            CRect rc = CQKVPopupBar::CalcPopupPosition(x, y, sz);
+            CQKVPopupBar::CalcPopupPosition(lpRect, x, y, nWidth, nHeight);
             DestroyWindow();
-            return rc;
         }
     };
     CVanishingPopup* pPopup = new CVanishingPopup();
@@ -698,16 +697,24 @@ TEST_F(PopupFixture, ExecutingAsksTheSiteFirstAndSendsTheCommandOnlyWithoutAnswe
 
 namespace
 {
+// A popup that lets the test see its tear-off drag flag.
+class CTearOffPopup : public CQKVPopupBar
+{
+public:
+    BOOL IsTearOffDragging() const { return m_bTearOffTracking; }
+};
+
 // One step of a scripted tear-off drag: where the cursor goes, and what the test saw after the move.
 struct TearOffStep
 {
     CPoint pt;
     BOOL bPopupShown;
     BOOL bBarShown;
+    BOOL bDragging;
 };
 std::vector<TearOffStep> s_tearSteps;
 size_t s_nTearStep = 0;
-HWND s_hTearPopup = NULL;
+CTearOffPopup* s_pTearPopup = NULL;
 CQKVCommandBars* s_pTearBars = NULL;
 const UINT c_nTornOffId = 700;
 
@@ -720,19 +727,21 @@ BOOL TornOffBarShown()
 void CALLBACK TearOffTick(HWND, UINT, UINT_PTR, DWORD)
 {
     // Every tick first records what the previous move left, then makes the next one.
+    HWND hPopup = s_pTearPopup->m_hWnd;
     if (s_nTearStep > 0 && s_nTearStep <= s_tearSteps.size())
     {
-        s_tearSteps[s_nTearStep - 1].bPopupShown = ::IsWindowVisible(s_hTearPopup);
+        s_tearSteps[s_nTearStep - 1].bPopupShown = ::IsWindowVisible(hPopup);
         s_tearSteps[s_nTearStep - 1].bBarShown = TornOffBarShown();
+        s_tearSteps[s_nTearStep - 1].bDragging = s_pTearPopup->IsTearOffDragging();
     }
     if (s_nTearStep < s_tearSteps.size())
     {
         ::SetCursorPos(s_tearSteps[s_nTearStep].pt.x, s_tearSteps[s_nTearStep].pt.y);
-        ::PostMessage(s_hTearPopup, WM_MOUSEMOVE, 0, 0);
+        ::PostMessage(hPopup, WM_MOUSEMOVE, 0, 0);
     }
     else if (s_nTearStep == s_tearSteps.size())
     {
-        ::PostMessage(s_hTearPopup, WM_LBUTTONUP, 0, 0);
+        ::PostMessage(hPopup, WM_LBUTTONUP, 0, 0);
     }
     else if (::GetCapture())
     {
@@ -740,32 +749,61 @@ void CALLBACK TearOffTick(HWND, UINT, UINT_PTR, DWORD)
     }
     s_nTearStep++;
 }
+
+// A popup of three commands with a tear-off gripper, open at (200, 200).
+CTearOffPopup* OpenTearOffPopup(CQKVCommandBars* pCommandBars)
+{
+    CTearOffPopup* pPopup = new CTearOffPopup();
+    pPopup->SetCommandBars(pCommandBars);
+    for (int i = 0; i < 3; i++)
+        pPopup->GetControls()->Add(qkvControlTypeButton, 2000 + i)->SetCaption(_T("Item"));
+    pPopup->SetTearOffPopup(_T("Torn"), c_nTornOffId, 150);
+    if (!pPopup->PopupAt(200, 200))
+    {
+        pPopup->InternalRelease();
+        return NULL;
+    }
+    return pPopup;
+}
+
+// Presses the gripper and moves the cursor through the points (screen coordinates), then lets go; FALSE
+// when the drag loop did not end at the release.
+BOOL DragTearOffGripper(CTearOffPopup* pPopup, CQKVCommandBars* pCommandBars, const std::vector<CPoint>& points)
+{
+    s_tearSteps.clear();
+    for (CPoint pt : points)
+        s_tearSteps.push_back({pt, FALSE, FALSE, FALSE});
+    s_nTearStep = 0;
+    s_pTearPopup = pPopup;
+    s_pTearBars = pCommandBars;
+    CRect rcGripper = pPopup->GetTearOffGripperRect();
+    CPoint ptPress(rcGripper.CenterPoint().x, rcGripper.top + 1);
+    CPoint ptScreen = ptPress;
+    pPopup->ClientToScreen(&ptScreen);
+    ::SetCursorPos(ptScreen.x, ptScreen.y);
+    UINT_PTR nTimer = ::SetTimer(NULL, 0, 20, &TearOffTick);
+    pPopup->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptPress.x, ptPress.y));
+    ::KillTimer(NULL, nTimer);
+    return s_nTearStep == s_tearSteps.size() + 1;
+}
 } // namespace
 
 TEST_F(PopupFixture, DraggingTheTearOffGripperMoreThanTenPixelsOutMakesAFloatingCopy)
 {
-    CQKVPopupBar* pPopup = MakePopup(3);
-    pPopup->SetTearOffPopup(_T("Torn"), c_nTornOffId, 150);
-    ASSERT_TRUE(pPopup->PopupAt(200, 200));
+    CTearOffPopup* pPopup = OpenTearOffPopup(pCommandBars);
+    ASSERT_NE(nullptr, pPopup);
     CRect rcGripper = pPopup->GetTearOffGripperRect();
     ASSERT_FALSE(rcGripper.IsRectEmpty());
     pPopup->ClientToScreen(&rcGripper);
     int x = rcGripper.CenterPoint().x;
-    s_tearSteps = {
-        {CPoint(x, rcGripper.top - 10), FALSE, FALSE},   // 10 pixels out: still the popup
-        {CPoint(x, rcGripper.top - 11), FALSE, FALSE},   // beyond: the floating bar
-        {CPoint(x, rcGripper.top + 1), FALSE, FALSE},    // back on the gripper: the popup again
-        {CPoint(rcGripper.right + 11, rcGripper.top), FALSE, FALSE},
-    };
-    s_nTearStep = 0;
-    s_hTearPopup = pPopup->m_hWnd;
-    s_pTearBars = pCommandBars;
-    ::SetCursorPos(x, rcGripper.top + 1);
-    UINT_PTR nTimer = ::SetTimer(NULL, 0, 20, &TearOffTick);
-    pPopup->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
-                        MAKELPARAM(pPopup->GetTearOffGripperRect().CenterPoint().x, pPopup->GetTearOffGripperRect().top + 1));
-    ::KillTimer(NULL, nTimer);
-    EXPECT_EQ(s_tearSteps.size() + 1, s_nTearStep) << "the loop ended at the button release";
+    EXPECT_TRUE(DragTearOffGripper(pPopup, pCommandBars,
+                                   {
+                                       CPoint(x, rcGripper.top - 10),   // 10 pixels out: still the popup
+                                       CPoint(x, rcGripper.top - 11),   // beyond: the floating bar
+                                       CPoint(x, rcGripper.top + 1),    // back on the gripper: the popup again
+                                       CPoint(rcGripper.right + 11, rcGripper.top),
+                                   }))
+        << "the loop ended at the button release";
 
     struct Expected
     {
@@ -776,7 +814,9 @@ TEST_F(PopupFixture, DraggingTheTearOffGripperMoreThanTenPixelsOutMakesAFloating
     {
         EXPECT_EQ(expected[i].bPopupShown, s_tearSteps[i].bPopupShown) << "step " << i;
         EXPECT_EQ(expected[i].bBarShown, s_tearSteps[i].bBarShown) << "step " << i;
+        EXPECT_TRUE(s_tearSteps[i].bDragging) << "step " << i;
     }
+    EXPECT_FALSE(pPopup->IsTearOffDragging()) << "the drag is over";
 
     CQKVToolBar* pBar = pCommandBars->FindCommandBar(c_nTornOffId);
     ASSERT_NE(nullptr, pBar);
@@ -794,7 +834,7 @@ TEST_F(PopupFixture, DraggingTheTearOffGripperMoreThanTenPixelsOutMakesAFloating
     const cbtest::SiteMessage* pTear = site.Last(QKVWM_TEAROFF);
     ASSERT_NE(nullptr, pTear);
     EXPECT_EQ((WPARAM)pBar, pTear->wParam);
-    EXPECT_EQ((LPARAM)pPopup, pTear->lParam);
+    EXPECT_EQ((LPARAM)(CQKVPopupBar*)pPopup, pTear->lParam);
     // The bar hangs from the cursor at its top centre.
     CRect rcBar = WindowRect(pBar);
     CPoint ptLast = s_tearSteps.back().pt;
@@ -802,6 +842,27 @@ TEST_F(PopupFixture, DraggingTheTearOffGripperMoreThanTenPixelsOutMakesAFloating
     EXPECT_NEAR(ptLast.x, rcBar.CenterPoint().x, 1);
     EXPECT_FALSE(pPopup->IsWindowVisible()) << "a torn-off popup closes";
     EXPECT_EQ(1, site.Count(QKVWM_TEAROFF)) << "the second trip out reuses the bar";
+    pPopup->InternalRelease();
+}
+
+// Dragged out and back over the menu before the release: the bar was made, so the menus close; the bar
+// stays, hidden.
+TEST_F(PopupFixture, ATearOffDraggedBackBeforeTheReleaseStillClosesTheMenus)
+{
+    CTearOffPopup* pPopup = OpenTearOffPopup(pCommandBars);
+    ASSERT_NE(nullptr, pPopup);
+    CRect rcGripper = pPopup->GetTearOffGripperRect();
+    pPopup->ClientToScreen(&rcGripper);
+    int x = rcGripper.CenterPoint().x;
+    EXPECT_TRUE(DragTearOffGripper(pPopup, pCommandBars, {CPoint(x, rcGripper.top - 30), CPoint(x, rcGripper.top + 1)}));
+    ASSERT_EQ(2u, s_tearSteps.size());
+    EXPECT_TRUE(s_tearSteps[0].bBarShown);
+    EXPECT_TRUE(s_tearSteps[1].bPopupShown);
+    EXPECT_FALSE(pPopup->IsTrackingMode()) << "the menus closed";
+    EXPECT_FALSE(pPopup->GetSafeHwnd() && pPopup->IsWindowVisible());
+    CQKVToolBar* pBar = pCommandBars->FindCommandBar(c_nTornOffId);
+    ASSERT_NE(nullptr, pBar);
+    EXPECT_FALSE(pBar->GetSafeHwnd() && pBar->IsWindowVisible());
     pPopup->InternalRelease();
 }
 

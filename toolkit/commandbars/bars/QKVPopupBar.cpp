@@ -80,8 +80,8 @@ CQKVPopupBar::CQKVPopupBar()
     m_barType = qkvBarTypePopup;
     m_barPosition = qkvBarPopup;
     m_nMRUWidth = 0;
-    m_scrollDown = {CRect(0, 0, 0, 0), 0, QKV_TID_SCROLLDOWN, TRUE};
-    m_scrollUp = {CRect(0, 0, 0, 0), 0, QKV_TID_SCROLLUP, FALSE};
+    m_scrollDown = {CRect(0, 0, 0, 0), 0, this, QKV_TID_SCROLLDOWN};
+    m_scrollUp = {CRect(0, 0, 0, 0), 0, this, QKV_TID_SCROLLUP};
 }
 
 CQKVPopupBar::~CQKVPopupBar()
@@ -354,10 +354,10 @@ void CQKVPopupBar::AdjustExcludeRect(CRect& rc, BOOL bVertical)
 // moves up; one that fits neither way wraps into columns where large popups may wrap, else scrolls.
 // Sideways it opens to the right unless the flags say left, and flips when it would leave the screen;
 // the flags are updated so submenus keep the direction their parent took.
-CRect CQKVPopupBar::CalcPopupPosition(int x, int y, CSize sz)
+void CQKVPopupBar::CalcPopupPosition(LPRECT lpRect, int x, int y, int nWidth, int nHeight)
 {
-    int w = sz.cx;
-    int h = sz.cy;
+    int w = nWidth;
+    int h = nHeight;
     CRect R = m_rcExclude;
     CQKVMonitorHelper* pMonitors = QKVGetMonitorHelper();
     CRect W, S;
@@ -505,12 +505,13 @@ CRect CQKVPopupBar::CalcPopupPosition(int x, int y, CSize sz)
         CSize szFinal(w, h);
         LayoutScrolled(&szFinal, FALSE, FALSE);
     }
-    return CRect(x, y, x + w, y + h);
+    ::SetRect(lpRect, x, y, x + w, y + h);
 }
 
 void CQKVPopupBar::Reposition(CSize sz)
 {
-    CRect rc = CalcPopupPosition(m_ptPopup.x, m_ptPopup.y, sz);
+    CRect rc;
+    CalcPopupPosition(&rc, m_ptPopup.x, m_ptPopup.y, sz.cx, sz.cy);
     UINT nFlags = SWP_NOACTIVATE | SWP_SHOWWINDOW;
     if (::IsWindowVisible(m_hWnd))
         nFlags |= SWP_NOZORDER;
@@ -852,7 +853,8 @@ void CQKVPopupBar::OnRecalcLayout()
     UpdateShortcuts();
     UpdateDirection();
     CSize sz = CalcDynamicLayout(0, 0);
-    CRect rcNew = CalcPopupPosition(m_ptPopup.x, m_ptPopup.y, sz);
+    CRect rcNew;
+    CalcPopupPosition(&rcNew, m_ptPopup.x, m_ptPopup.y, sz.cx, sz.cy);
     CRect rcOld;
     GetWindowRect(&rcOld);
     if (rcNew == rcOld && !m_bExpanding)
@@ -1288,8 +1290,8 @@ CQKVToolBar* CQKVPopupBar::FindOrCreateTearOffBar()
 }
 
 // Drags the menu's tear-off gripper: once the mouse leaves the gripper's surroundings the menu hides and a
-// floating tool bar with its controls follows the mouse; moving back shows the menu again. If the bar is
-// still out when the button is let go, the menus close and it stays.
+// floating tool bar with its controls follows the mouse; moving back shows the menu again. Once a torn-off
+// bar was made, the menus close when the drag ends, and the bar stays (hidden when it was dragged back).
 void CQKVPopupBar::TrackTearOff()
 {
     ::SetCursor(::LoadCursor(NULL, IDC_SIZEALL));
@@ -1301,6 +1303,7 @@ void CQKVPopupBar::TrackTearOff()
     rcInflated.InflateRect(10, 10);
     HWND hWnd = m_hWnd;
     m_pTearOffBar = NULL;
+    m_bTearOffTracking = TRUE;
     ::SetCapture(hWnd);
     while (::GetCapture() == hWnd)
     {
@@ -1338,9 +1341,11 @@ void CQKVPopupBar::TrackTearOff()
     if (::GetCapture() == hWnd)
         ::ReleaseCapture();
     pMouseManager->UnlockMouseMove();
+    m_bTearOffTracking = FALSE;
     CQKVToolBar* pTornOff = m_pTearOffBar;
     m_pTearOffBar = NULL;
-    if (pTornOff && pTornOff->GetSafeHwnd() && pTornOff->IsWindowVisible())
+    // A torn-off bar closes the menus, also one that was dragged back over the menu (it stays, hidden).
+    if (pTornOff)
     {
         CQKVCommandBars* pCommandBars = GetCommandBars();
         if (pCommandBars)

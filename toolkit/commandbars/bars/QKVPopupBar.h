@@ -27,13 +27,14 @@ public:
         virtual void OnExecute() override;
     };
 
-    // A scroll arrow at the top or bottom edge.
+    // A scroll arrow at the top or bottom edge: its rectangle, the running timer (0 when stopped), the bar
+    // and its timer id (the down arrow's or the up arrow's).
     struct CScrollArrow
     {
         CRect rc;
         UINT_PTR nTimer;
+        CQKVPopupBar* pBar;
         UINT nTimerId;
-        BOOL bDown;
     };
 
     CQKVPopupBar();
@@ -45,7 +46,8 @@ public:
     BOOL PopupAt(int x, int y, LPCRECT lpRectExclude = NULL);
     virtual BOOL Popup(CQKVControl* pControlPopup, BOOL bSelectFirst = FALSE) override;
     virtual BOOL Create();
-    virtual CRect CalcPopupPosition(int x, int y, CSize sz);
+    // The screen rectangle of a popup of the size for the anchor (x, y), into *lpRect.
+    virtual void CalcPopupPosition(LPRECT lpRect, int x, int y, int nWidth, int nHeight);
     virtual void UpdateDirection();
     virtual void AdjustExcludeRect(CRect& rc, BOOL bVertical);
     void Reposition(CSize sz);
