@@ -195,7 +195,8 @@ public:
     void UpdateGroupsVisibility(CQKVRibbonTab* pTab);
 
     // --- layout (QKVRibbonBarLayout.cpp) ---------------------------------------------------------------------
-    virtual CSize CalcDockingLayout(int nLength, DWORD dwMode, int nWidth = 0) override;
+    virtual void CalcDockingLayout(LPSIZE lpSize, int nLength, DWORD dwMode, int nWidth) override;
+    using CQKVToolBar::CalcDockingLayout;
     void RepositionControls(CDC* pDC, int nWidth, int nHeight);
     void RepositionCaption(CDC* pDC);
     void AddCaptionButton(int nId, BOOL bVisible, BOOL bEnabled, CRect& rc);

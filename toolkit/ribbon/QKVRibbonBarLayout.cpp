@@ -33,7 +33,7 @@ void CenterInRow(CQKVControl* pControl, CDC* pDC, int x, const CRect& rcRow)
 
 // The ribbon's size for its docked length: hides the ribbon when its frame is too narrow or low, sums
 // the heights of its bands and, when committing, places every control with one device context.
-CSize CQKVRibbonBar::CalcDockingLayout(int nLength, DWORD dwMode, int nWidth)
+void CQKVRibbonBar::CalcDockingLayout(LPSIZE lpSize, int nLength, DWORD dwMode, int nWidth)
 {
     (void)nWidth;
     m_bGroupReducedChanged = FALSE;
@@ -50,7 +50,10 @@ CSize CQKVRibbonBar::CalcDockingLayout(int nLength, DWORD dwMode, int nWidth)
             m_pFrameHook->DelayRecalcFrameLayout();
     }
     if (!bShown)
-        return CSize(nLength, 0);
+    {
+        *lpSize = CSize(nLength, 0);
+        return;
+    }
 
     // One DC for the whole layout: each one costs a round trip to the display server.
     CClientDC dc(m_hWnd ? this : NULL);
@@ -76,7 +79,7 @@ CSize CQKVRibbonBar::CalcDockingLayout(int nLength, DWORD dwMode, int nWidth)
             Redraw();
         }
     }
-    return CSize(nLength, nHeight);
+    *lpSize = CSize(nLength, nHeight);
 }
 
 void CQKVRibbonBar::SortControls(CArray<CQKVControl*, CQKVControl*>& arrQuickAccess,

@@ -729,8 +729,10 @@ HICON CWinApp::LoadOEMIcon(UINT nIDIcon) const
 // first so none stays over the box.
 static int ShowMessageBox(LPCTSTR lpszPrompt, UINT nType, LPCTSTR lpszTitle)
 {
-    // Owned by the active popup of the main window (or the active window), so the box is modal to the app.
-    HWND hWndOwner = AfxGetMainWnd()->GetSafeHwnd();
+    // Owned by the active popup of the frame routing the current command, else of the main window (or the
+    // active window), so the box is modal to the window that asks.
+    CFrameWnd* pRoutingFrame = AfxGetThreadState()->m_pRoutingFrame;
+    HWND hWndOwner = pRoutingFrame ? pRoutingFrame->GetSafeHwnd() : AfxGetMainWnd()->GetSafeHwnd();
     if (hWndOwner == NULL)
         hWndOwner = ::GetActiveWindow();
     if (hWndOwner != NULL)

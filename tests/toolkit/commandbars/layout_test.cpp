@@ -5,6 +5,7 @@
 
 #include <framework/Archive.h>
 #include <framework/File.h>
+#include <framework/ThreadState.h>
 
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVSavingFile.h"
@@ -309,6 +310,60 @@ TEST_F(LayoutFixture, ALoadedBarTheManagerLacksIsCreatedInTheSite)
     EXPECT_EQ(pCommandBars->GetDockBar(qkvBarLeft), pBack->GetDockBar());
     EXPECT_EQ(qkvBarLeft, pBack->GetPosition());
     EXPECT_EQ(pCommandBars->GetDockBar(qkvBarLeft)->m_hWnd, ::GetParent(pBack->m_hWnd));
+}
+
+namespace
+{
+// Cancels every message box as it is made, and notes the window that owns it.
+struct CMessageBoxCanceller
+{
+    static HWND s_hOwner;
+    static int s_nBoxes;
+    HHOOK m_hHook;
+    CMessageBoxCanceller()
+    {
+        s_hOwner = NULL;
+        s_nBoxes = 0;
+        m_hHook = ::SetWindowsHookEx(WH_CBT, &Hook, NULL, ::GetCurrentThreadId());
+    }
+    ~CMessageBoxCanceller() { ::UnhookWindowsHookEx(m_hHook); }
+    static LRESULT CALLBACK Hook(int nCode, WPARAM wParam, LPARAM lParam)
+    {
+        if (nCode == HCBT_CREATEWND)
+        {
+            LPCREATESTRUCT lpcs = ((CBT_CREATEWND*)lParam)->lpcs;
+            BOOL bDialog = IS_INTRESOURCE(lpcs->lpszClass) ? (ULONG_PTR)lpcs->lpszClass == 32770
+                                                            : lstrcmp(lpcs->lpszClass, _T("#32770")) == 0;
+            if (bDialog && !(lpcs->style & WS_CHILD))
+            {
+                s_nBoxes++;
+                s_hOwner = lpcs->hwndParent;
+                lpcs->x = lpcs->y = -30000;
+                ::PostMessage((HWND)wParam, WM_COMMAND, IDCANCEL, 0);
+            }
+        }
+        return ::CallNextHookEx(NULL, nCode, wParam, lParam);
+    }
+};
+HWND CMessageBoxCanceller::s_hOwner = NULL;
+int CMessageBoxCanceller::s_nBoxes = 0;
+} // namespace
+
+// The question before a reset belongs to the bar's own frame, also when another window is the main one.
+TEST_F(LayoutFixture, TheResetQuestionBelongsToTheBarsFrame)
+{
+    cbtest::CScopedMainWnd main;
+    CQKVToolBar* pBar = pFrame->m_pStandard;
+    pBar->GetControls()->RemoveAt(0);
+    ASSERT_TRUE(pBar->IsCustomized());
+    {
+        CMessageBoxCanceller canceller;
+        pBar->Reset(TRUE);
+        EXPECT_EQ(1, CMessageBoxCanceller::s_nBoxes);
+        EXPECT_EQ(pFrame->m_hWnd, CMessageBoxCanceller::s_hOwner);
+    }
+    EXPECT_TRUE(pBar->IsCustomized()) << "Cancel keeps the bar as it is";
+    EXPECT_EQ(nullptr, AfxGetThreadState()->m_pRoutingFrame) << "the routing frame is given back";
 }
 
 TEST_F(LayoutFixture, CustomisedBarsRoundTripThroughTheStream)

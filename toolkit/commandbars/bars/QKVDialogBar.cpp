@@ -252,7 +252,7 @@ CSize CQKVDialogBar::CalcDynamicLayout(int nLength, DWORD dwMode)
     return sz;
 }
 
-CSize CQKVDialogBar::CalcDockingLayout(int nLength, DWORD dwMode, int nWidth)
+void CQKVDialogBar::CalcDockingLayout(LPSIZE lpSize, int nLength, DWORD dwMode, int nWidth)
 {
     (void)nWidth;
     CSize sz = CalcLayout(nLength, dwMode, m_szDockingClient.cx, m_szDockingClient.cy);
@@ -261,7 +261,7 @@ CSize CQKVDialogBar::CalcDockingLayout(int nLength, DWORD dwMode, int nWidth)
         SetLayoutPending(FALSE);
         Redraw();
     }
-    return sz;
+    *lpSize = sz;
 }
 
 void CQKVDialogBar::ResizeTo(CRect rcWindow, int nHitTest)

@@ -77,7 +77,8 @@ public:
 
     virtual BOOL IsDialogBar() const override { return TRUE; }
     virtual CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
-    virtual CSize CalcDockingLayout(int nLength, DWORD dwMode, int nWidth = 0) override;
+    virtual void CalcDockingLayout(LPSIZE lpSize, int nLength, DWORD dwMode, int nWidth) override;
+    using CQKVToolBar::CalcDockingLayout;
     // 1 in the caption strip; -2 elsewhere, the hosted window included: clicks there are not the bar's.
     virtual BOOL IsPointInBar(CPoint pt) const override;
     virtual void OnIdleUpdateCmdUI(WPARAM wParam = 0, LPARAM lParam = 0) override;

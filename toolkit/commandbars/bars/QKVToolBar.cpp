@@ -1,8 +1,10 @@
 #include "commandbars/bars/QKVToolBar.h"
 
 #include <framework/Archive.h>
+#include <framework/Frame.h>
 #include <framework/Gdi.h>
 #include <framework/MiniFrame.h>
+#include <framework/ThreadState.h>
 
 #include "common/QKVDCGuards.h"
 #include "common/QKVDrawHelpers.h"
@@ -421,7 +423,7 @@ CRect CQKVToolBar::GetBorders()
 // expand button, always when the options say so, else only once some control had to be wrapped away
 // (measuring reserves the room whenever the bar holds more than one control, so the dock leaves
 // space for it). The expand button is then placed in that room.
-CSize CQKVToolBar::CalcDockingLayout(int nLength, DWORD dwMode, int nWidth)
+void CQKVToolBar::CalcDockingLayout(LPSIZE lpSize, int nLength, DWORD dwMode, int nWidth)
 {
     // No DC here: the controls make one of the bar only when a control must be measured.
     CRect rcBorder = GetBorders();
@@ -489,7 +491,7 @@ CSize CQKVToolBar::CalcDockingLayout(int nLength, DWORD dwMode, int nWidth)
         SetLayoutPending(FALSE);
         Redraw();
     }
-    return sz;
+    *lpSize = sz;
 }
 
 // The floating tool bar's size for nLength: the controls below a caption row measured as a floating bar's,
@@ -626,7 +628,14 @@ void CQKVToolBar::Reset(BOOL bShowWarningMessage)
         CString strFormat, strMessage;
         QKVGetResourceManager()->LoadStringInto(&strFormat, QKV_IDS_CONFIRM_RESETTOOLBAR);
         strMessage.Format(strFormat, (LPCTSTR)m_strTitle);
-        if (QKVGetResourceManager()->ShowMessageBox(strMessage, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
+        // Asked with the bar's frame routing, so that the box belongs to that frame, not to the main window.
+        _AFX_THREAD_STATE* pState = AfxGetThreadState();
+        CFrameWnd* pOldRoutingFrame = pState->m_pRoutingFrame;
+        if (CFrameWnd* pSiteFrame = dynamic_cast<CFrameWnd*>(GetSite()))
+            pState->m_pRoutingFrame = pSiteFrame;
+        int nAnswer = QKVGetResourceManager()->ShowMessageBox(strMessage, MB_OKCANCEL | MB_ICONEXCLAMATION);
+        pState->m_pRoutingFrame = pOldRoutingFrame;
+        if (nAnswer != IDOK)
             return;
     }
     CQKVOriginalControls* pOriginal = m_pControls->GetOriginalControls();

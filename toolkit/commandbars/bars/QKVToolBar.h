@@ -56,14 +56,30 @@ public:
     CQKVToolBar();
     virtual ~CQKVToolBar();
 
-    virtual BOOL Create(CWnd* pParentWnd, BOOL bFloat);
-    virtual CSize CalcDockingLayout(int nLength, DWORD dwMode, int nWidth = 0);
+    // --- own virtual operations, in slot order -----------------------------------------------------------
+    // The docked size for the length in *lpSize (nWidth: the row thickness when the dock bar commits).
+    virtual void CalcDockingLayout(LPSIZE lpSize, int nLength, DWORD dwMode, int nWidth);
+    // Back to the original controls (or the resource), asking first when bShowWarningMessage is set.
     virtual void Reset(BOOL bShowWarningMessage);
+    virtual BOOL Create(CWnd* pParentWnd, BOOL bFloat);
+    // Does nothing; the slot keeps the places of the virtual operations after it.
+    virtual void OnReservedSlot() {}
     virtual BOOL IsCustomized();
+    // Takes the controls of a bar loaded from a saved layout; asks first (unless silent) when this bar's
+    // resource changed since the user customised the saved one.
+    virtual void RestoreFromLoaded(CQKVToolBar* pLoaded, BOOL bSilent);
+
+    // The docked size for the length, as CalcDockingLayout gives it.
+    CSize CalcDockingLayout(int nLength, DWORD dwMode, int nWidth = 0)
+    {
+        CSize sz(0, 0);
+        CalcDockingLayout(&sz, nLength, dwMode, nWidth);
+        return sz;
+    }
     BOOL IsBarShown() const;
     void SetPreviewMode(BOOL bPreview);
     void FillAddOrRemoveButtons(CQKVPopupBar* pPopupBar);
-    virtual BOOL IsCloseable() const { return m_bCloseable; }
+    BOOL IsCloseable() const { return m_bCloseable; }
     void SetCloseable(BOOL bCloseable) { m_bCloseable = bCloseable; }
     BOOL IsBuiltIn() const { return m_bBuiltIn; }
     void SetBuiltIn(BOOL bBuiltIn) { m_bBuiltIn = bBuiltIn; }
@@ -96,9 +112,6 @@ public:
     virtual void DoPropExchange(CQKVPropExchange* pPX) override;
     // The tool bar's own keys (built-in, tear-off, closeable, context menu, customise dialog), after the bar's.
     void ExchangeToolBarKeys(CQKVPropExchange* pPX);
-    // Takes the controls of a bar loaded from a saved layout; asks first (unless silent) when this bar's
-    // resource changed since the user customised the saved one.
-    virtual void RestoreFromLoaded(CQKVToolBar* pLoaded, BOOL bSilent);
     // Shows that question (the resource manager's message box; tests answer it themselves).
     static int(AFX_CDECL* s_pfnAskUpdate)(LPCTSTR lpszText, UINT nType);
 
