@@ -577,7 +577,7 @@ TEST_F(TabClientFixture, TheBackgroundIsTheFrameThemesWorkspace)
     EXPECT_EQ(dib.Pixel(10, y1 + 20), dib.Pixel(rcClient.right - 10, y1 + 20)) << "vertical gradients";
     EXPECT_EQ(0, dib.Count(0, 0, rcClient.right, rcClient.bottom, [](COLORREF c) { return c == RGB(1, 2, 3); }));
 
-    // Tabs on a bar show no row either while no child is open.
+    // Tabs on a bar show their empty row while no child is open.
     CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Windows"), qkvBarTop);
     CQKVControlTabWorkspace* pControl = new CQKVControlTabWorkspace();
     pBar->GetControls()->AddControl(pControl);
@@ -590,7 +590,7 @@ TEST_F(TabClientFixture, TheBackgroundIsTheFrameThemesWorkspace)
         ::GdiFlush();
         return dibBar.Count(0, 0, rcControl.right, rcControl.bottom, [](COLORREF c) { return c != RGB(1, 2, 3); });
     };
-    EXPECT_EQ(0, DrawnPixels());
+    EXPECT_GT(DrawnPixels(), rcControl.Width() * rcControl.Height() / 2);
 
     // A child covers the background, and both rows show its tab.
     AddChild(_T("Open"));
@@ -679,6 +679,14 @@ TEST_F(TabClientFixture, TabsOnABarStandForTheChildrenAndGoBackWhenTheControlLea
     pControl->OnClick(TRUE, CPoint(0, 0));
     EXPECT_EQ(m_children[0]->m_hWnd, ActiveChild());
     EXPECT_EQ(nullptr, ::GetCapture());
+    // While the bars are customised a mouse press still goes to the tabs.
+    pCommandBars->SetCustomizeMode(TRUE);
+    CPoint ptSecond = pControl->GetItem(1)->GetRect().CenterPoint();
+    pBar->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(ptSecond.x, ptSecond.y));
+    pControl->OnClick(FALSE, ptSecond);
+    EXPECT_EQ(m_children[1]->m_hWnd, ActiveChild());
+    EXPECT_EQ(nullptr, ::GetCapture());
+    pCommandBars->SetCustomizeMode(FALSE);
 
     // In a narrow control the selected tab is scrolled into view.
     pControl->SetWidth(70);
@@ -704,6 +712,21 @@ TEST_F(TabClientFixture, TabsOnABarStandForTheChildrenAndGoBackWhenTheControlLea
     EXPECT_EQ(pBar->m_hWnd, ti.hwnd);
     EXPECT_EQ(pB->GetRect(), CRect(ti.rect));
     EXPECT_EQ(0, pControl->OnToolHitTest(CPoint(rcControl.right + 5, rcControl.top), &ti)) << "no tab there";
+    // The header's buttons have no tips on a bar.
+    CQKVTabManagerNavigateButton* pClose = pControl->FindNavigateButton(qkvTabNavigateButtonClose);
+    ASSERT_NE(nullptr, pClose);
+    const int nCloseFlags = pClose->GetFlags();
+    pClose->SetFlags(qkvTabNavigateButtonAlways);
+    pControl->RequestLayout();
+    ASSERT_FALSE(pClose->GetRect().IsRectEmpty());
+    ASSERT_FALSE(pClose->GetTooltip().IsEmpty());
+    TCHAR szButtonTip[80] = {};
+    TOOLINFO tiButton = {sizeof(TOOLINFO)};
+    tiButton.lpszText = szButtonTip;
+    EXPECT_EQ(0, pControl->OnToolHitTest(pClose->GetRect().CenterPoint(), &tiButton));
+    EXPECT_STREQ(_T(""), szButtonTip);
+    pClose->SetFlags(nCloseFlags);
+    pControl->RequestLayout();
 
     // The tooltip context tells tools apart by window and id: another tab is another tool, the same tab hit
     // again the same one, and a missing record equals one without a window.

@@ -3,6 +3,7 @@
 #include <framework/Archive.h>
 #include <framework/Gdi.h>
 
+#include "common/QKVToolTipContext.h"
 #include "commandbars/bars/QKVCommandBar.h"
 #include "tabmanager/QKVTabAppearanceSets.h"
 
@@ -91,11 +92,7 @@ void CQKVControlTabWorkspace::SetRect(CRect rcControl)
 void CQKVControlTabWorkspace::Draw(CDC* pDC)
 {
     if (IsTabsShown())
-    {
-        // No child open: no tab row, the bar shows through.
-        if (GetItemCount() > 0)
-            CWorkspace::GetPaintManager()->DrawTabControl(this, pDC, CQKVControl::GetRect());
-    }
+        CWorkspace::GetPaintManager()->DrawTabControl(this, pDC, CQKVControl::GetRect());
     else
         CQKVControlButton::Draw(pDC);
 }
@@ -108,11 +105,12 @@ void CQKVControlTabWorkspace::OnMouseMove(CPoint point)
 
 void CQKVControlTabWorkspace::OnClick(BOOL bKeyboard, CPoint pt)
 {
-    if (!IsTabsShown() || IsCustomizeMode())
+    if (!IsTabsShown())
     {
         CQKVControlButton::OnClick(bKeyboard, pt);
         return;
     }
+    // Mouse clicks go to the tabs, also while the bars are customised; the keyboard does nothing.
     if (!bKeyboard && m_pParent)
         PerformClick(m_pParent, pt);
 }
@@ -129,8 +127,16 @@ INT_PTR CQKVControlTabWorkspace::OnToolHitTest(CPoint point, TOOLINFO* pTI) cons
         return -1;
     if (!IsTabsShown() || !m_pParent)
         return 0;
-    INT_PTR nHit = const_cast<CQKVControlTabWorkspace*>(this)->PerformToolHitTest(m_pParent, point, pTI);
-    return nHit == -1 ? 0 : nHit;
+    // The tab under the point only: the header's buttons have no tips on a bar.
+    CQKVTabManagerItem* pItem = HitTest(point);
+    int nMode = CWorkspace::GetPaintManager()->m_nTabTipMode;
+    if (pItem == NULL || nMode == 0 || (nMode == 2 && pItem->m_nButtonLength >= pItem->m_nContentLength))
+        return 0;
+    CString strTip = GetItemTooltip(pItem);
+    if (strTip.IsEmpty())
+        return 0;
+    CQKVToolTipContext::InitToolInfo(pTI, m_pParent->GetSafeHwnd(), pItem->GetRect(), pItem->GetIndex(), strTip);
+    return pItem->GetIndex();
 }
 
 void CQKVControlTabWorkspace::OnRemoved()
