@@ -307,7 +307,7 @@ TEST_F(GalleryFixture, PopupColumnHasButtonsAndGlidesLineByLine)
         int y, ht;
     } hits[] = {{0, 60}, {18, 60}, {19, 61}, {37, 61}, {38, 65}, {59, 65}};
     for (const Hit& h : hits)
-        EXPECT_EQ(h.ht, pGallery->HitTestScrollBar(CPoint(108, h.y))) << h.y;
+        EXPECT_EQ(h.ht, pGallery->HitTest(CPoint(108, h.y))) << h.y;
     EXPECT_FALSE(pGallery->IsScrollButtonEnabled(qkvScrollBarHitUpArrow));
     EXPECT_TRUE(pGallery->IsScrollButtonEnabled(qkvScrollBarHitDownArrow));
 

@@ -197,7 +197,7 @@ TEST(ScrollBase, HitCodesAndPositionsFromTheThumb)
     } hits[] = {{8, 0, 60},   {8, 16, 60},  {8, 17, 62}, {8, 91, 62}, {8, 92, 64}, {8, 108, 64},
                 {8, 109, 63}, {8, 182, 63}, {8, 183, 61}, {8, 199, 61}, {8, 200, 0}, {17, 100, 0}, {-1, 100, 0}};
     for (const Hit& h : hits)
-        EXPECT_EQ(h.ht, scroll.HitTestScrollBar(CPoint(h.x, h.y))) << h.x << "," << h.y;
+        EXPECT_EQ(h.ht, scroll.HitTest(CPoint(h.x, h.y))) << h.x << "," << h.y;
 
     struct Pos
     {
@@ -420,39 +420,39 @@ TEST_F(ScrollBarWindow, ThemedLookDrawsTheVisualStyleParts)
     EXPECT_NE(themed.Pixel(1, 1), RGB(1, 2, 3)) << "every part drawn over the background";
 }
 
-TEST_F(ScrollBarWindow, Office2007LooksDrawTheStyleImages)
+// The Office 2007 looks are the themed paint managers' own; the base one draws styles 5 and 6 classic.
+TEST_F(ScrollBarWindow, TheBasePaintManagerDrawsTheOffice2007StylesClassic)
 {
-    auto isBlue = [](COLORREF clr) { return GetBValue(clr) > GetRValue(clr) + 12; };
-    parent.m_bar.SetScrollBarStyle(2);
-    cbtest::BarPicture flat(&parent.m_bar);
-    struct Case
+    parent.m_bar.SetScrollBarStyle(1);
+    cbtest::BarPicture classic(&parent.m_bar);
+    for (int nStyle : {5, 6})
     {
-        const char* name;
-        int nStyle;
-        bool bBlueTrack;   // the dark track is tinted, the light one nearly white
-    } cases[] = {{"light", 5, false}, {"dark", 6, true}};
-    for (const Case& c : cases)
-    {
-        parent.m_bar.EnableWindow(TRUE);
-        parent.m_bar.SetScrollBarStyle(c.nStyle);
+        parent.m_bar.SetScrollBarStyle(nStyle);
         cbtest::BarPicture bar(&parent.m_bar);
-        // The thumb (17..34) in the style's bluish gloss with its gripper, the arrows with dark glyphs.
-        EXPECT_TRUE(isBlue(bar.Pixel(3, 20))) << c.name;
-        EXPECT_NE(flat.Pixel(3, 20), bar.Pixel(3, 20)) << c.name;
-        EXPECT_GT(bar.Count(4, 22, 13, 30, [](COLORREF clr) { return GetRValue(clr) < 170; }), 3) << c.name << " gripper";
-        EXPECT_GT(bar.Count(2, 2, 15, 15, [](COLORREF clr) { return GetRValue(clr) < 120; }), 3) << c.name << " glyph";
-        EXPECT_GT(bar.Count(2, 185, 15, 198, [](COLORREF clr) { return GetRValue(clr) < 120; }), 3) << c.name;
-        COLORREF clrTrack = bar.Pixel(8, 100);
-        EXPECT_EQ(c.bBlueTrack, isBlue(clrTrack)) << c.name;
-        EXPECT_GT(GetRValue(clrTrack), 180) << c.name;
-        EXPECT_EQ(0, bar.Count(0, 0, 17, 200, [](COLORREF clr) { return clr == RGB(1, 2, 3); })) << c.name << " covered";
-
-        // Disabled: no thumb, the track runs through, the glyphs greyed.
-        parent.m_bar.EnableWindow(FALSE);
-        cbtest::BarPicture disabled(&parent.m_bar);
-        EXPECT_EQ(clrTrack, disabled.Pixel(8, 25)) << c.name;
-        EXPECT_EQ(0, disabled.Count(2, 2, 15, 15, [](COLORREF clr) { return GetRValue(clr) < 120; })) << c.name;
+        int nDifferent = 0;
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 17; x++)
+                nDifferent += bar.Pixel(x, y) != classic.Pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(0, nDifferent) << nStyle;
     }
+}
+
+// With nothing to scroll (minimum = maximum, no page) the bar is enabled and its thumb starts a pixel
+// before the track, over the first arrow's edge: it is drawn there.
+TEST(ScrollBarPaintManager, AThumbWithNothingToScrollIsDrawn)
+{
+    CFixedMetrics metrics(17, 0);
+    CTestScroll scroll(&metrics);
+    scroll.SetScrollBarStyle(2);
+    scroll.Set(CRect(0, 0, 17, 200), TRUE, 0, 0, 0, 0);
+    const QKV_SCROLLBAR_POSINFO& spi = *scroll.GetScrollBarPosInfo();
+    ASSERT_EQ(spi.pxUpArrow - 1, spi.pxThumbTop);
+    wndtest::Dib dib(17, 200, RGB(1, 2, 3));
+    metrics.DrawScrollBar(&dib.dc, &scroll);
+    ::GdiFlush();
+    EXPECT_EQ(::GetSysColor(COLOR_BTNHIGHLIGHT), dib.Pixel(8, spi.pxThumbTop));
+    EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), dib.Pixel(8, (spi.pxThumbTop + spi.pxThumbBottom) / 2));
+    EXPECT_EQ(::GetSysColor(COLOR_BTNSHADOW), dib.Pixel(8, spi.pxThumbBottom - 1)) << "the thumb's lower edge";
 }
 
 TEST(SliderPaintManager, DrawsButtonsGrooveTicksAndThumb)

@@ -823,7 +823,7 @@ void CQKVControlGallery::OnMouseMove(CPoint point)
     }
     if (m_bShowScrollBar)
     {
-        int ht = point == CPoint(-1, -1) ? qkvScrollBarHitNone : HitTestScrollBar(point);
+        int ht = point == CPoint(-1, -1) ? qkvScrollBarHitNone : HitTest(point);
         if (ht != m_spi.ht)
         {
             m_spi.ht = ht;
@@ -907,7 +907,7 @@ void CQKVControlGallery::OnClick(BOOL bKeyboard, CPoint pt)
     if (bKeyboard || !GetEnabled())
         return;
     OnMouseMove(pt);
-    int ht = m_bShowScrollBar ? HitTestScrollBar(pt) : qkvScrollBarHitNone;
+    int ht = m_bShowScrollBar ? HitTest(pt) : qkvScrollBarHitNone;
     if (ht == qkvScrollBarHitPopup)
     {
         m_pParent->SetPopuped(m_nIndex);

@@ -129,7 +129,7 @@ void CQKVScrollBase::GetPartStates(int& nPressed, int& nHot) const
     }
 }
 
-int CQKVScrollBase::HitTestScrollBar(POINT pt) const
+int CQKVScrollBase::HitTest(POINT pt) const
 {
     if (!::PtInRect(&m_spi.rc, pt))
         return qkvScrollBarHitNone;
@@ -323,7 +323,7 @@ void CQKVScrollBase::PerformTrackInit(HWND hWnd, CPoint point, BOOL bDirect)
         POINT ptCursor;
         ::GetCursorPos(&ptCursor);
         ::ScreenToClient(hWnd, &ptCursor);
-        m_spi.ht = HitTestScrollBar(ptCursor);
+        m_spi.ht = HitTest(ptCursor);
         RedrawScrollBar();
     }
     // A running scroll animation is finished here, with the loop's own timer.
@@ -593,7 +593,7 @@ LRESULT CQKVCommandBarScrollBarCtrl::OnSetFocus(WPARAM, LPARAM)
 LRESULT CQKVCommandBarScrollBarCtrl::OnMouseMove(WPARAM, LPARAM lParam)
 {
     CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-    int ht = HitTestScrollBar(pt);
+    int ht = HitTest(pt);
     if (ht != m_spi.ht)
     {
         m_spi.ht = ht;

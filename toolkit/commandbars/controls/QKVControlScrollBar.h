@@ -94,7 +94,7 @@ public:
     void SetScrollBarStyle(int nStyle) { m_scrollBarStyle = nStyle; }
     void RecalcScrollBarInfo();
     // The part code under pt; 0 outside the bar.
-    int HitTestScrollBar(POINT pt) const;
+    int HitTest(POINT pt) const;
     // While tracking, the part under way is pressed (the mouse inside it, or the thumb dragged) and nothing
     // is hot; otherwise the part under the mouse is hot.
     void GetPartStates(int& nPressed, int& nHot) const;

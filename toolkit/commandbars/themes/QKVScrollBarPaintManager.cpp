@@ -3,8 +3,6 @@
 #include <framework/Gdi.h>
 #include <framework/Wnd.h>
 
-#include "common/QKVOffice2007Image.h"
-#include "common/QKVOffice2007Images.h"
 #include "commandbars/controls/QKVControlScrollBar.h"
 #include "commandbars/themes/QKVPaintManager.h"
 
@@ -24,8 +22,9 @@ struct CScrollBarPieces
     {
         rcArrowUp = Piece(spi, spi.pxTop, spi.pxUpArrow);
         rcArrowDown = Piece(spi, spi.pxDownArrow, spi.pxBottom);
-        // A disabled bar, or one whose thumb would pass the second arrow, has one track piece.
-        bThumb = bEnabled && spi.pxThumbBottom <= spi.pxDownArrow && spi.pxThumbTop >= spi.pxUpArrow;
+        // A disabled bar, or one whose thumb would pass the second arrow, has one track piece. A bar with
+        // nothing to scroll starts its thumb a pixel before the track, over the first arrow's edge.
+        bThumb = bEnabled && spi.pxThumbBottom <= spi.pxDownArrow;
         if (bThumb)
         {
             rcTrackUp = Piece(spi, spi.pxUpArrow, spi.pxThumbTop);
@@ -83,10 +82,9 @@ void CQKVScrollBarPaintManager::DrawScrollBar(CDC* pDC, CQKVScrollBase* pScroll)
     int nPressed, nHot;
     pScroll->GetPartStates(nPressed, nHot);
     int nStyle = pScroll->GetScrollBarStyle();
+    // The Office 2007 looks (styles 5 and 6) belong to the themed paint managers; here they are classic.
     if (nStyle == 3 && m_themeScrollBar.IsAppThemed())
         DrawThemedScrollBar(pDC, pScroll, bEnabled, nPressed, nHot);
-    else if ((nStyle == 5 || nStyle == 6) && DrawImageScrollBar(pDC, pScroll, bEnabled, nPressed, nHot, nStyle == 6))
-        return;
     else
         DrawPlainScrollBar(pDC, pScroll, bEnabled, nPressed, nHot, nStyle == 2);
 }
@@ -124,70 +122,6 @@ void CQKVScrollBarPaintManager::DrawThemedScrollBar(CDC* pDC, CQKVScrollBase* pS
     if (spi.cpxThumb > 13)
         m_themeScrollBar.DrawThemeBackground(hDC, spi.fVert ? SBP_GRIPPERVERT : SBP_GRIPPERHORZ, nThumbState,
                                              pieces.rcThumb, NULL);
-}
-
-// Draws a gallery's scroll bar from the style's pictures: the track, the arrow buttons (lit when the bar is
-// hot) with their glyphs, and the thumb with a gripper when it is tall enough. FALSE when the style lacks
-// the pictures, so the caller can draw a plain one.
-BOOL CQKVScrollBarPaintManager::DrawImageScrollBar(CDC* pDC, CQKVScrollBase* pScroll, BOOL bEnabled, int nPressed,
-                                                  int nHot, BOOL bDark)
-{
-    const QKV_SCROLLBAR_POSINFO& spi = *pScroll->GetScrollBarPosInfo();
-    CQKVOffice2007Images* pImages = QKVGetOffice2007Images();
-    CString strShade = bDark ? _T("Dark") : _T("Light");
-    CString strAxis = spi.fVert ? _T("Vertical") : _T("Horizontal");
-    CQKVOffice2007Image* pTrack = pImages->GetImage(_T("ControlGalleryScroll") + strAxis + strShade);
-    CQKVOffice2007Image* pArrows = pImages->GetImage(_T("ControlGalleryScrollArrows") + strAxis + strShade);
-    CQKVOffice2007Image* pGlyphs = pImages->GetImage(_T("ControlGalleryScrollArrowGlyphs"));
-    CQKVOffice2007Image* pThumb = pImages->GetImage(_T("ControlGalleryScrollThumb") + strAxis);
-    CQKVOffice2007Image* pGripper = pImages->GetImage(_T("ControlGalleryScrollThumbGripper") + strAxis);
-    if (!pTrack || !pArrows || !pGlyphs || !pThumb)
-        return FALSE;
-    CScrollBarPieces pieces(spi, bEnabled);
-    const CRect rcNoMargins(0, 0, 0, 0);
-
-    // The track: at rest, a pressed page area in its second state.
-    if (spi.pxDownArrow - spi.pxUpArrow > 0)
-    {
-        pTrack->DrawImage(pDC, CScrollBarPieces::Piece(spi, spi.pxUpArrow, spi.pxDownArrow), pTrack->GetSourceRect(0, 2),
-                          rcNoMargins);
-        if (nPressed == qkvScrollBarHitTrackUp && !pieces.rcTrackUp.IsRectEmpty())
-            pTrack->DrawImage(pDC, pieces.rcTrackUp, pTrack->GetSourceRect(1, 2), rcNoMargins);
-        if (nPressed == qkvScrollBarHitTrackDown && !pieces.rcTrackDown.IsRectEmpty())
-            pTrack->DrawImage(pDC, pieces.rcTrackDown, pTrack->GetSourceRect(1, 2), rcNoMargins);
-    }
-
-    // Arrow buttons: at rest, the bar hot, the button hot, pressed; glyphs by direction (up, down, left,
-    // right), each normal, hot, pressed, disabled.
-    const CRect rcButtonMargins(3, 3, 3, 3);
-    BOOL bBarHot = nHot != qkvScrollBarHitNone || nPressed != qkvScrollBarHitNone;
-    for (int i = 0; i < 2; i++)
-    {
-        CRect rc = i == 0 ? pieces.rcArrowUp : pieces.rcArrowDown;
-        if (rc.IsRectEmpty())
-            continue;
-        int nPart = i == 0 ? qkvScrollBarHitUpArrow : qkvScrollBarHitDownArrow;
-        int nState = !bEnabled ? 0 : nPressed == nPart ? 3 : nHot == nPart ? 2 : bBarHot ? 1 : 0;
-        pArrows->DrawImage(pDC, rc, pArrows->GetSourceRect(nState, 4), rcButtonMargins);
-        int nDirection = spi.fVert ? i : 2 + i;
-        int nGlyphState = !bEnabled ? 3 : nPressed == nPart ? 2 : nHot == nPart ? 1 : 0;
-        CRect rcGlyphSrc = pGlyphs->GetSourceRect(nDirection * 4 + nGlyphState, 16);
-        CPoint ptGlyph(rc.CenterPoint().x - rcGlyphSrc.Width() / 2, rc.CenterPoint().y - rcGlyphSrc.Height() / 2);
-        pGlyphs->DrawImage(pDC, CRect(ptGlyph, rcGlyphSrc.Size()), rcGlyphSrc, rcNoMargins);
-    }
-
-    if (!pieces.bThumb || pieces.rcThumb.IsRectEmpty())
-        return TRUE;
-    int nThumbState = nPressed == qkvScrollBarHitThumb ? 2 : nHot == qkvScrollBarHitThumb ? 1 : 0;
-    pThumb->DrawImage(pDC, pieces.rcThumb, pThumb->GetSourceRect(nThumbState, 3), rcButtonMargins);
-    if (pGripper && spi.cpxThumb > 13)
-    {
-        CRect rcGripSrc = pGripper->GetSourceRect(nThumbState, 3);
-        CPoint ptGrip(pieces.rcThumb.CenterPoint().x - rcGripSrc.Width() / 2,
-                      pieces.rcThumb.CenterPoint().y - rcGripSrc.Height() / 2);
-        pGripper->DrawImage(pDC, CRect(ptGrip, rcGripSrc.Size()), rcGripSrc, rcNoMargins);
-    }
-    return TRUE;
 }
 
 // Draws a scroll bar without pictures: the track in the parent's scroll bar brush (a pressed page area

@@ -44,9 +44,6 @@ public:
 protected:
     void DrawThemedScrollBar(CDC* pDC, CQKVScrollBase* pScroll, BOOL bEnabled, int nPressed, int nHot);
     void DrawPlainScrollBar(CDC* pDC, CQKVScrollBase* pScroll, BOOL bEnabled, int nPressed, int nHot, BOOL bFlat);
-    // Styles 5 and 6 (the Office 2007 look; 6 the darker one) from the visual style's images; FALSE when the
-    // style has none.
-    BOOL DrawImageScrollBar(CDC* pDC, CQKVScrollBase* pScroll, BOOL bEnabled, int nPressed, int nHot, BOOL bDark);
 
     CQKVPaintManager* m_pPaintManager;
     QKV_SCROLLBAR_METRICS m_metrics;
