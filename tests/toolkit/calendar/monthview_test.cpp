@@ -254,6 +254,9 @@ TEST_F(MonthViewModel, ShortDayHidesItsSecondEventAndItsSignSwitchesToTheDay)
     EXPECT_TRUE(pGroup->GetViewEvent(0)->IsVisible());
     EXPECT_FALSE(pGroup->GetViewEvent(1)->IsVisible());
     ASSERT_TRUE(pDay->HasHiddenEvents());
+    // The layout leaves the sign collapsed; the drawing places it.
+    EXPECT_TRUE(pDay->GetExpandSignRect().IsRectEmpty());
+    pDay->Draw(m_dib.DC());
     CRect rcSign = pDay->GetExpandSignRect();
     ASSERT_FALSE(rcSign.IsRectEmpty());
     EXPECT_EQ(CPoint(100, 60), rcSign.BottomRight());
