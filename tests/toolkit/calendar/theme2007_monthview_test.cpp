@@ -1456,8 +1456,9 @@ TEST_F(Theme2007MonthView, MarkupEventsRenderTheirTemplateInsideTheirBox)
                 EXPECT_EQ(0, nRedInside) << CT2A(strWhat);
                 continue;
             }
-            // The markup fills the box but for its margins, which keep the box's border.
-            EXPECT_GT(nRedInside, (rcEvent.Width() - 40) * (rcEvent.Height() - 4)) << CT2A(strWhat);
+            // The markup fills the box but for its margins, which keep the box's border (a bar's text lies
+            // 3 pixels inside its top and bottom, and its margins inside that).
+            EXPECT_GT(nRedInside, (rcEvent.Width() - 40) * (rcEvent.Height() - 8)) << CT2A(strWhat);
             CPoint ptCentre = rcEvent.CenterPoint();
             EXPECT_EQ(clrRed, dib.Pixel(ptCentre.x, ptCentre.y)) << CT2A(strWhat);
             for (CPoint pt : {CPoint(rcEvent.left + 2, ptCentre.y), CPoint(rcEvent.right - 3, ptCentre.y),
