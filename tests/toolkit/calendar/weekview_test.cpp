@@ -280,9 +280,19 @@ TEST_F(WeekViewModel, FullDayShowsTheExpandSignWhoseClickSwitchesToTheDay)
     CQKVCalendarWeekViewGroup* pGroup = pDay->GetViewGroup(0);
     EXPECT_TRUE(pGroup->GetViewEvent(0)->IsVisible());
     EXPECT_FALSE(pGroup->GetViewEvent(11)->IsVisible());
+    // The drawing places the sign; a layout leaves it where the last drawing put it.
+    EXPECT_TRUE(pDay->GetExpandSignRect().IsRectEmpty());
+    ptrView->Draw(m_dib.DC());
     CRect rcSign = pDay->GetExpandSignRect();
     ASSERT_FALSE(rcSign.IsRectEmpty());
     EXPECT_EQ(pDay->GetDayRect().BottomRight(), rcSign.BottomRight());
+    ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 500, 300), TRUE);
+    EXPECT_EQ(rcSign, pDay->GetExpandSignRect());
+    ptrView->Draw(m_dib.DC());
+    EXPECT_EQ(pDay->GetDayRect().BottomRight(), pDay->GetExpandSignRect().BottomRight());
+    ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 600, 400), TRUE);
+    ptrView->Draw(m_dib.DC());
+    ASSERT_EQ(rcSign, pDay->GetExpandSignRect());
 
     static int s_nButton = 0;
     CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_USER_ACTION});
