@@ -606,16 +606,17 @@ TEST_F(ControlWindow, AnEmptyTooltipTextShowsNoTip)
     m_control.TestView()->ShowToolTip(FALSE);
 }
 
-TEST_F(ControlWindow, TheTooltipGoesWhenTheKeyboardFocusGoesOrTheRightButtonIsPressed)
+TEST_F(ControlWindow, TheTooltipGoesWithTheKeyboardFocusButStaysOnARightPress)
 {
-    // A dialog opened from the keyboard takes the focus; a context menu opens on the right button and takes
-    // no focus. Neither may leave the tip drawn over it.
+    // A dialog opened from the keyboard takes the focus and must not have the tip drawn over it. The right
+    // button is the application's alone: the views hear nothing of it, and a shown tip stays.
     const struct
     {
         UINT nMsg;
         WPARAM wParam;
         LPARAM lParam;
-    } cases[] = {{WM_KILLFOCUS, 0, 0}, {WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(40, 40)}};
+        BOOL bStays;
+    } cases[] = {{WM_KILLFOCUS, 0, 0, FALSE}, {WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(40, 40), TRUE}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.nMsg);
@@ -623,7 +624,8 @@ TEST_F(ControlWindow, TheTooltipGoesWhenTheKeyboardFocusGoesOrTheRightButtonIsPr
                               m_control.GetPaintManager()->m_pDayViewEventPart->GetTextFont(), TRUE);
         ASSERT_TRUE(m_control.IsToolTipVisible());
         m_control.SendMessage(c.nMsg, c.wParam, c.lParam);
-        EXPECT_FALSE(m_control.IsToolTipVisible());
+        EXPECT_EQ(c.bStays, m_control.IsToolTipVisible());
+        m_control.HideToolTip();
     }
 }
 

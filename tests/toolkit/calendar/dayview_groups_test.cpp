@@ -422,6 +422,44 @@ TEST_F(DayViewModel, OverlappingEventsShareTheWidthInColumns)
     EXPECT_EQ(Group()->GetCellRect(19).bottom - 2, Find(_T("A"))->GetEventRect().bottom);
 }
 
+// The columns come from what the group's GetRowEvents answers for each row: a group that puts every
+// event on every row makes one cluster of events that never meet.
+TEST_F(DayViewModel, ColumnsFollowWhatTheGroupsRowsAnswer)
+{
+    class CEveryRowGroup : public CQKVCalendarDayViewGroup
+    {
+    public:
+        using CQKVCalendarDayViewGroup::CQKVCalendarDayViewGroup;
+        void GetRowEvents(int nRow, CQKVCalendarPtrCollectionT<CQKVCalendarDayViewEvent>* pEvents,
+                          COleDateTime* pdtMinStart, COleDateTime* pdtMaxEnd) override
+        {
+            CQKVCalendarDayViewGroup::GetRowEvents(nRow, pEvents, pdtMinStart, pdtMaxEnd);
+            pEvents->RemoveAll();
+            for (int i = 0; i < GetViewEventsCount(); i++)
+                pEvents->Add(GetViewEvent(i), TRUE);
+            *pdtMinStart = COleDateTime(2024, 3, 6, 0, 0, 0);
+            *pdtMaxEnd = COleDateTime(2024, 3, 7, 0, 0, 0);
+        }
+    };
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 9, 30), _T("A"));
+    Add(DT(2024, 3, 6, 11), DT(2024, 3, 6, 11, 30), _T("B"));
+    Show(DT(2024, 3, 6), 1);
+    EXPECT_EQ(1, (int)QKV_DAYVIEW_PLACE_COLUMNS(Find(_T("A"))->GetEventPlaceNumber()));
+
+    CQKVSmartPtrInternalT<CEveryRowGroup> ptrGroup(new CEveryRowGroup(m_ptrView->GetViewDay(0)));
+    ptrGroup->AddResource(m_control.GetResources()->GetAt(0), TRUE);
+    ptrGroup->Populate(DT(2024, 3, 6));
+    m_ptrView->GetPlaceCache().RemoveAll();   // the day's own group placed the same times
+    ptrGroup->AdjustLayout(m_dib.DC(), Group()->GetRect());
+    ASSERT_EQ(2, ptrGroup->GetViewEventsCount());
+    for (int i = 0; i < 2; i++)
+    {
+        int nPlace = ptrGroup->GetViewEvent(i)->GetEventPlaceNumber();
+        EXPECT_EQ(i, (int)QKV_DAYVIEW_PLACE_COLUMN(nPlace)) << i;
+        EXPECT_EQ(2, (int)QKV_DAYVIEW_PLACE_COLUMNS(nPlace)) << i;
+    }
+}
+
 TEST_F(DayViewModel, ColumnsShrinkUntilTheyAreWiderThanFivePixels)
 {
     // Equal times sort by subject: columns 0, 1 and 2.

@@ -5,6 +5,7 @@
 #include "dayview_support.h"
 
 #include "calendar/paint/QKVCalendarPaintManagerMonthView.h"
+#include "calendar/themes/QKVCalendarThemeMonthView.h"
 #include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 #include "calendar/views/QKVCalendarMonthView.h"
 #include "calendar/views/QKVCalendarPieceFinder.h"
@@ -253,6 +254,9 @@ TEST_F(MonthViewModel, ShortDayHidesItsSecondEventAndItsSignSwitchesToTheDay)
     EXPECT_TRUE(pGroup->GetViewEvent(0)->IsVisible());
     EXPECT_FALSE(pGroup->GetViewEvent(1)->IsVisible());
     ASSERT_TRUE(pDay->HasHiddenEvents());
+    // The layout leaves the sign collapsed; the drawing places it.
+    EXPECT_TRUE(pDay->GetExpandSignRect().IsRectEmpty());
+    pDay->Draw(m_dib.DC());
     CRect rcSign = pDay->GetExpandSignRect();
     ASSERT_FALSE(rcSign.IsRectEmpty());
     EXPECT_EQ(CPoint(100, 60), rcSign.BottomRight());
@@ -725,4 +729,76 @@ TEST_F(MonthViewModel, BarsJoinThePiecesTheNextDaysFindForThem)
             }
         }
     }
+}
+
+namespace
+{
+// A month-view part that records the mouse it hears and takes presses when told to.
+struct CMouseMonthPart : public CQKVCalendarTheme::CTOMonthView
+{
+    BOOL OnLButtonDown(CCmdTarget* pObject, UINT, CPoint point) override
+    {
+        m_arHeard.push_back({pObject, point, TRUE});
+        return m_bTakesPresses;
+    }
+    void OnMouseMove(CCmdTarget* pObject, UINT, CPoint point) override { m_arHeard.push_back({pObject, point, FALSE}); }
+    struct HEARD
+    {
+        CCmdTarget* pObject;
+        CPoint point;
+        BOOL bPress;
+    };
+    std::vector<HEARD> m_arHeard;
+    BOOL m_bTakesPresses = FALSE;
+};
+struct CMouseMonthTheme : public CQKVCalendarTheme
+{
+    CMouseMonthTheme()
+    {
+        m_part.SetTheme(this, this);
+        m_part.InternalAddRef();
+    }
+    CQKVCalendarThemePart* GetMonthViewPart() override { return &m_part; }
+    CMouseMonthPart m_part;
+};
+} // namespace
+
+// With a theme, the view's month-view part hears the mouse first: a press it takes goes no further,
+// one it leaves selects the day as without the part; a move reaches the part and the view.
+TEST_F(MonthViewModel, TheThemesMonthPartHearsTheMouseFirst)
+{
+    CMouseMonthTheme* pTheme = new CMouseMonthTheme();
+    m_control.SetTheme(pTheme);
+    CMonthViewPtr ptrView = NewView();
+    ptrView->Populate();
+    ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 700, 500), TRUE);
+    CQKVCalendarMonthViewDay* pDay = ptrView->GetViewDay(9);
+    ASSERT_TRUE(pDay);
+    CPoint pt = pDay->GetDayRect().CenterPoint();
+    ptrView->SetSelection(DT(2024, 3, 1), DT(2024, 3, 2), TRUE);
+    const struct
+    {
+        BOOL bTakes;
+        COleDateTime dtSelected;
+    } arCases[] = {{TRUE, DT(2024, 3, 1)}, {FALSE, DT(2024, 3, 6)}};
+    for (const auto& c : arCases)
+    {
+        SCOPED_TRACE(c.bTakes ? "taken" : "left");
+        pTheme->m_part.m_bTakesPresses = c.bTakes;
+        pTheme->m_part.m_arHeard.clear();
+        EXPECT_TRUE(ptrView->OnLButtonDown(0, pt));
+        ASSERT_EQ(1u, pTheme->m_part.m_arHeard.size());
+        EXPECT_TRUE(pTheme->m_part.m_arHeard[0].bPress);
+        EXPECT_EQ(ptrView.GetInterface(FALSE), pTheme->m_part.m_arHeard[0].pObject);
+        ptrView->OnLButtonUp(0, pt);
+        COleDateTime dtBegin;
+        ASSERT_TRUE(ptrView->GetSelection(&dtBegin));
+        EXPECT_DT(c.dtSelected, dtBegin);
+    }
+    pTheme->m_part.m_arHeard.clear();
+    ptrView->OnMouseMove(0, pt + CPoint(1, 0));
+    ASSERT_EQ(1u, pTheme->m_part.m_arHeard.size());
+    EXPECT_FALSE(pTheme->m_part.m_arHeard[0].bPress);
+    EXPECT_EQ(pt + CPoint(1, 0), pTheme->m_part.m_arHeard[0].point);
+    m_control.SetTheme(NULL);
 }

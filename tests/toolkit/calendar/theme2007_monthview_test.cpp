@@ -413,7 +413,9 @@ TEST_F(Theme2007MonthView, WeekDayNameLinesTakeTheColourOfTheirColumn)
     recorder.m_pfnOnEvent = NULL;
 }
 
-TEST_F(Theme2007MonthView, CompressedWeekendHalvesShowAnEventWheneverARowFitsAtLargeFonts)
+// Every day keeps the expand glyph's band below its events, a compressed weekend's half too: at large
+// fonts a half with room for a row but not for the band shows its glyph instead of the event.
+TEST_F(Theme2007MonthView, CompressedWeekendHalvesKeepTheExpandGlyphsBandAtLargeFonts)
 {
     Create(800, 600);
     m_control.SetPaintTheme(3);
@@ -439,10 +441,10 @@ TEST_F(Theme2007MonthView, CompressedWeekendHalvesShowAnEventWheneverARowFitsAtL
     m_control.SetMonthViewCompressWeekendDays(TRUE);
     m_control.SwitchActiveView(qkvCalendarMonthView);
     m_control.Populate();
+    const int nBand = Theme()->GetExpandGlyphSize().cy + 2;
 
     // Heights that make the halves a pixel at a time too short for a row and the expand glyph's band.
-    int nShown = 0;
-    std::vector<int> arHidden;
+    int nBehindTheGlyph = 0;
     for (int cy = 360; cy <= 720; cy += 4)
     {
         m_control.SetWindowPos(NULL, 0, 0, 800, cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
@@ -454,17 +456,18 @@ TEST_F(Theme2007MonthView, CompressedWeekendHalvesShowAnEventWheneverARowFitsAtL
             CQKVCalendarMonthViewDay* pDay = DYNAMIC_DOWNCAST(CQKVCalendarMonthViewDay, Day(dt));
             CQKVCalendarViewEvent* pEvent = Event(dt, pszSubject);
             ASSERT_TRUE(pDay && pEvent);
-            int nRoom = pDay->GetDayRect().bottom - 2 - pDay->GetHeaderRect().bottom;
-            if (nRoom < Month()->GetRowHeight())
-                continue;
-            nShown++;
-            if (!pEvent->IsVisible())
-                arHidden.push_back(cy);
-            EXPECT_LE(pEvent->GetEventRect().bottom, pDay->GetDayRect().bottom) << cy;
+            CRect rcDay = pDay->GetDayRect();
+            int nEventsBottom = rcDay.bottom - std::min<int>(nBand, rcDay.bottom - pDay->GetHeaderRect().bottom);
+            EXPECT_EQ(nEventsBottom, pDay->GetEventsRect().bottom) << cy;
+            EXPECT_EQ(pEvent->GetEventRect().bottom <= nEventsBottom, pEvent->IsVisible()) << cy;
+            if (!pEvent->IsVisible() && rcDay.bottom - 2 - pDay->GetHeaderRect().bottom >= Month()->GetRowHeight())
+            {
+                nBehindTheGlyph++;
+                EXPECT_TRUE(pDay->HasHiddenEvents()) << cy;
+            }
         }
     }
-    EXPECT_GT(nShown, 20);
-    EXPECT_EQ(std::vector<int>(), arHidden) << "control heights at which a half with room for a row showed no event";
+    EXPECT_GT(nBehindTheGlyph, 0) << "no height gave a half room for a row but not for the band";
 }
 
 TEST_F(Theme2007MonthView, WeekRangeTextsFollowTheLocalesDateOrder)
@@ -1453,8 +1456,9 @@ TEST_F(Theme2007MonthView, MarkupEventsRenderTheirTemplateInsideTheirBox)
                 EXPECT_EQ(0, nRedInside) << CT2A(strWhat);
                 continue;
             }
-            // The markup fills the box but for its margins, which keep the box's border.
-            EXPECT_GT(nRedInside, (rcEvent.Width() - 40) * (rcEvent.Height() - 4)) << CT2A(strWhat);
+            // The markup fills the box but for its margins, which keep the box's border (a bar's text lies
+            // 3 pixels inside its top and bottom, and its margins inside that).
+            EXPECT_GT(nRedInside, (rcEvent.Width() - 40) * (rcEvent.Height() - 8)) << CT2A(strWhat);
             CPoint ptCentre = rcEvent.CenterPoint();
             EXPECT_EQ(clrRed, dib.Pixel(ptCentre.x, ptCentre.y)) << CT2A(strWhat);
             for (CPoint pt : {CPoint(rcEvent.left + 2, ptCentre.y), CPoint(rcEvent.right - 3, ptCentre.y),

@@ -392,23 +392,32 @@ TEST_F(TimeLineModel, StepsShowAndHitWhatAFreshViewDoes)
         EXPECT_EQ(1, (LONG)ptrWatched->GetAt(i)->m_dwRef) << i;
 }
 
-// A view whose list comes out of order (a program's own RetrieveEvents) still places every bar
-// along the scale, and packs the rows one pair at a time: no two bars of a row overlap.
+namespace
+{
+// A program's own RetrieveEvents that answers the list back to front.
+class CReversedView : public CQKVCalendarTimeLineView
+{
+public:
+    using CQKVCalendarTimeLineView::CQKVCalendarTimeLineView;
+    CQKVSmartPtrInternalT<CQKVCalendarEvents> RetrieveEvents(COleDateTime dtFrom, COleDateTime dtTo) override
+    {
+        return Reversed(CQKVCalendarTimeLineView::RetrieveEvents(dtFrom, dtTo));
+    }
+    static CQKVCalendarEventsPtr Reversed(CQKVCalendarEvents* pEvents)
+    {
+        CQKVCalendarEventsPtr ptrReversed(new CQKVCalendarEvents());
+        for (int i = pEvents ? pEvents->GetCount() - 1 : -1; i >= 0; i--)
+            ptrReversed->Add(pEvents->GetAt(i), TRUE);
+        return ptrReversed;
+    }
+};
+} // namespace
+
+// The view sorts what RetrieveEvents answers before its group gets it; a group handed a list out of
+// order still places every bar along the scale, and packs the rows one pair at a time: no two bars of
+// a row overlap.
 TEST_F(TimeLineModel, BarsOutOfOrderArePlacedAndPackedApart)
 {
-    class CReversedView : public CQKVCalendarTimeLineView
-    {
-    public:
-        using CQKVCalendarTimeLineView::CQKVCalendarTimeLineView;
-        CQKVSmartPtrInternalT<CQKVCalendarEvents> RetrieveEvents(COleDateTime dtFrom, COleDateTime dtTo) override
-        {
-            CQKVSmartPtrInternalT<CQKVCalendarEvents> ptrSorted = CQKVCalendarTimeLineView::RetrieveEvents(dtFrom, dtTo);
-            CQKVSmartPtrInternalT<CQKVCalendarEvents> ptrReversed(new CQKVCalendarEvents());
-            for (int i = ptrSorted ? ptrSorted->GetCount() - 1 : -1; i >= 0; i--)
-                ptrReversed->Add(ptrSorted->GetAt(i), TRUE);
-            return ptrReversed;
-        }
-    };
     const LPCTSTR apszSubjects[] = {_T("A"), _T("B"), _T("C"), _T("D")};
     for (int i = 0; i < 4; i++)
         Add(DT(2024, 3, 6, 8 + 2 * i, 30), DT(2024, 3, 6, 9 + 2 * i), apszSubjects[i]);
@@ -421,6 +430,12 @@ TEST_F(TimeLineModel, BarsOutOfOrderArePlacedAndPackedApart)
     CQKVCalendarTimeLineViewGroup* pGroup = ptrReversed->GetGroup(0);
     ASSERT_EQ(5, pSorted->GetViewEventsCount());
     ASSERT_EQ(5, pGroup->GetViewEventsCount());
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(pSorted->GetViewEvent(i)->GetEvent()->GetSubject(), pGroup->GetViewEvent(i)->GetEvent()->GetSubject())
+            << i;
+
+    pGroup->Populate(CReversedView::Reversed(pSorted->GetSource()));
+    pGroup->AdjustLayout(m_dib.DC(), pSorted->GetRect());
     for (int i = 0; i < 5; i++)
     {
         CQKVCalendarTimeLineViewEvent* pBar = pGroup->GetViewEvent(i);
@@ -439,6 +454,91 @@ TEST_F(TimeLineModel, BarsOutOfOrderArePlacedAndPackedApart)
                 << i << " and " << j;
         }
     }
+}
+
+// What RetrieveEvents answers is the caller's: emptying or reordering it leaves the next populate of the
+// same days as it was, and every call answers a list of its own.
+TEST_F(TimeLineModel, TheEventsRetrievedAreTheCallersOwn)
+{
+    for (int i = 0; i < 3; i++)
+        Add(DT(2024, 3, 6, 9 + i), DT(2024, 3, 6, 10 + i), _T("A"));
+    Show(DT(2024, 3, 6, 8));
+    const COleDateTime dtFrom = DT(2024, 1, 21, 0), dtTo = DT(2024, 4, 21, 0);
+    const struct
+    {
+        const char* pszName;
+        std::function<void(CQKVCalendarEvents*)> fnChange;
+    } arChanges[] = {
+        {"emptied", [](CQKVCalendarEvents* pEvents) { pEvents->RemoveAll(); }},
+        {"one taken out", [](CQKVCalendarEvents* pEvents) { pEvents->RemoveAt(0); }},
+        {"reversed", [](CQKVCalendarEvents* pEvents) { std::reverse(pEvents->GetData(), pEvents->GetData() + 3); }},
+    };
+    for (const auto& change : arChanges)
+    {
+        SCOPED_TRACE(change.pszName);
+        CQKVCalendarEventsPtr ptrFirst = m_ptrView->RetrieveEvents(dtFrom, dtTo);
+        CQKVCalendarEventsPtr ptrSecond = m_ptrView->RetrieveEvents(dtFrom, dtTo);
+        ASSERT_TRUE(ptrFirst && ptrSecond);
+        EXPECT_NE(ptrFirst.GetInterface(FALSE), ptrSecond.GetInterface(FALSE));
+        ASSERT_EQ(3, ptrFirst->GetCount());
+        change.fnChange(ptrFirst);
+        EXPECT_EQ(3, ptrSecond->GetCount());
+        CQKVCalendarEventsPtr ptrThird = m_ptrView->RetrieveEvents(dtFrom, dtTo);
+        ASSERT_EQ(3, ptrThird->GetCount());
+        EXPECT_EQ(ptrSecond->GetAt(0), ptrThird->GetAt(0));
+        m_ptrView->SetStartViewDate(DT(2024, 3, 6, 9));
+        ASSERT_EQ(3, m_ptrView->GetGroup(0)->GetViewEventsCount());
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(ptrSecond->GetAt(i), m_ptrView->GetGroup(0)->GetViewEvent(i)->GetEvent()) << i;
+    }
+    // A provider that is not open gives an empty list; no provider gives none.
+    m_control.GetDataProvider()->Close();
+    CQKVCalendarEventsPtr ptrClosed = m_ptrView->RetrieveEvents(dtFrom, dtTo);
+    ASSERT_TRUE(ptrClosed);
+    EXPECT_EQ(0, ptrClosed->GetCount());
+    CQKVCalendarControl control;
+    control.SetDataProvider(NULL, FALSE);
+    CTimeLineViewPtr ptrWithout(new CQKVCalendarTimeLineView(&control));
+    EXPECT_FALSE(ptrWithout->RetrieveEvents(dtFrom, dtTo));
+}
+
+// A new start, a scroll step, a day shown and a new rectangle populate through the view's Populate, so
+// that a program's own is called.
+TEST_F(TimeLineModel, EveryNewStartOrRectanglePopulatesThroughTheViewsPopulate)
+{
+    class CCountingView : public CQKVCalendarTimeLineView
+    {
+    public:
+        using CQKVCalendarTimeLineView::CQKVCalendarTimeLineView;
+        void Populate() override
+        {
+            m_nCalls++;
+            CQKVCalendarTimeLineView::Populate();
+        }
+        int m_nCalls = 0;
+    };
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("A"));
+    CQKVSmartPtrInternalT<CCountingView> ptrView(new CCountingView(&m_control));
+    ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 1000, 600), TRUE);
+    const struct
+    {
+        const char* pszName;
+        std::function<void()> fnDo;
+        int nCalls;
+    } arCases[] = {
+        {"a new start", [&] { ptrView->SetStartViewDate(DT(2024, 3, 6, 8)); }, 1},
+        {"a day shown", [&] { ptrView->ShowDay(DT(2024, 3, 7, 8)); }, 1},
+        {"a scroll step", [&] { ptrView->ScrollH(ptrView->GetHScrollPos() + 1, 0); }, 1},
+        {"a new rectangle", [&] { ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 900, 600), TRUE); }, 1},
+        {"the same rectangle", [&] { ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 900, 600), TRUE); }, 0},
+    };
+    for (const auto& c : arCases)
+    {
+        int nBefore = ptrView->m_nCalls;
+        c.fnDo();
+        EXPECT_EQ(c.nCalls, ptrView->m_nCalls - nBefore) << c.pszName;
+    }
+    ASSERT_EQ(1, ptrView->GetGroup(0)->GetViewEventsCount());
 }
 
 // A walk over the bars whose caller fills the group anew (a populate from what it does) ends there

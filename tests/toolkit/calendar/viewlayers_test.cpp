@@ -326,15 +326,29 @@ TEST_F(ViewLayers, ItemTexts)
 
     EXPECT_EQ(strStart + _T("-") + strEnd, pViewEvent->GetItemText(qkvCalendarItemTextStartTime | qkvCalendarItemTextEndTime));
     EXPECT_EQ(strEnd, pViewEvent->GetItemText(qkvCalendarItemTextEndTime)) << "no leading dash";
-    EXPECT_EQ(255, pViewEvent->GetItemTextSubject().GetLength());
     EXPECT_TRUE(pViewEvent->GetItemText(0x80).IsEmpty());
     EXPECT_STREQ(_T("given"), pViewEvent->GetItemText(qkvCalendarItemTextSubject, _T("given")));
 
-    // The markup template is never cut; its paths become the event's texts.
+    // The markup template alone is never cut, whatever other flags come with its own; its paths become
+    // the event's texts.
     CString strTemplate = _T(" \t\r\n/Calendar/Events/Event/Subject \n");
     strTemplate += CString(_T(' '), 300);
     ptrEvent->GetCustomProperties()->SetProperty(_T("qkvMarkupTemplate"), COleVariant(strTemplate));
-    EXPECT_EQ(strTemplate.GetLength(), pViewEvent->GetItemText(qkvCalendarItemTextMarkupTemplate).GetLength());
+    const CString strLong(_T('y'), 300);
+    const struct
+    {
+        DWORD dwFlags;
+        LPCTSTR pszDefault;
+        int nLength;
+    } arCuts[] = {
+        {qkvCalendarItemTextSubject, NULL, 255},
+        {qkvCalendarItemTextSubject | qkvCalendarItemTextMarkupTemplate, NULL, 255},
+        {qkvCalendarItemTextMarkupTemplate, strLong, 255},
+        {qkvCalendarItemTextMarkupTemplate, NULL, strTemplate.GetLength()},
+    };
+    for (const auto& c : arCuts)
+        EXPECT_EQ(c.nLength, pViewEvent->GetItemText(c.dwFlags, c.pszDefault).GetLength())
+            << std::hex << c.dwFlags << (c.pszDefault ? " with a default" : "");
     ptrEvent->SetSubject(_T("Lunch"));
     EXPECT_STREQ(_T("Lunch"), pViewEvent->GetMarkupText());
 

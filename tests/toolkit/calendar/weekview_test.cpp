@@ -280,9 +280,19 @@ TEST_F(WeekViewModel, FullDayShowsTheExpandSignWhoseClickSwitchesToTheDay)
     CQKVCalendarWeekViewGroup* pGroup = pDay->GetViewGroup(0);
     EXPECT_TRUE(pGroup->GetViewEvent(0)->IsVisible());
     EXPECT_FALSE(pGroup->GetViewEvent(11)->IsVisible());
+    // The drawing places the sign; a layout leaves it where the last drawing put it.
+    EXPECT_TRUE(pDay->GetExpandSignRect().IsRectEmpty());
+    ptrView->Draw(m_dib.DC());
     CRect rcSign = pDay->GetExpandSignRect();
     ASSERT_FALSE(rcSign.IsRectEmpty());
     EXPECT_EQ(pDay->GetDayRect().BottomRight(), rcSign.BottomRight());
+    ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 500, 300), TRUE);
+    EXPECT_EQ(rcSign, pDay->GetExpandSignRect());
+    ptrView->Draw(m_dib.DC());
+    EXPECT_EQ(pDay->GetDayRect().BottomRight(), pDay->GetExpandSignRect().BottomRight());
+    ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 600, 400), TRUE);
+    ptrView->Draw(m_dib.DC());
+    ASSERT_EQ(rcSign, pDay->GetExpandSignRect());
 
     static int s_nButton = 0;
     CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_USER_ACTION});
@@ -293,6 +303,42 @@ TEST_F(WeekViewModel, FullDayShowsTheExpandSignWhoseClickSwitchesToTheDay)
     EXPECT_EQ(2, s_nButton) << "the week view's expand button";
     ASSERT_EQ(1u, m_control.m_arSwitches.size());
     EXPECT_DT(DT(2024, 3, 7), m_control.m_arSwitches[0]);
+}
+
+// The classic layout offers an event's tooltip only when its subject does not fit; the theme's layout
+// leaves every event its tooltip, over the event's whole row.
+TEST_F(WeekViewModel, EventTooltipsFollowTheLayoutsOwnRule)
+{
+    Add(DT(2024, 3, 7, 8), DT(2024, 3, 7, 9), _T("Tea"));
+    Add(DT(2024, 3, 5, 8), DT(2024, 3, 7, 9), _T("Fair"));
+    for (int nPaintTheme : {0, 3})
+    {
+        SCOPED_TRACE(nPaintTheme);
+        m_control.SetPaintTheme(nPaintTheme);
+        CWeekViewPtr ptrView(new CQKVCalendarWeekView(&m_control));
+        ptrView->Populate();
+        if (nPaintTheme == 3)
+            ptrView->AdjustLayout2(m_dib.DC(), CRect(0, 0, 600, 400), TRUE);
+        else
+            ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 600, 400), TRUE);
+        int nVisible = 0;
+        for (int d = 0; d < ptrView->GetViewDayCount(); d++)
+        {
+            CQKVCalendarWeekViewGroup* pGroup = ptrView->GetViewDay(d)->GetViewGroup(0);
+            for (int i = 0; pGroup && i < pGroup->GetViewEventsCount(); i++)
+            {
+                CQKVCalendarWeekViewEvent* pEvent = pGroup->GetViewEvent(i);
+                if (!pEvent->IsVisible() || (pEvent->GetMultiDayEventFlags() & 0x20))
+                    continue;
+                nVisible++;
+                EXPECT_EQ(nPaintTheme == 3, pEvent->IsToolTipEnabled()) << d << " " << i;
+                EXPECT_EQ(nPaintTheme == 3 ? pEvent->GetEventMaxRect() : pEvent->GetEventRect(),
+                          pEvent->GetToolTipRectRef())
+                    << d << " " << i;
+            }
+        }
+        EXPECT_GE(nVisible, 2);
+    }
 }
 
 TEST_F(WeekViewModel, HiddenEventsAnswerTheirTextSizesAfterTextAndFontChanges)

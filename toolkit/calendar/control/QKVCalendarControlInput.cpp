@@ -72,9 +72,6 @@ void CQKVCalendarControl::OnRButtonDown(UINT nFlags, CPoint point)
 {
     CHoldReference hold(this);
     CUpdateContext redrawLock(this, 0x10);
-    // Any pressed button ends a shown tip; the context menu that follows must not open under it.
-    if (IsToolTipVisible())
-        HideToolTip();
     CWnd::OnRButtonDown(nFlags, point);
     SendNotification(QKV_NC_CALENDAR_RBUTTON_DOWN, MAKEWPARAM(point.x, point.y), 0);
 }

@@ -13,13 +13,36 @@
 
 IMPLEMENT_DYNAMIC(CQKVCalendarEvents, CCmdTarget)
 
-CQKVCalendarEvents::CQKVCalendarEvents()
+CQKVCalendarEvents::CQKVCalendarEvents() : m_pSharedFrom(NULL)
 {
 }
 
 CQKVCalendarEvents::~CQKVCalendarEvents()
 {
     RemoveAll();
+}
+
+void CQKVCalendarEvents::ShareElementsOf(CQKVCalendarEvents* pOther)
+{
+    if (!pOther || pOther == this || GetCount() != 0 || m_pSharedFrom)
+        AfxThrowInvalidArgException();
+    m_arEvents.Copy(pOther->m_arEvents);
+    // A list that shares elements itself keeps none alive: the one it shares them from does.
+    CQKVCalendarEvents* pKeeper = pOther->m_pSharedFrom ? pOther->m_pSharedFrom : pOther;
+    pKeeper->InternalAddRef();
+    m_pSharedFrom = pKeeper;
+}
+
+void CQKVCalendarEvents::TakeSharedElements()
+{
+    for (INT_PTR i = 0; i < m_arEvents.GetSize(); i++)
+    {
+        if (m_arEvents[i])
+            m_arEvents[i]->InternalAddRef();
+    }
+    CQKVCalendarEvents* pOther = m_pSharedFrom;
+    m_pSharedFrom = NULL;
+    pOther->InternalRelease();
 }
 
 void CQKVCalendarEvents::CheckIndex(int nIndex) const
@@ -39,6 +62,7 @@ CQKVCalendarEvent* CQKVCalendarEvents::GetAtChecked(int nIndex, BOOL bAddRef) co
 
 void CQKVCalendarEvents::SetAt(int nIndex, CQKVCalendarEvent* pEvent, BOOL bAddRef)
 {
+    OwnElements();
     CheckIndex(nIndex);
     if (bAddRef && pEvent)
         pEvent->InternalAddRef();
@@ -50,6 +74,7 @@ void CQKVCalendarEvents::SetAt(int nIndex, CQKVCalendarEvent* pEvent, BOOL bAddR
 
 void CQKVCalendarEvents::InsertAt(int nIndex, CQKVCalendarEvent* pEvent, BOOL bAddRef)
 {
+    OwnElements();
     if (nIndex < 0)
         AfxThrowInvalidArgException();
     m_arEvents.InsertAt(nIndex, pEvent);
@@ -59,6 +84,7 @@ void CQKVCalendarEvents::InsertAt(int nIndex, CQKVCalendarEvent* pEvent, BOOL bA
 
 void CQKVCalendarEvents::Add(CQKVCalendarEvent* pEvent, BOOL bAddRef)
 {
+    OwnElements();
     // The array grows by at most 1,024 elements a step, copying itself each time: a long list (a
     // timeline's months, a crowded calendar's day) doubles instead, from 8,192 elements on.
     INT_PTR nSize = m_arEvents.GetSize();
@@ -93,6 +119,7 @@ void CQKVCalendarEvents::Reserve(int nCount)
 
 void CQKVCalendarEvents::RemoveAt(int nIndex)
 {
+    OwnElements();
     CheckIndex(nIndex);
     CQKVCalendarEvent* pEvent = m_arEvents[nIndex];
     m_arEvents.RemoveAt(nIndex);
@@ -102,6 +129,14 @@ void CQKVCalendarEvents::RemoveAt(int nIndex)
 
 void CQKVCalendarEvents::RemoveAll()
 {
+    if (m_pSharedFrom)
+    {
+        m_arEvents.RemoveAll();
+        CQKVCalendarEvents* pOther = m_pSharedFrom;
+        m_pSharedFrom = NULL;
+        pOther->InternalRelease();
+        return;
+    }
     // Emptied before the releases, so an event that dies cannot find itself in the list.
     CArray<CQKVCalendarEvent*, CQKVCalendarEvent*> arOld;
     arOld.Copy(m_arEvents);
@@ -321,6 +356,7 @@ void CQKVCalendarEvents::Sort(PFNQKVCOMPAREEVENTS pfnCompare)
 {
     if (!pfnCompare || GetCount() < 2)
         return;
+    OwnElements();
     if (pfnCompare == CompareEventsForView || pfnCompare == CompareEventsForTimeLineView)
     {
         SortByReadKeys(m_arEvents.GetData(), GetCount(),

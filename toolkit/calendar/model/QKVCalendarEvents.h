@@ -51,15 +51,40 @@ public:
 
     void Sort(PFNQKVCOMPAREEVENTS pfnCompare);
     // The elements in place (GetCount of them): reordering them keeps each one's reference.
-    CQKVCalendarEvent** GetData() { return m_arEvents.GetData(); }
+    CQKVCalendarEvent** GetData()
+    {
+        OwnElements();
+        return m_arEvents.GetData();
+    }
     // Replaces every element by its clone; elements that cannot be cloned are removed.
     void CloneAll();
+    // This empty list takes the elements of pOther in its order, with one reference on pOther in place
+    // of one on each element: a long list handed out time and again is not walked event by event. Its
+    // first change takes a reference on each element and lets pOther go. pOther must not change while
+    // this list shares its elements.
+    void ShareElementsOf(CQKVCalendarEvents* pOther);
+    // TRUE while this list holds the elements of pOther as it took them, unchanged.
+    BOOL SharesElementsOf(const CQKVCalendarEvents* pOther) const
+    {
+        return m_pSharedFrom && pOther && (pOther == m_pSharedFrom || pOther->m_pSharedFrom == m_pSharedFrom);
+    }
 
 protected:
     void CheckIndex(int nIndex) const;
     CQKVCalendarEvent* GetAtChecked(int nIndex, BOOL bAddRef) const;
+    // Before a change: the elements shared from another list take a reference of this one's.
+    void OwnElements()
+    {
+        if (m_pSharedFrom)
+            TakeSharedElements();
+    }
 
     CArray<CQKVCalendarEvent*, CQKVCalendarEvent*> m_arEvents;
+
+private:
+    void TakeSharedElements();
+
+    CQKVCalendarEvents* m_pSharedFrom;   // one reference, while its elements are shared
 };
 
 // Day, week and month views: multi-day and all-day events first, then by start, longer first,

@@ -7,18 +7,44 @@
 #include "calendar/providers/QKVCalendarMAPIDataProvider.h"
 #include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 
+#include <framework/Exceptions.h>
+
+#include <new>
+
+namespace
+{
+// Out of memory, in the provider's own block or in what its parts ask for, makes no provider: the control
+// then keeps the resources it has.
+template <class TProvider>
+CQKVCalendarData* NewProvider()
+{
+    try
+    {
+        return new TProvider();
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    catch (CMemoryException* e)
+    {
+        e->Delete();
+    }
+    return NULL;
+}
+} // namespace
+
 CQKVCalendarData* AFXAPI CreateDataProvider(int nDataProviderType)
 {
     switch (nDataProviderType)
     {
     case qkvCalendarDataProviderMemory:
-        return new CQKVCalendarMemoryDataProvider();
+        return NewProvider<CQKVCalendarMemoryDataProvider>();
     case qkvCalendarDataProviderDatabase:
-        return new CQKVCalendarDatabaseDataProvider();
+        return NewProvider<CQKVCalendarDatabaseDataProvider>();
     case qkvCalendarDataProviderMAPI:
-        return new CQKVCalendarMAPIDataProvider();
+        return NewProvider<CQKVCalendarMAPIDataProvider>();
     case qkvCalendarDataProviderCustom:
-        return new CQKVCalendarCustomDataProvider();
+        return NewProvider<CQKVCalendarCustomDataProvider>();
     default:
         return NULL;
     }

@@ -6,7 +6,7 @@
 class CQKVCalendarData;
 
 // Provider factory: a new provider of the type (one reference, the caller's), or NULL for a type that
-// is unknown or has no provider in this build.
+// is unknown or has no provider in this build, and when memory runs out.
 CQKVCalendarData* AFXAPI CreateDataProvider(int nDataProviderType);
 // The provider type a connection string names ("provider=custom" 4, "provider=mapi" 3, "provider=xml"
 // 1, any other "provider=" or "dsn=" 2), or nDefaultType.

@@ -57,8 +57,10 @@ void CQKVCalendarMemoryDataProvider::CDayIntervalTree::DeleteNode(CNode* pNode)
 
 void CQKVCalendarMemoryDataProvider::CDayIntervalTree::RemoveAll()
 {
+    // The new root first: a failed allocation leaves the tree whole.
+    CNode* pRoot = new CNode();
     DeleteNode(m_pRoot);
-    m_pRoot = new CNode();
+    m_pRoot = pRoot;
     m_arSeries.clear();
     m_mapSeriesIndex.clear();
     m_uSeriesGeneration++;

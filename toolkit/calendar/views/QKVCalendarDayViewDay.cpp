@@ -498,17 +498,34 @@ BOOL GetPlaceInputs(const std::vector<TIMED_EVENT>& arTimed, const std::vector<C
 }
 } // namespace
 
+struct CQKVCalendarDayViewGroup::CRowsAsked
+{
+    const std::vector<TIMED_EVENT>* pTimed;
+    const std::vector<COleDateTime>* pRowBegin;
+    const std::vector<COleDateTime>* pRowEnd;
+    const std::vector<std::vector<int>>* pCandidates;   // NULL: every event may reach every row
+};
+
 void CQKVCalendarDayViewGroup::GetRowEvents(int nRow, CQKVCalendarPtrCollectionT<CQKVCalendarDayViewEvent>* pEvents,
                                             COleDateTime* pdtMinStart, COleDateTime* pdtMaxEnd)
 {
     CQKVCalendarDayView* pView = GetDayView();
     if (!pEvents || !pView || !pdtMinStart || !pdtMaxEnd)
         return;
-    COleDateTime dtRowBegin, dtRowEnd;
-    GetRowBounds(pView, m_pViewDay->GetDayDate(), nRow, dtRowBegin, dtRowEnd);
-    std::shared_ptr<const CEventKinds> ptrKinds = GetEventKinds();
     std::vector<CQKVCalendarDayViewEvent*> arRow;
-    CollectRowEvents(ptrKinds->arTimed, NULL, dtRowBegin, dtRowEnd, arRow, *pdtMinStart, *pdtMaxEnd);
+    const CRowsAsked* pAsked = m_pRowsAsked;
+    if (pAsked && nRow >= 0 && nRow < (int)pAsked->pRowBegin->size())
+    {
+        CollectRowEvents(*pAsked->pTimed, pAsked->pCandidates ? &(*pAsked->pCandidates)[nRow] : NULL,
+                         (*pAsked->pRowBegin)[nRow], (*pAsked->pRowEnd)[nRow], arRow, *pdtMinStart, *pdtMaxEnd);
+    }
+    else
+    {
+        COleDateTime dtRowBegin, dtRowEnd;
+        GetRowBounds(pView, m_pViewDay->GetDayDate(), nRow, dtRowBegin, dtRowEnd);
+        std::shared_ptr<const CEventKinds> ptrKinds = GetEventKinds();
+        CollectRowEvents(ptrKinds->arTimed, NULL, dtRowBegin, dtRowEnd, arRow, *pdtMinStart, *pdtMaxEnd);
+    }
     pEvents->RemoveAll();
     for (CQKVCalendarDayViewEvent* pViewEvent : arRow)
         pEvents->Add(pViewEvent, TRUE);
@@ -610,19 +627,20 @@ void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
     BOOL bClusterOpen = FALSE;
     COleDateTime dtSpanEnd(0.0);
     int nClusterColumns = 0;
-    std::vector<CQKVCalendarDayViewEvent*> arRow;
+    CQKVCalendarPtrCollectionT<CQKVCalendarDayViewEvent> arRow;
     std::vector<bool> arUsed;
     std::vector<std::vector<int>> arRowCandidates;
     BOOL bCandidates = SortEventsToRows(arTimed, arRowBeginDates, arRowEndDates, arRowCandidates);
+    // The rows are asked through GetRowEvents, which a derived group may answer its own way.
+    CRowsAsked asked = {&arTimed, &arRowBegin, &arRowEnd, bCandidates ? &arRowCandidates : NULL};
+    CQKVAutoResetValue<const CRowsAsked*> restoreAsked(m_pRowsAsked, m_pRowsAsked);
+    m_pRowsAsked = &asked;
 
     for (int nRow = 0; nRow < nRows; nRow++)
     {
         COleDateTime dtMin, dtMax;
-        const COleDateTime& dtRowBegin = arRowBegin[nRow];
-        const COleDateTime& dtRowEnd = arRowEnd[nRow];
-        CollectRowEvents(arTimed, bCandidates ? &arRowCandidates[nRow] : NULL, dtRowBegin, dtRowEnd, arRow, dtMin,
-                         dtMax);
-        int n = (int)arRow.size();
+        GetRowEvents(nRow, &arRow, &dtMin, &dtMax);
+        int n = arRow.GetCount();
 
         if (nRow == 0 || dtMin > dtSpanEnd || U::IsEqualDateTime(dtMin, dtSpanEnd))
         {
@@ -667,7 +685,9 @@ void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
         };
         for (int i = 0; i < n; i++)
         {
-            CQKVCalendarDayViewEvent* pViewEvent = arRow[i];
+            CQKVCalendarDayViewEvent* pViewEvent = arRow.GetAt(i);
+            if (!pViewEvent)
+                continue;
             AddOverlappingEvent(pViewEvent);
             int nColumn = QKV_DAYVIEW_PLACE_COLUMN(pViewEvent->GetEventPlaceNumber());
             if (nColumn != QKV_DAYVIEW_PLACE_UNPLACED)
@@ -679,9 +699,9 @@ void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
         int k = 0;
         for (int i = 0; i < n; i++)
         {
-            CQKVCalendarDayViewEvent* pViewEvent = arRow[i];
-            int nPlace = pViewEvent->GetEventPlaceNumber();
-            if (QKV_DAYVIEW_PLACE_COLUMN(nPlace) != QKV_DAYVIEW_PLACE_UNPLACED)
+            CQKVCalendarDayViewEvent* pViewEvent = arRow.GetAt(i);
+            int nPlace = pViewEvent ? pViewEvent->GetEventPlaceNumber() : 0;
+            if (!pViewEvent || QKV_DAYVIEW_PLACE_COLUMN(nPlace) != QKV_DAYVIEW_PLACE_UNPLACED)
                 continue;
             while (k < (int)arUsed.size() && arUsed[k])
                 k++;

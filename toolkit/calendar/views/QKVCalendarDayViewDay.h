@@ -159,6 +159,10 @@ protected:
     void ClearOverlappingEvents();
     // While the events are placed anew: each one laid out and its place, in that order.
     std::vector<std::pair<CQKVCalendarDayViewEvent*, int>>* m_pPlacesLaidOut = NULL;
+    // While the events are placed: what the rows are asked from (the events' times read once, the
+    // rows' bounds and the events that may reach each row).
+    struct CRowsAsked;
+    const CRowsAsked* m_pRowsAsked = NULL;
     // The multi-day events, gathered once for all the cells while they draw.
     std::vector<CQKVCalendarDayViewEvent*> m_arCellBusyEvents;
     BOOL m_bDrawingCells = FALSE;

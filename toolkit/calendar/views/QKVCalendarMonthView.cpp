@@ -680,6 +680,21 @@ CString CQKVCalendarMonthView::GetDayHeaderText(COleDateTime dtDay, BOOL bLong)
     return strText;
 }
 
+BOOL CQKVCalendarMonthView::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    CQKVCalendarTheme::CTOMonthView* pPart = GetThemeMonthViewPart();
+    if (pPart && pPart->OnLButtonDown(this, nFlags, point))
+        return TRUE;
+    return CQKVCalendarViewT::OnLButtonDown(nFlags, point);
+}
+
+void CQKVCalendarMonthView::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (CQKVCalendarTheme::CTOMonthView* pPart = GetThemeMonthViewPart())
+        pPart->OnMouseMove(this, nFlags, point);
+    CQKVCalendarViewT::OnMouseMove(nFlags, point);
+}
+
 CQKVCalendarTheme* CQKVCalendarMonthView::GetTheme()
 {
     CQKVCalendarTheme* pTheme = CQKVCalendarView::GetTheme();

@@ -58,22 +58,26 @@ public:
     explicit CQKVCalendarMonthView(CQKVCalendarControl* pControl);
     virtual ~CQKVCalendarMonthView();
 
-    void Populate() override;
+    // The theme's month-view part hears the press first; what it takes goes no further.
+    BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
+    // The theme's month-view part hears the move, then the view does.
+    void OnMouseMove(UINT nFlags, CPoint point) override;
     // Moves the selection by a day, a week or the shown weeks, scrolling the new day's week to the
     // first row when it leaves the grid; Shift extends the selection.
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
-    void Draw(CDC* pDC) override;
+    void Populate() override;
     void AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout = TRUE) override;
+    void AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout = TRUE) override;
     // A theme without a part for this view leaves it to the paint manager.
     CQKVCalendarTheme* GetTheme() override;
-    void AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout = TRUE) override;
+    void ShowDay(const COleDateTime& dtDay, BOOL bSelect = TRUE) override;
+    void ScrollV(int nPos, int nPosRequested) override;
+    BOOL GetScrollBarInfoV(SCROLLINFO* pSI) override;
+    void Draw(CDC* pDC) override;
     // The theme's month-view part draws the whole view.
     void Draw2(CDC* pDC) override;
     // The theme's part for this view; NULL without one.
     CQKVCalendarTheme::CTOMonthView* GetThemeMonthViewPart();
-    void ShowDay(const COleDateTime& dtDay, BOOL bSelect = TRUE) override;
-    void ScrollV(int nPos, int nPosRequested) override;
-    BOOL GetScrollBarInfoV(SCROLLINFO* pSI) override;
     COleDateTime GetViewDayDate(int nIndex) override;
     // Made on first access; NULL past the weeks.
     CQKVCalendarMonthViewDay* GetViewDay(int nIndex) override;

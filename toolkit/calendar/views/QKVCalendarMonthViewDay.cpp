@@ -65,7 +65,6 @@ void CQKVCalendarMonthViewDay::AdjustLayout(CDC* pDC, const CRect& rcDay)
         if (CQKVCalendarMonthViewGroup* pGroup = m_arViewGroups.GetAt(i))
             pGroup->AdjustLayout(pDC, m_rcEvents);
     }
-    AdjustExpandSignRect();
 }
 
 void CQKVCalendarMonthViewDay::SetEventsRect(int nTop, int nGlyphHeight)
@@ -92,16 +91,7 @@ void CQKVCalendarMonthViewDay::AdjustLayout2(CDC* pDC, const CRect& rcDay)
         return;
     pPart->AdjustLayout(this, pDC, rcDay);
     CQKVCalendarTheme* pTheme = m_pView->GetTheme();
-    int nGlyphHeight = pTheme ? pTheme->GetExpandGlyphSize().cy : 0;
-    // A compressed weekend's half is half as tall as the days beside it: with large fonts it may hold a
-    // row but not a row and the glyph's band, and it would show none of its events while the days beside
-    // it show theirs. The glyph then overlaps that row, as the classic expand sign does.
-    int nDayOfWeek = m_dtDate.GetDayOfWeek();
-    CQKVCalendarControl* pControl = m_pView->GetCalendarControl();
-    if (pControl && pControl->IsMonthViewCompressWeekendDays() && (nDayOfWeek == 7 || nDayOfWeek == 1) &&
-        m_rcDay.bottom - (nGlyphHeight + 2) - m_rcHeader.bottom < m_pView->GetRowHeight())
-        nGlyphHeight = 0;
-    SetEventsRect(m_rcHeader.bottom, nGlyphHeight);
+    SetEventsRect(m_rcHeader.bottom, pTheme ? pTheme->GetExpandGlyphSize().cy : 0);
 }
 
 BOOL CQKVCalendarMonthViewDay::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_MONTH_VIEW* pHitTest)

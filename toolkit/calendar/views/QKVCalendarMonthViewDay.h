@@ -81,22 +81,22 @@ public:
     BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
     // The theme's day part tracks its hot header and expand glyph, then the groups get the move.
     void OnMouseMove(UINT nFlags, CPoint point) override;
-    // Theme layout: the day part places the header and the events.
-    void AdjustLayout2(CDC* pDC, const CRect& rcDay);
-    // The theme's expand glyph first.
-    BOOL HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_MONTH_VIEW* pHitTest) override;
-    // The theme's part for the view's days; NULL without a theme.
-    CQKVCalendarTheme::CTOMonthViewDay* GetThemeDayPart();
     // One group of the day's resources.
     void Populate(COleDateTime dtDayDate) override;
-    // Header row at the top, the events area below it.
+    // Header row at the top, the events area below it. The expand sign is placed by the drawing.
     void AdjustLayout(CDC* pDC, const CRect& rcDay) override;
     // The date line (long for the grid's first cell and every first of a month), the visible events
     // and, when some are hidden, the expand sign.
     void Draw(CDC* pDC) override;
+    using CQKVCalendarViewDayT::HitTestEx;
+    // The theme's expand glyph first.
+    BOOL HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_MONTH_VIEW* pHitTest) override;
     void FillHitTestEx(QKV_CALENDAR_HITTESTINFO_MONTH_VIEW* pHitTest) override;
     CQKVCalendarMonthViewDay* GetThisDay() override { return this; }
-    using CQKVCalendarViewDayT::HitTestEx;
+    // Theme layout: the day part places the header and the events, above the expand glyph's band.
+    virtual void AdjustLayout2(CDC* pDC, const CRect& rcDay);
+    // The theme's part for the view's days; NULL without a theme.
+    CQKVCalendarTheme::CTOMonthViewDay* GetThemeDayPart();
 
     int GetWeekIndex() const { return m_nWeekIndex; }
     int GetWeekDayIndex() const { return m_nWeekDayIndex; }

@@ -27,7 +27,7 @@ COleDateTimeSpan PerPixel(CQKVCalendarTimeLineViewTimeScale* pTimeScale)
 CQKVCalendarTimeLineView::CQKVCalendarTimeLineView(CQKVCalendarControl* pControl)
     : CQKVCalendarView(pControl), m_pTimeScale(NULL), m_nHScrollPos(-1), m_nVScrollPos(0), m_rcLastPopulate(0, 0, 0, 0),
       m_nMaxTextWidthDay(200), m_nMaxTextWidthWeek(100), m_nMaxTextWidthOther(50), m_clrBackground(RGB(192, 192, 192)),
-      m_clrGroupSeparator(::GetSysColor(COLOR_INACTIVECAPTION))
+      m_clrGroupSeparator(::GetSysColor(COLOR_INACTIVECAPTION)), m_bKeepDays(FALSE)
 {
     m_pTimeScale = new CQKVCalendarTimeLineViewTimeScale(this);
 }
@@ -65,7 +65,14 @@ void CQKVCalendarTimeLineView::SetStartViewDate(COleDateTime dt)
 {
     if (m_pTimeScale)
         m_pTimeScale->SetStartViewDate(dt);
-    PopulateRange();
+    PopulateKeepingDays();
+}
+
+void CQKVCalendarTimeLineView::PopulateKeepingDays()
+{
+    CQKVAutoResetValue<BOOL> restore(m_bKeepDays, m_bKeepDays);
+    m_bKeepDays = TRUE;
+    Populate();
 }
 
 int CQKVCalendarTimeLineView::GetTimeScaleID()
@@ -98,20 +105,38 @@ CQKVSmartPtrInternalT<CQKVCalendarEvents> CQKVCalendarTimeLineView::RetrieveEven
     CQKVCalendarData* pProvider = m_pControl ? m_pControl->GetDataProvider() : NULL;
     if (!pProvider || dtFrom.GetStatus() != COleDateTime::valid || dtTo.GetStatus() != COleDateTime::valid)
         return NULL;
-    return m_days.Retrieve(pProvider, QKVCalendarGetDayNumber(U::ResetTime(dtFrom)),
-                           QKVCalendarGetDayNumber(U::ResetTime(dtTo)));
+    // The caller's own list: what it does with it leaves the days kept alone.
+    CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
+    CQKVCalendarEventsPtr ptrDays = m_days.Retrieve(pProvider, QKVCalendarGetDayNumber(U::ResetTime(dtFrom)),
+                                                    QKVCalendarGetDayNumber(U::ResetTime(dtTo)));
+    if (ptrDays)
+        ptrEvents->ShareElementsOf(ptrDays);
+    return ptrEvents;
 }
+
+namespace
+{
+// Whether the two lists hold the same elements in the same order (the events themselves are not read).
+BOOL HoldTheSame(const CQKVCalendarEvents* pEvents, const CQKVCalendarEvents* pOther)
+{
+    int n = pEvents->GetCount();
+    if (n != pOther->GetCount())
+        return FALSE;
+    for (int i = 0; i < n; i++)
+    {
+        if (pEvents->GetAt(i) != pOther->GetAt(i))
+            return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
 
 void CQKVCalendarTimeLineView::Populate()
 {
-    // Asked from outside (the data may have changed in ways the provider's stamp does not show):
-    // every day is read again.
-    m_days.Forget();
-    PopulateRange();
-}
-
-void CQKVCalendarTimeLineView::PopulateRange()
-{
+    // Asked from outside (the data may have changed in ways the provider's stamp does not show),
+    // every day is read again; a new start or rectangle reads only the days that come into the range.
+    if (!m_bKeepDays)
+        m_days.Forget();
     if (IsEditingSubject())
         EndEditSubject(1, TRUE);
     COleDateTime dtStart = GetStartViewDate();
@@ -121,9 +146,15 @@ void CQKVCalendarTimeLineView::PopulateRange()
     COleDateTime dtFrom = U::ResetTime(dtStart) - spMargin;
     COleDateTime dtTo = U::ResetTime(spPerPixel.GetStatus() == COleDateTimeSpan::valid ? dtStart + spWidth : dtStart) +
                         spMargin;
-    // Sorted already.
     CQKVSmartPtrInternalT<CQKVCalendarEvents> ptrEvents = RetrieveEvents(dtFrom, dtTo);
     m_dtFetchedFrom = dtFrom;
+    // An answer that holds the kept days' list as it is (sorted already) is populated from that list,
+    // which the kept rows and the view events carried over a step are known by.
+    CQKVCalendarEvents* pDays = m_days.GetLast();
+    if (ptrEvents && pDays && (ptrEvents->SharesElementsOf(pDays) || HoldTheSame(ptrEvents, pDays)))
+        ptrEvents = CQKVCalendarEventsPtr(pDays, TRUE);
+    else if (ptrEvents && ptrEvents->GetCount() > 0)
+        ptrEvents->Sort(CompareEventsForTimeLineView);
 
     CQKVCalendarTimeLineViewGroup* pKept = GetGroup(0);
     const std::vector<int>* pCarried =
@@ -158,7 +189,7 @@ void CQKVCalendarTimeLineView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL 
         return;
     m_pTimeScale->AdjustLayout(rcView);
     if (rcView != m_rcLastPopulate)
-        PopulateRange();
+        PopulateKeepingDays();
     int nTop = m_pTimeScale->GetRect().bottom + 2;
     for (int i = 0; i < m_arGroups.GetCount(); i++)
     {

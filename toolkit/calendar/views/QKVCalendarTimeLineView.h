@@ -30,8 +30,9 @@ public:
 
     int GetViewType() override { return qkvCalendarTimeLineView; }
     // The events of the first provider from 45 days before the start to 45 days after the view's
-    // end, each once, sorted by start, in one new group. Reads every day again; a new start or
-    // rectangle reads only the days that come into the range, while the provider reports no change.
+    // end (RetrieveEvents), sorted by start, in one group. Asked from outside it reads every day
+    // again; a new start or rectangle reads only the days that come into the range, while the
+    // provider reports no change.
     void Populate() override;
     // The time scale on top, the group below it; a new rectangle fetches the events again.
     void AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout = TRUE) override;
@@ -74,8 +75,8 @@ public:
     // 4 (work week) gives the week scale.
     virtual void SetTimeScaleID(int nScaleID);
     virtual CQKVCalendarTimeLineViewTimeScale* GetTimeScale() { return m_pTimeScale; }
-    // The first provider's events of the days from..to, each once, sorted by start; NULL without a
-    // provider. The list is kept for the next call: read it only.
+    // The first provider's events of the days from..to, each once, in a new list of the caller's;
+    // NULL without a provider.
     virtual CQKVSmartPtrInternalT<CQKVCalendarEvents> RetrieveEvents(COleDateTime dtFrom, COleDateTime dtTo);
 
     int GetGroupsCount() const { return m_arGroups.GetCount(); }
@@ -101,7 +102,7 @@ public:
 
 protected:
     // Populate with the days already read kept.
-    void PopulateRange();
+    void PopulateKeepingDays();
 
     CQKVCalendarTimeLineViewTimeScale* m_pTimeScale;   // one reference
     CQKVCalendarTimeLineViewDays m_days;
@@ -117,4 +118,5 @@ protected:
     int m_nMaxTextWidthOther;
     COLORREF m_clrBackground;
     COLORREF m_clrGroupSeparator;
+    BOOL m_bKeepDays;   // set while the start or the rectangle populates
 };

@@ -23,6 +23,8 @@ public:
     // event comes in the list of every day it covers, sorted for the timeline. NULL without an open
     // provider. The list is shared with the next call that finds nothing changed: read it only.
     CQKVCalendarEventsPtr Retrieve(CQKVCalendarData* pProvider, int nFirstDay, int nLastDay);
+    // The list of the range the last call answered whole, kept for the next (NULL when none is).
+    CQKVCalendarEvents* GetLast() const { return m_ptrMerged.GetInterface(FALSE); }
     // Drops everything kept: the next call reads every day again.
     void Forget();
     // When the last call made pTo from pFrom: for each element of pTo, its index in pFrom or -1 for

@@ -39,9 +39,9 @@ public:
     // Row nRow of 26 pixels, from 2 pixels below the group's top.
     void SetEventPlaceNumber(int nRow) override;
 
-    CQKVCalendarPaintManager::CTimeLineViewPart* GetTimeLinePart();
+    virtual CQKVCalendarPaintManager::CTimeLineViewPart* GetTimeLinePart();
     // Pixels of the time span, at least 0.
-    int GetTimeLength() const { return m_nTimeLength; }
+    virtual int GetTimeLength() const { return m_nTimeLength; }
     CQKVCalendarTimeLineView* GetTimeLineView() const;
     // What AdjustLayout with the size and SetEventPlaceNumber with the row make of the bar, from the
     // view's left, the group's top and the view's start and scale, worked out once for all bars.
@@ -114,7 +114,7 @@ public:
     virtual void DrawGroup(CDC* pDC, int nOffsetY);
     // An index outside 0 .. count - 1 raises the invalid-argument exception. The bar comes placed by the
     // last layout; one that somebody else has held since the last populate has given way to a new one.
-    CQKVCalendarTimeLineViewEvent* GetViewEvent(int nIndex) const;
+    virtual CQKVCalendarTimeLineViewEvent* GetViewEvent(int nIndex) const;
     // Calls fn with the index and the bar, in the group's order, for every bar whose rectangle may
     // reach into the columns nLeft..nRight of the view (a few more, never fewer) until fn answers
     // TRUE. Only those are placed.

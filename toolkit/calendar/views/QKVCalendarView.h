@@ -269,23 +269,24 @@ public:
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     virtual int GetDraggingMode() { return m_eDraggingMode; }
-    CQKVCalendarEvent* GetDraggingEventOrig() { return m_ptrDraggingEventOrig; }
-    CQKVCalendarEvent* GetDraggingEventNew() { return m_ptrDraggingEventNew; }
+    // The drag source and the dragging copy (no reference for the caller).
+    virtual CQKVCalendarEvent* GetDraggingEventOrig() { return m_ptrDraggingEventOrig; }
+    virtual CQKVCalendarEvent* GetDraggingEventNew() { return m_ptrDraggingEventNew; }
     // 1 copy (Ctrl), 2 move, 3 resize the begin, 4 resize the end; 0 for no event hit or NULL.
     static int GetDraggingModeFromHitTest(const QKV_CALENDAR_HITTESTINFO* pHitTest);
     // The event becomes the drag source and its clone (an occurrence turned into an exception) the
     // dragging copy. FALSE while a drag runs, or for NULL.
     virtual BOOL SetDraggingEvent(CQKVCalendarEvent* pEvent);
+    // Writes the dragging copy through the providers with undo; TRUE when the event changed.
+    virtual BOOL CommitDraggingEvent();
+    // Drops the source and dragging events; drag mode 0, cursor mode 0, no press point.
+    virtual void ClearDraggingEvent();
     // Starts a drag of the hit event: mode, grab offset, the Ctrl timer for moves and copies.
     virtual void OnStartDragging(CPoint point, QKV_CALENDAR_HITTESTINFO* pHitTest);
     // One step of the drag to the hit; TRUE when the dragging copy changed.
     virtual BOOL OnDragging(CPoint point, QKV_CALENDAR_HITTESTINFO* pHitTest);
     // Ends a drag of modes 1-4 by committing it; FALSE when none runs.
     virtual BOOL OnEndDragging(CPoint point, QKV_CALENDAR_HITTESTINFO* pHitTest);
-    // Writes the dragging copy through the providers with undo; TRUE when the event changed.
-    virtual BOOL CommitDraggingEvent();
-    // Drops the source and dragging events; drag mode 0, cursor mode 0, no press point.
-    virtual void ClearDraggingEvent();
     // The view event of the event (same ids and times) on the day, else a visible one near it.
     virtual CQKVCalendarViewEvent* FindViewEvent(CQKVCalendarEvent* pEvent, COleDateTime dtDay);
     // TRUE while an editing view event is set (the editor is open or its start timer runs).

@@ -524,6 +524,7 @@ CString CQKVCalendarViewEvent::GetItemText(DWORD dwFlags, LPCTSTR pcszDefault)
         return CString();
 
     CString strText;
+    BOOL bTemplate = FALSE;   // a markup template is taken whole
     if (pcszDefault)
         strText = pcszDefault;
     else if (dwFlags & qkvCalendarItemTextSubject)
@@ -545,6 +546,7 @@ CString CQKVCalendarViewEvent::GetItemText(DWORD dwFlags, LPCTSTR pcszDefault)
     }
     else if (dwFlags & qkvCalendarItemTextMarkupTemplate)
     {
+        bTemplate = TRUE;
         COleVariant varTemplate;
         if (m_pEvent->GetCustomProperties()->GetProperty(_T("qkvMarkupTemplate"), varTemplate) &&
             varTemplate.vt == VT_BSTR)
@@ -553,7 +555,7 @@ CString CQKVCalendarViewEvent::GetItemText(DWORD dwFlags, LPCTSTR pcszDefault)
     else
         return CString();
 
-    if (!(dwFlags & qkvCalendarItemTextMarkupTemplate) && strText.GetLength() > QKV_MAX_ITEM_TEXT)
+    if (!bTemplate && strText.GetLength() > QKV_MAX_ITEM_TEXT)
         strText = strText.Left(QKV_MAX_ITEM_TEXT);
 
     if (pControl->GetAskItemTextFlags() & dwFlags)

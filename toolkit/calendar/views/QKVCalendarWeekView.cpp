@@ -293,8 +293,6 @@ void CQKVCalendarWeekView::AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCa
     CQKVCalendarView::AdjustLayout(pDC, rcView, FALSE);
     UpdateFirstDayOfWeek();
     pPart->AdjustLayout(pDC, rcView, bCallPostAdjustLayout);
-    if (bCallPostAdjustLayout)
-        OnPostAdjustLayout();
 }
 
 void CQKVCalendarWeekView::Draw2(CDC* pDC)

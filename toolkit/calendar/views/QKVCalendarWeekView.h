@@ -34,28 +34,29 @@ public:
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void Populate() override;
     void AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout = TRUE) override;
+    // The theme's week-view part lays the view out; the flag is handed to it.
+    void AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout = TRUE) override;
     // A theme without a part for this view leaves it to the paint manager.
     CQKVCalendarTheme* GetTheme() override;
-    void AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout = TRUE) override;
-    // The theme's week-view part draws the whole view.
-    void Draw2(CDC* pDC) override;
-    // The theme's part for this view; NULL without one.
-    CQKVCalendarTheme::CTOWeekView* GetThemeWeekViewPart();
     void ShowDay(const COleDateTime& dtDay, BOOL bSelect = TRUE) override;
     // Moves by the weeks between the requested (unclamped) position and the current one.
     void ScrollV(int nPos, int nPosRequested) override;
     BOOL GetScrollBarInfoV(SCROLLINFO* pSI) override;
     void Draw(CDC* pDC) override;
+    // The theme's week-view part draws the whole view.
+    void Draw2(CDC* pDC) override;
+    // The theme's part for this view; NULL without one.
+    CQKVCalendarTheme::CTOWeekView* GetThemeWeekViewPart();
     COleDateTime GetViewDayDate(int nIndex) override;
 
+    // Takes the control's first day of the week, keeping the shown week.
+    virtual void UpdateFirstDayOfWeek();
+    virtual WEEK_VIEW_LAYOUT& GetLayout() { return m_WeekLayout; }
     // Goes back to the first day of the week; the time stays.
     COleDateTime AlignToWeekStart(COleDateTime dtDate);
     // Stores the whole day, aligned to the first day of its week.
     void SetBeginDate(COleDateTime dtDate);
     COleDateTime GetBeginDate() const { return m_dtBeginDate; }
-    // Takes the control's first day of the week, keeping the shown week.
-    void UpdateFirstDayOfWeek();
-    WEEK_VIEW_LAYOUT& GetLayout() { return m_WeekLayout; }
     int GetScrollPos() const { return m_nScrollPos; }
     // The widest event time in the event font, measured once per layout.
     int GetTimeTextWidth() const { return m_nTimeTextWidth; }

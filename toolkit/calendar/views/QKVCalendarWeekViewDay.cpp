@@ -67,8 +67,6 @@ void CQKVCalendarWeekViewDay::AdjustLayout(CDC* pDC, const CRect& rcDay)
         if (CQKVCalendarWeekViewGroup* pGroup = m_arViewGroups.GetAt(i))
             pGroup->AdjustLayout(pDC, rcEvents);
     }
-    // Placed here as well as when drawing, so a click finds the sign before the first paint.
-    AdjustExpandSignRect();
 }
 
 CRect CQKVCalendarWeekViewDay::GetEventsRect()

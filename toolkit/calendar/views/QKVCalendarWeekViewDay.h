@@ -67,24 +67,25 @@ public:
     BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
     // The theme's day part tracks its hot header and expand glyph, then the groups get the move.
     void OnMouseMove(UINT nFlags, CPoint point) override;
-    // Theme layout: the day part places the header and the events.
-    void AdjustLayout2(CDC* pDC, const CRect& rcDay);
-    // The theme's expand glyph first.
-    BOOL HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_WEEK_VIEW* pHitTest) override;
-    // The theme's part for the view's days; NULL without a theme.
-    CQKVCalendarTheme::CTOWeekViewDay* GetThemeDayPart();
     // One group of the day's resources.
     void Populate(COleDateTime dtDayDate) override;
-    // The date line at the top, the events area below it.
+    // The date line at the top, the events area below it. The expand sign stays where the last
+    // drawing put it until the next one.
     void AdjustLayout(CDC* pDC, const CRect& rcDay) override;
     // The visible events and, when some are hidden, the expand sign; the view's part draws the line.
     void Draw(CDC* pDC) override;
+    using CQKVCalendarViewDayT::HitTestEx;
+    // The theme's expand glyph first.
+    BOOL HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_WEEK_VIEW* pHitTest) override;
     void FillHitTestEx(QKV_CALENDAR_HITTESTINFO_WEEK_VIEW* pHitTest) override;
     CQKVCalendarWeekViewDay* GetThisDay() override { return this; }
-    using CQKVCalendarViewDayT::HitTestEx;
-
+    // Theme layout: the day part places the header and the events.
+    virtual void AdjustLayout2(CDC* pDC, const CRect& rcDay);
     // The date in the view's day-header picture; the long automatic pictures get the week-day name.
-    CString GetHeaderText();
+    virtual CString GetHeaderText();
+
+    // The theme's part for the view's days; NULL without a theme.
+    CQKVCalendarTheme::CTOWeekViewDay* GetThemeDayPart();
     // Below the date line and above the room of a theme's expand glyph: what an event must fit in.
     CRect GetEventsRect();
 

@@ -110,6 +110,85 @@ TEST(CalendarEvents, ReferenceTaking)
     EXPECT_EQ(4, nDestroyed);
 }
 
+// A list that shares another's elements holds one reference on that list instead of one on each
+// element, and takes its own on the first change; the other list may go before it.
+TEST(CalendarEvents, SharedElementsAreKeptByTheirListUntilTheFirstChange)
+{
+    const struct
+    {
+        const char* pszName;
+        void (*fnChange)(CQKVCalendarEvents& events);
+        std::vector<UINT> arIds;
+        int nDestroyed;   // the three, and the clones
+    } arChanges[] = {
+        {"add", [](CQKVCalendarEvents& e) { e.Add(new CTestEvent(4)); }, {3, 1, 2, 4}, 3},
+        {"insert", [](CQKVCalendarEvents& e) { e.InsertAt(0, NULL); }, {0, 3, 1, 2}, 3},
+        {"set", [](CQKVCalendarEvents& e) { e.SetAt(1, NULL); }, {3, 0, 2}, 3},
+        {"remove", [](CQKVCalendarEvents& e) { e.RemoveAt(0); }, {1, 2}, 3},
+        {"sort", [](CQKVCalendarEvents& e) { e.Sort(CompareEventsByID); }, {1, 2, 3}, 3},
+        {"elements in place", [](CQKVCalendarEvents& e) { std::swap(e.GetData()[0], e.GetData()[2]); }, {2, 1, 3}, 3},
+        {"append", [](CQKVCalendarEvents& e) { e.Append(&e); }, {3, 1, 2, 3, 1, 2}, 3},
+        {"clone", [](CQKVCalendarEvents& e) { e.CloneAll(); }, {3, 1, 2}, 6},
+    };
+    for (const auto& change : arChanges)
+    {
+        SCOPED_TRACE(change.pszName);
+        int nDestroyed = 0;
+        CTestEvent* apEvents[] = {new CTestEvent(3, &nDestroyed), new CTestEvent(1, &nDestroyed),
+                                  new CTestEvent(2, &nDestroyed)};
+        CQKVCalendarEvents* pKeeper = new CQKVCalendarEvents();
+        for (CTestEvent* pEvent : apEvents)
+            pKeeper->Add(pEvent);
+        {
+            CQKVCalendarEvents shared;
+            shared.ShareElementsOf(pKeeper);
+            EXPECT_EQ((std::vector<UINT>{3, 1, 2}), Ids(shared));
+            EXPECT_TRUE(shared.SharesElementsOf(pKeeper));
+            EXPECT_EQ(2, (LONG)pKeeper->m_dwRef);
+            for (CTestEvent* pEvent : apEvents)
+                EXPECT_EQ(1u, pEvent->RefCount());
+
+            change.fnChange(shared);
+            EXPECT_EQ(change.arIds, Ids(shared));
+            EXPECT_FALSE(shared.SharesElementsOf(pKeeper));
+            EXPECT_EQ(1, (LONG)pKeeper->m_dwRef);
+            EXPECT_EQ((std::vector<UINT>{3, 1, 2}), Ids(*pKeeper));
+            for (CTestEvent* pEvent : apEvents)
+            {
+                DWORD nIn = 0;
+                for (int i = 0; i < shared.GetCount(); i++)
+                    nIn += shared.GetAt(i) == pEvent;
+                EXPECT_EQ(1 + nIn, pEvent->RefCount()) << pEvent->GetEventID();
+            }
+            pKeeper->InternalRelease();
+        }
+        EXPECT_EQ(change.nDestroyed, nDestroyed);
+    }
+
+    // Unchanged, it keeps the elements alive after their list has gone, and passes its list on.
+    int nDestroyed = 0;
+    CQKVCalendarEvents* pKeeper = new CQKVCalendarEvents();
+    pKeeper->Add(new CTestEvent(7, &nDestroyed));
+    CQKVCalendarEvents* pShared = new CQKVCalendarEvents();
+    pShared->ShareElementsOf(pKeeper);
+    pKeeper->InternalRelease();
+    EXPECT_EQ(0, nDestroyed);
+    {
+        CQKVCalendarEvents again;
+        again.ShareElementsOf(pShared);
+        EXPECT_TRUE(again.SharesElementsOf(pShared));
+        pShared->InternalRelease();
+        EXPECT_EQ(0, nDestroyed);
+        EXPECT_EQ((std::vector<UINT>{7}), Ids(again));
+        again.RemoveAll();
+        EXPECT_EQ(1, nDestroyed);
+    }
+    CQKVCalendarEvents full, other;
+    full.Add(new CTestEvent(8));
+    EXPECT_THROW(full.ShareElementsOf(&other), CInvalidArgException*);
+    EXPECT_THROW(other.ShareElementsOf(NULL), CInvalidArgException*);
+}
+
 // Room reserved for an empty list is taken once: filling it up to that many does not move the
 // elements; past it the list grows as usual, and a list that holds anything is left as it is.
 TEST(CalendarEvents, ReserveTakesRoomOnceForAnEmptyList)
