@@ -21,6 +21,9 @@ namespace
 // the run.
 const DWORD kSlowMilliseconds = 1000;
 const DWORD kHangMilliseconds = 60000;
+// An input whose runs all take longer than a second is slow when the reader's own thread spent that
+// second working, or when it took this long even so (a reader that waits instead of working).
+const DWORD kSlowWaitMilliseconds = 10000;
 // Private bytes may grow this far above what the process used before the first input.
 const ULONGLONG kPrivateBytesAllowance = 512ull << 20;
 
@@ -238,6 +241,18 @@ void OnExitDuringInput()
     EndProcess(2);
 }
 
+// The time the calling thread has spent running, in its own code and in the system's, in milliseconds.
+// A machine loaded past its cores stretches the clock on the wall, not this.
+ULONGLONG ThreadCpuMilliseconds()
+{
+    FILETIME ftCreation, ftExit, ftKernel, ftUser;
+    if (!GetThreadTimes(GetCurrentThread(), &ftCreation, &ftExit, &ftKernel, &ftUser))
+        return ~0ull;   // unknown: the clock on the wall alone decides
+    const ULONGLONG nKernel = ((ULONGLONG)ftKernel.dwHighDateTime << 32) | ftKernel.dwLowDateTime;
+    const ULONGLONG nUser = ((ULONGLONG)ftUser.dwHighDateTime << 32) | ftUser.dwLowDateTime;
+    return (nKernel + nUser) / 10000;
+}
+
 ULONGLONG PrivateBytes()
 {
     PROCESS_MEMORY_COUNTERS_EX pmc;
@@ -418,21 +433,28 @@ RunResult RunInput(const CFuzzTarget& target, const CFuzzBytes& input, CCounts& 
         g_run.bSlowSaved = true;
         SaveInput("slow");
         // The machine is shared, and a busy or paused machine makes any input slow now and then; a
-        // slow reader is slow every time. The input runs up to three times more, and counts as slow
-        // only when every run is; otherwise its fastest run is its time.
+        // slow reader is slow every time. The input runs up to three times more; it counts as slow only
+        // when every run is, and when even its fastest run kept this thread working past the limit (or
+        // took ten times the limit): a machine loaded far past its cores stretches every run, but not
+        // the work the reader does. Otherwise its fastest run is its time.
         const DWORD dwFirst = dwElapsed;
+        ULONGLONG nBestCpu = ~0ull;
         for (int nAgain = 0; nAgain < 3 && dwElapsed > kSlowMilliseconds; nAgain++)
         {
             g_run.dwStart = GetTickCount();
             g_run.bRunning = true;
             const DWORD dwAgainStart = GetTickCount();
+            const ULONGLONG nCpuStart = ThreadCpuMilliseconds();
             CFuzzBytes savedAgain;
             FuzzLoad loadAgain = fuzzRefused;
             CallLoad(target, input, savedAgain, loadAgain);
+            const ULONGLONG nCpuEnd = ThreadCpuMilliseconds();
             g_run.bRunning = false;
             dwElapsed = std::min(dwElapsed, GetTickCount() - dwAgainStart);
+            if (nCpuStart != ~0ull && nCpuEnd != ~0ull)
+                nBestCpu = std::min(nBestCpu, nCpuEnd - nCpuStart);
         }
-        if (dwElapsed > kSlowMilliseconds)
+        if (dwElapsed > kSlowMilliseconds && (nBestCpu > kSlowMilliseconds || dwElapsed > kSlowWaitMilliseconds))
         {
             counts.nSlow++;
             result = runFailed;
@@ -442,8 +464,13 @@ RunResult RunInput(const CFuzzTarget& target, const CFuzzBytes& input, CCounts& 
         else
         {
             counts.nStalls++;
-            fprintf(stderr, "stall: input %llu (seed %llu) took %lu ms, then %lu ms when run again\n",
-                    g_run.nIndex.load(), g_run.nSeed, dwFirst, dwElapsed);
+            if (dwElapsed > kSlowMilliseconds)
+                fprintf(stderr, "stall: input %llu (seed %llu) took %lu ms, and at best %lu ms in three runs more, "
+                                "of which its thread ran %llu ms\n",
+                        g_run.nIndex.load(), g_run.nSeed, dwFirst, dwElapsed, nBestCpu);
+            else
+                fprintf(stderr, "stall: input %llu (seed %llu) took %lu ms, then %lu ms when run again\n",
+                        g_run.nIndex.load(), g_run.nSeed, dwFirst, dwElapsed);
         }
     }
     if (dwElapsed > counts.dwMaxMilliseconds)

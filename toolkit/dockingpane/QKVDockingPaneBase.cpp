@@ -9,8 +9,8 @@
 #include "common/QKVPropExchange.h"
 
 CQKVDockingPaneBase::CQKVDockingPaneBase(int type, CQKVDockingPaneLayout* pLayout)
-    : m_nLength(0), m_nIndex(0), m_szDocking(0, 0), m_pLayout(pLayout), m_pParentContainer(NULL),
-      m_pDockingSite(NULL), m_type(type), m_rcWindow(0, 0, 0, 0), m_pCaptionButtons(NULL)
+    : m_szDocking(0, 0), m_pLayout(pLayout), m_pParentContainer(NULL), m_pDockingSite(NULL), m_type(type),
+      m_rcWindow(0, 0, 0, 0), m_pCaptionButtons(NULL), m_nLength(0), m_nIndex(0)
 {
     if (m_pLayout)
     {

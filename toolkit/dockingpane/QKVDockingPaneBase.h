@@ -84,10 +84,6 @@ public:
     CQKVDockingPaneCaptionButton* FindCaptionButton(int nID) const;
     BOOL OnCaptionButtonsMouseMove(CPoint point);
 
-    // Scratch values of the splitter distribution and of saving and loading.
-    int m_nLength;
-    int m_nIndex;
-
 protected:
     CQKVDockingPaneBase(int type, CQKVDockingPaneLayout* pLayout);
 
@@ -98,6 +94,11 @@ protected:
     int m_type;
     CRect m_rcWindow;
     CQKVDockingPaneCaptionButtons* m_pCaptionButtons;
+
+public:
+    // Scratch values of the splitter distribution and of saving and loading.
+    int m_nLength;
+    int m_nIndex;
 
 private:
     CQKVDockingPaneBase(const CQKVDockingPaneBase&) = delete;

@@ -89,10 +89,10 @@ LRESULT CQKVDockingPaneContextAlphaWnd::WindowProc(UINT message, WPARAM wParam, 
 }
 
 CQKVDockingPaneContext::CQKVDockingPaneContext()
-    : m_pManager(NULL), m_pfnSetLayeredWindowAttributes(NULL), m_bUseStickers(FALSE), m_bUseAlpha(FALSE),
-      m_rcPreviewBody(0, 0, 0, 0), m_rcPreviewTab(0, 0, 0, 0), m_rcSticker(0, 0, 0, 0), m_pStickerTarget(NULL),
-      m_pLastStickerTarget(NULL), m_pStickerWnd(NULL),
-      m_ptLast(0, 0), m_ptStart(0, 0), m_bMoved(FALSE), m_rcDrag(0, 0, 0, 0), m_rcRaw(0, 0, 0, 0), m_pNode(NULL),
+    : m_pfnSetLayeredWindowAttributes(NULL), m_bUseStickers(FALSE), m_bUseAlpha(FALSE), m_rcPreviewBody(0, 0, 0, 0),
+      m_rcPreviewTab(0, 0, 0, 0), m_rcSticker(0, 0, 0, 0), m_pStickerTarget(NULL), m_pLastStickerTarget(NULL),
+      m_pStickerWnd(NULL), m_ptLast(0, 0), m_ptStart(0, 0), m_bMoved(FALSE), m_rcDrag(0, 0, 0, 0),
+      m_rcRaw(0, 0, 0, 0), m_pManager(NULL), m_pNode(NULL),
       m_bKeyboardMode(FALSE), m_bLiveMode(FALSE), m_pTarget(NULL), m_rcDock(0, 0, 0, 0), m_bLastAttach(FALSE),
       m_bAttach(FALSE), m_bSideDock(FALSE), m_bCanFloat(TRUE), m_bCanDock(TRUE), m_rcLastFeedback(0, 0, 0, 0),
       m_mapRegions(10), m_nDirection(-1), m_pDC(NULL), m_bDesktopLocked(FALSE),

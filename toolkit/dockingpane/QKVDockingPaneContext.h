@@ -173,7 +173,6 @@ public:
     HDC GetStickerPicture(UINT nParts, UINT nHighlighted);
 
     // State of the drag, for the windows that take part and for inspection.
-    CQKVDockingPaneManager* m_pManager;
     CQKVDockingPaneBase* GetDraggedNode() const { return m_pNode; }
     CQKVDockingPaneBase* GetTarget() const { return m_pTarget; }
     CQKVDockingPaneBase* GetStickerTarget() const { return m_pStickerTarget; }
@@ -252,6 +251,12 @@ protected:
     BOOL m_bMoved;
     CRect m_rcDrag;
     CRect m_rcRaw;
+
+public:
+    // The owner; set by the manager right after construction.
+    CQKVDockingPaneManager* m_pManager;
+
+protected:
     CQKVDockingPaneBase* m_pNode;
     BOOL m_bKeyboardMode;
     BOOL m_bLiveMode;

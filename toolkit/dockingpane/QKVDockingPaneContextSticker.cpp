@@ -649,8 +649,8 @@ void CQKVDockingPaneContext::DestroyStickers()
 }
 
 // Decides which stickers a drag shows: the cross over the current target with the directions it takes,
-// and the outer arrows for the site's edges. The outer arrows are asked for once while the stickers show,
-// since they depend on the docking area alone.
+// and the outer arrows for the site's edges. The owner is asked about every arrow at each change of target:
+// its answers may change during the drag.
 void CQKVDockingPaneContext::UpdateStickers()
 {
     if (m_rcSticker.IsRectEmpty())
@@ -682,14 +682,11 @@ void CQKVDockingPaneContext::UpdateStickers()
         rcCross = CRect(CPoint(ptCenter.x - szCross.cx / 2, ptCenter.y - szCross.cy / 2), szCross);
     }
 
-    // The outer arrows depend on the docking area alone: asked for once while the stickers show, they stay
-    // while only the cross changes.
     CRect arOuter[4];
     UINT nOuter = 0;
     CQKVDockingPaneBase* pTop = m_pManager->GetTopContainer();
     CRect r = pTop ? pTop->GetWindowRect() : CRect(0, 0, 0, 0);
     const int arDirections[4] = {qkvDockTopOf, qkvDockLeftOf, qkvDockBottomOf, qkvDockRightOf};
-    BOOL bAsk = !AreStickersShown();
     for (int i = 0; i < 4; i++)
     {
         CSize sz = GetStickerSize(kArrowParts[i]);
@@ -710,7 +707,7 @@ void CQKVDockingPaneContext::UpdateStickers()
             break;
         }
         arOuter[i] = CRect(pt, sz);
-        if (pTop && (bAsk ? CanDock(pTop, arDirections[i]) : (m_pStickerWnd->m_nOuterParts & kArrowParts[i]) != 0))
+        if (pTop && CanDock(pTop, arDirections[i]))
             nOuter |= kArrowParts[i];
     }
     ShowStickers(nCross, rcCross, nOuter, arOuter);

@@ -604,8 +604,7 @@ void CQKVDockingPaneManager::EnsureVisible(CQKVDockingPaneBase* pNode)
         pNode = pPane->GetContainer();
     }
     if (CQKVDockingPaneTabbedContainer* pGroup = pNode ? CQKVDockingPaneTabbedContainer::FromNode(pNode) : NULL)
-        if (pGroup->GetSelected())
-            pGroup->ShowPane(pGroup->GetSelected(), FALSE);
+        pGroup->Show();
     if (pNode)
         if (CQKVDockingPaneMiniWnd* pFrame = dynamic_cast<CQKVDockingPaneMiniWnd*>(pNode->GetDockingSite()))
             if (pFrame->GetSafeHwnd())

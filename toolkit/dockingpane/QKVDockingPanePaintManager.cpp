@@ -43,10 +43,10 @@ void FillGradientByParent(CDC* pDC, CRect rc, HWND hWnd, HWND hWndParent, const 
 CQKVDockingPanePaintManager::CQKVDockingPanePaintManager()
     : m_bBoldCaptionFont(TRUE), m_bHighlightActiveCaption(TRUE), m_nSplitterSize(4), m_bShowCaption(TRUE),
       m_bAlwaysShowTabs(FALSE), m_bDrawCaptionIcon(FALSE), m_nSplitterIndent(0), m_nCaptionButtonStyle(0),
-      m_dwSplitterStyle(0), m_nCaptionFontGap(5), m_bUseTahoma(FALSE), m_bUseSystemFont(TRUE),
+      m_dwSplitterStyle(0), m_nCaptionHeight(0), m_nCaptionFontGap(5), m_bUseTahoma(FALSE), m_bUseSystemFont(TRUE),
+      m_pTabPaintManager(new CQKVTabPaintManager()), m_pPanelPaintManager(new CQKVTabPaintManager()), m_nTheme(0),
       m_strCaptionFontFace(_T("Tahoma")), m_rcCaptionMargin(0, 2, 0, 1), m_systemTheme(7),
-      m_bLunaCaptionButtons(FALSE), m_nCaptionHeight(0), m_pTabPaintManager(new CQKVTabPaintManager()),
-      m_pPanelPaintManager(new CQKVTabPaintManager()), m_nTheme(0)
+      m_bLunaCaptionButtons(FALSE)
 {
     for (COLORREF& clr : m_arrColor)
         clr = 0;
@@ -286,9 +286,13 @@ void CQKVDockingPanePaintManager::DrawCaptionButton(CDC* pDC, CQKVDockingPaneCap
     int nID = pButton->GetID();
     int nStyle = m_nCaptionButtonStyle;
 
+    if (nStyle == 3 && !m_themeExplorer.HasThemeData())
+        nStyle = 1;
     if (nStyle == 3)
     {
-        if (m_themeExplorer.HasThemeData() && (nID == QKV_IDS_DOCKINGPANE_CLOSE || nID == QKV_IDS_DOCKINGPANE_AUTOHIDE))
+        // The explorer bar has close and pin pictures; a failed draw of one, and every other button, take the
+        // button theme.
+        if (nID == QKV_IDS_DOCKINGPANE_CLOSE || nID == QKV_IDS_DOCKINGPANE_AUTOHIDE)
         {
             HRESULT hr;
             if (nID == QKV_IDS_DOCKINGPANE_CLOSE)

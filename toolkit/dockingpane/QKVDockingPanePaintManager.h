@@ -67,6 +67,10 @@ public:
 
     // Fill, the tab row when shown, then the caption when shown.
     virtual void DrawPane(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc);
+    // Side panels: each theme draws them; the caption is a strip along the panel's edge, the client rectangle
+    // what the border and caption leave.
+    virtual void DrawSidePanel(CDC* pDC, CQKVDockingPaneSidePanel* pPanel, CRect rc);
+    virtual CRect GetSidePanelCaptionRect(const CQKVDockingPaneSidePanel* pPanel);
     // Every theme draws its own caption.
     virtual void DrawCaption(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc) = 0;
     // Lays the visible buttons out from the far end of the caption and trims the caption by their room.
@@ -74,20 +78,16 @@ public:
                                     COLORREF clr, int nButtonSize, int nButtonGap, BOOL bVertical);
     virtual void DrawCaptionButton(CDC* pDC, CQKVDockingPaneCaptionButton* pButton, COLORREF clrButton);
     virtual void RefreshMetrics();
+    virtual void AdjustSidePanelClientRect(const CQKVDockingPaneSidePanel* pPanel, CRect& rc);
     // The client rectangle of a tab group (caption and tab row removed); with bApply the tab row is laid out.
     virtual int AdjustClientRect(CQKVDockingPaneTabbedContainer* pPane, CRect& rect, BOOL bApply);
+    virtual void AdjustSidePanelCaptionRect(const CQKVDockingPaneSidePanel* pPanel, CRect& rc);
     virtual void AdjustCaptionRect(const CQKVDockingPaneTabbedContainer* pPane, CRect& rc);
     virtual CRect GetCaptionGripperRect(const CQKVDockingPaneTabbedContainer* pPane);
-    virtual void DrawSplitter(CDC* pDC, CQKVDockingPaneSplitterWnd* pSplitter);
     // The border and caption of a themed floating frame (rc is its window rectangle at (0, 0)).
     virtual void DrawFloatingFrame(CDC* pDC, CQKVDockingPaneMiniWnd* pFrame, CRect rc);
+    virtual void DrawSplitter(CDC* pDC, CQKVDockingPaneSplitterWnd* pSplitter);
     virtual void DrawCaptionButtonGlyph(CDC* pDC, CQKVDockingPaneCaptionButton* pButton, CPoint pt, COLORREF clr);
-    // Side panels: each theme draws them; the caption is a strip along the panel's edge, the client rectangle
-    // what the border and caption leave.
-    virtual void DrawSidePanel(CDC* pDC, CQKVDockingPaneSidePanel* pPanel, CRect rc);
-    virtual CRect GetSidePanelCaptionRect(const CQKVDockingPaneSidePanel* pPanel);
-    virtual void AdjustSidePanelClientRect(const CQKVDockingPaneSidePanel* pPanel, CRect& rc);
-    virtual void AdjustSidePanelCaptionRect(const CQKVDockingPaneSidePanel* pPanel, CRect& rc);
 
     COLORREF GetColor(int nIndex) const;
     // 0 none, 1 blue, 2 olive, 3 silver (the colour manager's numbers).
@@ -128,24 +128,38 @@ public:
     CQKVPaintManagerColor m_clrDisabledCaptionText;
     int m_nCaptionButtonStyle;
     DWORD m_dwSplitterStyle;
-    int m_nCaptionFontGap;
-    BOOL m_bUseTahoma;
-    BOOL m_bUseSystemFont;
-    CString m_strCaptionFontFace;
-    CRect m_rcCaptionMargin;
-    int m_systemTheme;
-    BOOL m_bLunaCaptionButtons;
 
 protected:
     int m_nCaptionHeight;
+
+public:
+    int m_nCaptionFontGap;
+
+protected:
     CFont m_fntCaption;
     CFont m_fntCaptionVertical;
+
+public:
+    BOOL m_bUseTahoma;
+    BOOL m_bUseSystemFont;
+
+protected:
     CQKVTabPaintManager* m_pTabPaintManager;
     CQKVTabPaintManager* m_pPanelPaintManager;
     COLORREF m_arrColor[QKV_DOCKINGPANE_COLOR_COUNT];
     int m_nTheme;
+
+public:
+    CString m_strCaptionFontFace;
+    CRect m_rcCaptionMargin;
+    int m_systemTheme;
+
+protected:
     CQKVWinThemeWrapper m_themeToolbar;
     CQKVWinThemeWrapper m_themeExplorer;
     CQKVWinThemeWrapper m_themeButton;
     CQKVWinThemeWrapper m_themeWindow;
+
+public:
+    BOOL m_bLunaCaptionButtons;
 };

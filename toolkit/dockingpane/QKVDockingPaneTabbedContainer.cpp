@@ -299,8 +299,16 @@ void CQKVDockingPaneTabbedContainer::Copy(CQKVDockingPaneBase* pClone, CQKVDocki
     CQKVDockingPaneTabbedContainer* pSource = FromNode(pClone);
     if (pSource == NULL)
         return;
-    m_szDocking = pSource->m_szDocking;
+    // A group copied into starts over, as a new one would.
+    m_bGroupActive = FALSE;
+    m_pTrackingPane = NULL;
+    m_pSelectedPane = NULL;
+    CQKVDockingPaneManager* pManager = GetDockingPaneManager();
+    m_pDockingSite = pManager ? pManager->GetSite() : NULL;
     m_rcWindow = pSource->m_rcWindow;
+    m_szDocking = pSource->m_szDocking;
+    m_bShowCaption = TRUE;
+    m_nLockCount = 0;
     // A group moved within its layout arrives in another splitter, where its maximised state would hide
     // the neighbours it finds there.
     if (pSource->m_pLayout != m_pLayout)
@@ -905,6 +913,20 @@ void CQKVDockingPaneTabbedContainer::EnsureSelectedVisible()
     }
     if (m_hWnd)
         Invalidate(FALSE);
+}
+
+void CQKVDockingPaneTabbedContainer::Show()
+{
+    if (CQKVDockingPaneAutoHidePanel* pPanel =
+            m_pParentContainer ? CQKVDockingPaneAutoHidePanel::FromNode(m_pParentContainer) : NULL)
+    {
+        if (m_pSelectedPane)
+            pPanel->ShowPane(m_pSelectedPane, FALSE);
+        return;
+    }
+    for (CQKVDockingPaneBase* pNode = m_pParentContainer; pNode; pNode = pNode->GetContainer())
+        if (CQKVDockingPaneMiniWnd* pFrame = CQKVDockingPaneMiniWnd::FromNode(pNode))
+            pFrame->Expand();
 }
 
 void CQKVDockingPaneTabbedContainer::ShowPane(CQKVDockingPane* pPane, BOOL bSetFocus)

@@ -111,6 +111,9 @@ public:
     void SwapPanes(CQKVDockingPane* pFirst, CQKVDockingPane* pSecond);
     void StoreDockingSize();
     void EnsureSelectedVisible();
+    // Brings the group into view: an auto-hide panel slides the selected pane out, a rolled-in floating frame
+    // expands.
+    void Show();
     // Selects the pane (sliding out of an auto-hide panel and expanding a floating frame come with those).
     void ShowPane(CQKVDockingPane* pPane, BOOL bSetFocus = TRUE);
     // Adds the caption and tab chrome to the limits (only the caption when bCaptionOnly).

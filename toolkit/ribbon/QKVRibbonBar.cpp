@@ -578,12 +578,20 @@ void CQKVRibbonBar::DrawCommandBar(CDC* pDC, CRect rcClipBox)
         CQKVControl* pControl = dynamic_cast<CQKVControl*>(pDrag);
         CQKVRibbonTab* pTab = dynamic_cast<CQKVRibbonTab*>(pDrag);
         CQKVRibbonGroup* pGroup = dynamic_cast<CQKVRibbonGroup*>(pDrag);
+        CRect rcPick(0, 0, 0, 0);
         if (pControl && pControl->GetParent() == this && pControl->IsVisible())
-            pDC->Draw3dRect(pControl->GetRect(), RGB(0, 0, 0), RGB(0, 0, 0));
+            rcPick = pControl->GetRect();
         else if (pTab && pTab->GetRibbonBar() == this && pTab->IsVisible() && m_bTabsVisible)
-            pDC->Draw3dRect(pTab->GetRect(), RGB(0, 0, 0), RGB(0, 0, 0));
+            rcPick = pTab->GetRect();
         else if (pGroup && pGroup->GetHostBar() == this && pGroup->IsVisible() && IsGroupsVisible())
-            pDC->Draw3dRect(pGroup->GetRect(), RGB(0, 0, 0), RGB(0, 0, 0));
+            rcPick = pGroup->GetRect();
+        // The command bars' pick frame: black, two pixels thick.
+        if (!rcPick.IsRectEmpty())
+        {
+            pDC->Draw3dRect(rcPick, RGB(0, 0, 0), RGB(0, 0, 0));
+            rcPick.DeflateRect(1, 1);
+            pDC->Draw3dRect(rcPick, RGB(0, 0, 0), RGB(0, 0, 0));
+        }
     }
     if (!m_rcMarker.IsRectEmpty())
         DrawDropMarker(pDC);
@@ -614,6 +622,12 @@ void CQKVRibbonBar::Copy(CQKVCommandBar* pCommandBar, BOOL bRecursive)
     m_pQuickAccessControls->RemoveAll();
     for (int i = 0; i < pOther->m_pQuickAccessControls->GetCount(); i++)
         m_pQuickAccessControls->InsertCopy(pOther->m_pQuickAccessControls->GetAt(i), -1, bRecursive);
+}
+
+void CQKVRibbonBar::RestoreFromLoaded(CQKVToolBar* pLoaded, BOOL bSilent)
+{
+    (void)bSilent;
+    Copy(pLoaded, FALSE);
 }
 
 void CQKVRibbonBar::GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pCommandBarList)

@@ -186,7 +186,6 @@ public:
     // --- quick access ------------------------------------------------------------------------------------------
     BOOL IsQuickAccessControl(CQKVControl* pControl) const;
     virtual BOOL IsAllowQuickAccessControl(CQKVControl* pControl);
-    virtual CQKVPopupBar* CreateMoreQuickAccessPopup();
 
     // --- tab selection -------------------------------------------------------------------------------------
     // TRUE cancels the change.
@@ -212,6 +211,7 @@ public:
     // --- input (QKVRibbonBarInput.cpp) ---------------------------------------------------------------------------
     int HitTestCaption(CPoint point) const;
     virtual CQKVPopupBar* ShowContextMenu(CQKVControl* pControl);
+    virtual CQKVPopupBar* CreateMoreQuickAccessPopup();
     void ShowContextMenuAt(CPoint point, CQKVControl* pControl);
     virtual BOOL PreviewSysKey(UINT nChar) override;
     // A right click in one of the ribbon's popups: the context menu of the control (or group caption) there.
@@ -246,11 +246,14 @@ public:
     virtual void GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pCommandBarList) override;
     virtual void RestoreCommandBarList(CQKVCommandBarList* pCommandBarList) override;
     virtual BOOL IsCustomized() override { return TRUE; }
+    // A loaded ribbon is copied as it is: its controls are always saved, so there is no changed resource to ask
+    // about.
+    virtual void RestoreFromLoaded(CQKVToolBar* pLoaded, BOOL bSilent) override;
     virtual void UpdateMDIButtons() override;
     virtual int OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
     virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override;
     // Exchanges the ribbon's own state, its tabs and its quick access controls.
-    virtual void DoPropExchange(CQKVPropExchange* pPX);
+    virtual void DoPropExchange(CQKVPropExchange* pPX) override;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -918,8 +918,9 @@ BOOL CQKVRibbonPaintManager::DrawGroupedSplitButtonFrame(CDC* pDC, CQKVControl* 
         GetImage(bFirst ? _T("TOOLBARBUTTONSSPECIALSPLITLEFT") : _T("TOOLBARBUTTONSSPECIALSPLITCENTER"));
     CQKVOffice2007Image* pDropDown = GetImage(bLast ? _T("TOOLBARBUTTONSSPECIALSPLITDROPDOWNRIGHT")
                                                     : _T("TOOLBARBUTTONSSPECIALSPLITDROPDOWNCENTER"));
+    // A style without the joined segments leaves the frame undrawn, as any missing image leaves its part.
     if (!pCommand || !pDropDown)
-        return FALSE;
+        return TRUE;
     int S = pControl->GetSelected(), P = pControl->GetPressed(), E = pControl->GetEnabled(),
         C = pControl->GetChecked();
     BOOL U = pControl->IsPopupOpen();

@@ -642,6 +642,48 @@ TEST_F(FrameSkinFixture, ARibbonCaptionLiesOnGlassAndTheClientAreaReachesTheTop)
     dwm = saved;
 }
 
+namespace
+{
+// Command bars whose menu bar is a caption owner or a plain menu bar, as the test switches it.
+class CSwitchingBars : public CQKVCommandBars
+{
+public:
+    CCaptionOwnerBar* m_pOwner = new CCaptionOwnerBar();
+    CQKVMenuBar* m_pPlain = new CQKVMenuBar();
+    BOOL m_bOwner = FALSE;
+    ~CSwitchingBars()
+    {
+        m_pOwner->InternalRelease();
+        m_pPlain->InternalRelease();
+    }
+    CQKVMenuBar* GetMenuBar() const override { return m_bOwner ? (CQKVMenuBar*)m_pOwner : m_pPlain; }
+};
+} // namespace
+
+// The skin takes the ribbon that is the menu bar when it attaches, and leaves the caption row to it only while
+// that ribbon is still the menu bar.
+TEST_F(FrameSkinFixture, TheSkinKeepsTheRibbonItFoundWhenAttached)
+{
+    ASSERT_TRUE(site.Create());
+    CSwitchingBars* pBars = new CSwitchingBars();
+    pBars->SetSite(&site);
+    skin.EnableOffice2007Frame(pBars);
+    const int C = skin.GetCaptionHeight();
+    pBars->m_bOwner = TRUE;
+    EXPECT_TRUE(skin.IsCaptionVisible()) << "a ribbon put in after attaching is not the skin's";
+    EXPECT_EQ(C, skin.GetCaptionHeight());
+    skin.EnableOffice2007Frame((CQKVCommandBars*)NULL);
+
+    skin.EnableOffice2007Frame(pBars);
+    EXPECT_FALSE(skin.IsCaptionVisible());
+    EXPECT_EQ(skin.GetFrameBorder() + 40, skin.GetCaptionHeight());
+    pBars->m_bOwner = FALSE;
+    EXPECT_TRUE(skin.IsCaptionVisible()) << "once replaced, the ribbon draws no caption";
+    EXPECT_EQ(C, skin.GetCaptionHeight());
+    skin.EnableOffice2007Frame((CQKVCommandBars*)NULL);
+    pBars->InternalRelease();
+}
+
 TEST_F(FrameSkinFixture, TheWinEventHookCountsOnlyTheReferencesSkinsTook)
 {
     int nBase = CQKVOffice2007FrameHook::GetWinEventHookReferences();

@@ -8,6 +8,7 @@
 #include "commandbars/frame/QKVFramePaintManager.h"
 #include "commandbars/controls/QKVControlComboBox.h"
 #include "commandbars/controls/QKVControlEdit.h"
+#include "commandbars/state/QKVKeyboardTip.h"
 #include "commandbars/themes/QKVRibbonTheme.h"
 #include "commandbars/commandbars_test_support.h"
 
@@ -710,6 +711,51 @@ TEST(RibbonTheme, EditLabelsOnPopupBarsTakeTheirStateColours)
         ::GdiFlush();
         EXPECT_GT(dib.Count(0, 0, 200, 22, [&](COLORREF clr) { return clr == c.clr; }), 3)
             << c.nSelected << c.bEnabled;
+        // Asked outside the drawing, the edit's text colour is the base's: the popup bar's colours by state.
+        EXPECT_EQ(c.bEnabled ? clrEnabled : clrDisabled, theme->GetControlTextColor(pEdit)) << c.nSelected;
     }
     pPopup->InternalRelease();
+}
+
+namespace
+{
+// The process-wide visual style for a scope: one of the test program's own INI files.
+struct StyleScope
+{
+    HMODULE hOld = QKVGetOffice2007Images()->GetHandle();
+    explicit StyleScope(LPCTSTR lpszIni) { QKVGetOffice2007Images()->SetHandle(::GetModuleHandle(NULL), lpszIni); }
+    ~StyleScope() { QKVGetOffice2007Images()->SetHandle(hOld); }
+};
+} // namespace
+
+// A style that lacks the drop-down glyph shows no arrow, and one that lacks the key-tip colours and frame draws
+// the tip in the colours it has (none), not in the built-in style's.
+TEST(RibbonTheme, WhatTheStyleLacksIsNotMadeUp)
+{
+    StyleScope style(_T("CBTEST_BARE_INI"));
+    ASSERT_TRUE(QKVGetOffice2007Images()->IsValid());
+    Holder<CQKVRibbonTheme> theme;
+    CQKVToolBar* pBar = new CQKVToolBar();
+    CQKVControl* pControl = pBar->GetControls()->Add(qkvControlTypePopup, 1);
+    for (BOOL bVert : {FALSE, TRUE})
+    {
+        wndtest::Dib dib(20, 20, kBack);
+        theme->DrawPopupArrow(&dib.dc, pControl, 10, 10, FALSE, FALSE, TRUE, bVert);
+        ::GdiFlush();
+        // A vertical arrow is always the base's.
+        EXPECT_EQ(bVert, dib.Count(0, 0, 20, 20, [](COLORREF c) { return c != kBack; }) > 0) << bVert;
+    }
+    pBar->InternalRelease();
+
+    CQKVCommandBarKeyboardTip tip(NULL, NULL, _T("&Home"), CPoint(0, 0), 0, TRUE);
+    tip.m_strTip = _T("H");
+    ASSERT_TRUE(tip.CreateEx(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, AfxRegisterWndClass(0), _T(""), WS_POPUP, -200,
+                             -200, 24, 17, NULL, NULL));
+    wndtest::Dib dib(24, 17, kBack);
+    theme->DrawKeyboardTip(&dib.dc, &tip, FALSE);
+    ::GdiFlush();
+    // Below the letters the built-in style's gradient would be light blue; its frame would be grey 118.
+    EXPECT_EQ(0, dib.Count(1, 15, 23, 16, [](COLORREF c) { return GetBValue(c) > GetRValue(c) + 10; }));
+    EXPECT_EQ(0, dib.Count(0, 0, 24, 17, [](COLORREF c) { return c == RGB(118, 118, 118); }));
+    tip.DestroyWindow();
 }

@@ -342,6 +342,33 @@ TEST_F(StatusBarFixture, MarkupPanesMeasureDrawAndTakeTheMouse)
     EXPECT_GT(dib.Count(rcLink.left, rcLink.top, rcLink.right, rcLink.bottom, IsRed), 10);
 }
 
+// A markup text is laid out in the whole padded pane, not centred in a band of its own height: in a tall bar a
+// text block with a background starts right below the top padding and reaches far beyond a line of text.
+TEST_F(StatusBarFixture, MarkupTakesTheWholePaddedPane)
+{
+    CMarkupEngineScope engine;
+    Place(300, 48);
+    AddPanes({{120, 0, FALSE, TRUE}});
+    bar.EnableMarkup();
+    CQKVStatusBarPane* pPane = bar.GetPane(0);
+    pPane->SetText(_T("<TextBlock Background='Red'>W</TextBlock>"));
+    ASSERT_NE(nullptr, pPane->GetMarkupUIElement());
+    wndtest::Dib dib(300, 48, RGB(0, 255, 0));
+    bar.SendMessage(WM_PRINTCLIENT, (WPARAM)dib.dc.GetSafeHdc(), PRF_CLIENT);
+    CRect rc = Rect(0), rcPadding = pPane->GetPadding();
+    int x = rc.left + rcPadding.left + 2;
+    int yFirst = -1, nRedRows = 0;
+    for (int y = rc.top; y < rc.bottom; y++)
+        if (IsRed(dib.Pixel(x, y)))
+        {
+            nRedRows++;
+            if (yFirst < 0)
+                yFirst = y;
+        }
+    EXPECT_EQ(rc.top + rcPadding.top, yFirst);
+    EXPECT_GT(nRedRows, (rc.Height() - rcPadding.top - rcPadding.bottom) / 2) << "more than a line of text";
+}
+
 TEST_F(StatusBarFixture, ButtonPaneClicksOnlyWhenReleasedInside)
 {
     Place(200);

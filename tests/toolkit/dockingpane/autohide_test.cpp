@@ -195,6 +195,21 @@ TEST_F(AutoHideTest, PinButtonHidesTheWholeGroupAndAVetoKeepsItDocked)
     EXPECT_EQ(p1->GetContainer(), pFixed->GetContainer()) << "back in the group it came from";
 }
 
+// Showing an auto-hidden group slides its selected pane out of the panel.
+TEST_F(AutoHideTest, ShowingAHiddenGroupSlidesItOut)
+{
+    Hide(p1);
+    CQKVDockingPaneTabbedContainer* pGroup = CQKVDockingPaneTabbedContainer::FromNode(p1->GetContainer());
+    CQKVDockingPaneAutoHidePanel* pPanel = Panel(qkvDockLeftOf);
+    ASSERT_TRUE(pGroup && pPanel);
+    ASSERT_EQ(pPanel->GetShownWindow(), (CQKVDockingPaneAutoHideWnd*)NULL);
+    pGroup->Show();
+    CQKVDockingPaneAutoHideWnd* pShown = pPanel->GetShownWindow();
+    Freeze(pShown);
+    ASSERT_TRUE(pShown);
+    EXPECT_EQ(pShown->GetContainer(), p1->GetContainer());
+}
+
 TEST_F(AutoHideTest, SlidesOutInStepsAndBackAfterSixTicksAway)
 {
     Hide(p1);

@@ -994,7 +994,8 @@ TEST_F(ContextTest, OneDragMakesItsFeedbackWindowsOnce)
     const HWND hStickers = W()->GetSafeHwnd();
     const CRect rcStickers = WindowRect(W());
     // Lit, then the cross moves to the client area with docking on the left vetoed from now on: the same window
-    // where it was, unlit, the cross shaped without its left arrow (and without the centre).
+    // where it was, unlit, the cross shaped without its left arrow (and without the centre), and the owner asked
+    // again about the outer arrows: the left one goes too.
     C().Move(CrossPlace().left + 46, CrossPlace().top + 46);
     ASSERT_EQ(W()->m_nHighlighted, (UINT)(qkvStickerCross | qkvStickerCenter));
     Veto(qkvDockActionDocking, qkvDockLeftOf);
@@ -1003,7 +1004,8 @@ TEST_F(ContextTest, OneDragMakesItsFeedbackWindowsOnce)
     EXPECT_EQ(WindowRect(W()), rcStickers);
     EXPECT_EQ(W()->m_nParts, 0x2Eu);
     EXPECT_EQ(W()->m_nHighlighted, 0u);
-    EXPECT_TRUE(ShowsShapes(0x2E, 0x0F));
+    EXPECT_EQ(W()->m_nOuterParts, 0x0Eu);
+    EXPECT_TRUE(ShowsShapes(0x2E, 0x0E));
     EXPECT_FALSE(ShowsShapes(0x3F, 0x0F));
     CPoint ptCentre = rcClient.CenterPoint();
     EXPECT_EQ(PartOnScreen(qkvStickerCross), CRect(ptCentre.x - 46, ptCentre.y - 46, ptCentre.x + 47, ptCentre.y + 47));

@@ -356,6 +356,16 @@ TEST_F(FloatingTest, CollapsedFramesRollUpAndDownWithVetoes)
     M().ShowPane(p1, FALSE);
     pFrame->GetWindowRect(&rc);
     EXPECT_EQ(rc.Height(), 200);
+    // And so does showing its group.
+    for (int i = 0; i < 8; i++)
+        pFrame->OnCollapseTick();
+    for (int i = 0; i < 9; i++)
+        pFrame->OnAnimationTick();
+    pFrame->GetWindowRect(&rc);
+    ASSERT_EQ(rc.Height(), nCaption + 8);
+    CQKVDockingPaneTabbedContainer::FromNode(p1->GetContainer())->Show();
+    pFrame->GetWindowRect(&rc);
+    EXPECT_EQ(rc.Height(), 200);
 
     // Leaving the mode (caption double-click) restores the full height and stops watching.
     pFrame->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(rc.left + 20, rc.top + 4));

@@ -319,6 +319,9 @@ TEST_F(SidePanelTest, CollapsesToItsCaptionAndRollsOut)
     EXPECT_EQ(pPanel->HitTestBorder(CPoint(rc.CenterPoint().x, rc.bottom - 1)), HTCLIENT);
     m_frame.RecalcLayout();
     EXPECT_EQ(Place(pPanel).Height(), c);
+    // Bringing the panel's group into view is a tab group's showing, which leaves a side panel as it is.
+    M().EnsureVisible(p[0]->GetContainer());
+    EXPECT_EQ(Place(pPanel).Height(), c);
 
     // Expanding may be vetoed; otherwise the panel rolls out to its size at once.
     Veto(qkvDockActionExpanding);

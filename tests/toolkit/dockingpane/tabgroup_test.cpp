@@ -443,6 +443,44 @@ struct CGroupPeek : CQKVDockingPaneTabbedContainer
 };
 } // namespace
 
+namespace
+{
+// What a group in use holds besides its panes: its focus, a dragged tab, its caption switch, a lock and a site.
+struct CGroupState : CQKVDockingPaneTabbedContainer
+{
+    static CGroupState* Of(CQKVDockingPaneTabbedContainer* pGroup) { return static_cast<CGroupState*>(pGroup); }
+    void Set(BOOL bActive, CQKVDockingPane* pDragged, BOOL bShowCaption, int nLock, CWnd* pSite)
+    {
+        m_bGroupActive = bActive;
+        m_pTrackingPane = pDragged;
+        m_bShowCaption = bShowCaption;
+        m_nLockCount = nLock;
+        m_pDockingSite = pSite;
+    }
+    BOOL ShowsCaption() const { return m_bShowCaption; }
+    int Locks() const { return m_nLockCount; }
+};
+} // namespace
+
+// A group copied into starts over as a new group: not active, nothing dragged, its caption on, unlocked, in the
+// manager's site; it then holds the source's panes with the source's selection.
+TEST_F(TabGroupTest, ACopyIntoAGroupStartsItOver)
+{
+    CQKVDockingPane* p3 = M().CreatePane(3, CRect(0, 0, 200, 100), qkvDockRightOf);
+    m_frame.RecalcLayout();
+    CQKVDockingPaneTabbedContainer* pSource = CQKVDockingPaneTabbedContainer::FromNode(p3->GetContainer());
+    CGroupState* pState = CGroupState::Of(m_pGroup);
+    pState->Set(TRUE, p1, FALSE, 2, &m_frame.m_wndView);
+    m_pGroup->Copy(pSource, NULL, 0);
+    EXPECT_FALSE(m_pGroup->IsActive());
+    EXPECT_EQ(nullptr, m_pGroup->GetDraggedPane());
+    EXPECT_TRUE(pState->ShowsCaption());
+    EXPECT_EQ(0, pState->Locks());
+    EXPECT_EQ(M().GetSite(), m_pGroup->GetDockingSite());
+    EXPECT_EQ(3, m_pGroup->GetCount());
+    EXPECT_EQ(p3, m_pGroup->GetSelected());
+}
+
 TEST_F(TabGroupTest, AMaximizedGroupIsMaximizedOnlyInACopyForAnotherLayout)
 {
     M().ShowMaximizeButton(TRUE);

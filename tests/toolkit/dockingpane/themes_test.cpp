@@ -532,6 +532,31 @@ TEST_F(ThemesTest, AFloatingFramesCloseButtonShowsTheFramesActiveState)
     }
 }
 
+// The explorer-bar button style falls back to the raised style 1 when its class is not open, also where the
+// button class is: only a failed explorer-bar draw takes the button theme.
+TEST_F(ThemesTest, ExplorerBarButtonsWithoutTheirClassAreRaised)
+{
+    FakeStyle style({L"BUTTON"});
+    PM()->RefreshMetrics();
+    PM()->m_nCaptionButtonStyle = 3;
+    const int arIndices[] = {COLOR_BTNTEXT, COLOR_BTNHIGHLIGHT};
+    const COLORREF arColors[] = {RGB(1, 1, 1), RGB(250, 250, 250)};
+    PM()->SetColors(2, arIndices, arColors);
+    for (int nID : {QKV_IDS_DOCKINGPANE_CLOSE, QKV_IDS_DOCKINGPANE_MAXIMIZE})
+    {
+        SCOPED_TRACE(nID);
+        CQKVDockingPaneCaptionButton button(nID, Group());
+        button.SetRect(CRect(0, 0, 14, 14));
+        button.SetHighlighted(TRUE);
+        FakeStyle::s_draws.clear();
+        CDib dib(14, 14);
+        PM()->DrawCaptionButton(dib.DC(), &button, RGB(200, 0, 0));
+        EXPECT_TRUE(FakeStyle::s_draws.empty());
+        EXPECT_EQ(dib.Pixel(0, 0), RGB(250, 250, 250)) << "a hot raised face";
+        EXPECT_EQ(dib.Pixel(13, 13), RGB(1, 1, 1));
+    }
+}
+
 // A pane whose client is disabled greys its caption's title, not its buttons' glyphs, which still work; only a
 // pane whose actions are disabled greys the glyphs.
 TEST_F(ThemesTest, ADisabledClientGreysTheTitleButNotTheButtonGlyphs)

@@ -142,6 +142,42 @@ TEST(RibbonCustomize, AControlDroppedBesideItselfStartsOrEndsItsGroup)
     }
 }
 
+namespace
+{
+// Every pixel of a rectangle's outline is black.
+bool OutlineIsBlack(const wndtest::Dib& pic, CRect rc)
+{
+    auto black = [](COLORREF clr) { return clr == RGB(0, 0, 0); };
+    return pic.Count(rc.left, rc.top, rc.right, rc.top + 1, black) == rc.Width() &&
+           pic.Count(rc.left, rc.bottom - 1, rc.right, rc.bottom, black) == rc.Width() &&
+           pic.Count(rc.left, rc.top, rc.left + 1, rc.bottom, black) == rc.Height() &&
+           pic.Count(rc.right - 1, rc.top, rc.right, rc.bottom, black) == rc.Height();
+}
+} // namespace
+
+// The customise pick on the ribbon is framed as on every command bar: black, its rectangle and the rectangle one
+// pixel inside, for a control, a tab and a group.
+TEST(RibbonCustomize, APickIsFramedTwoPixelsThick)
+{
+    DropFixture f;
+    CQKVRibbonTab* pTab = f.pRibbon->GetTab(0);
+    CQKVRibbonGroup* pGroup = pTab->GetGroups()->GetAt(0);
+    ASSERT_GT(pGroup->GetCount(), 0);
+    CCmdTarget* arrPicks[] = {pGroup->GetAt(0), pTab, pGroup};
+    for (CCmdTarget* pPick : arrPicks)
+    {
+        CRect rc = pPick == pTab ? pTab->GetRect() : pPick == pGroup ? pGroup->GetRect() : pGroup->GetAt(0)->GetRect();
+        ASSERT_FALSE(rc.IsRectEmpty());
+        f.site.m_pCommandBars->SetDragObject(pPick);
+        cbtest::BarPicture pic(f.pRibbon);
+        CRect rcInside(rc);
+        rcInside.DeflateRect(1, 1);
+        EXPECT_TRUE(OutlineIsBlack(pic, rc)) << rc.left << "," << rc.top;
+        EXPECT_TRUE(OutlineIsBlack(pic, rcInside)) << rc.left << "," << rc.top;
+    }
+    f.site.m_pCommandBars->SetDragObject(NULL);
+}
+
 // In customise mode a click on the empty part of a group picks the group itself: the site hears of it and the
 // group is framed, until a drop picks the dropped copy. Away from customise mode, or on a ribbon that is not
 // customisable, such a click picks nothing; a picked group that leaves its tab is no longer framed.

@@ -397,6 +397,39 @@ TEST(RibbonPaintManager, OnlyTheRibbonLookJoinsGroupedSplitButtons)
     }
 }
 
+// A style without the joined segments draws a grouped split button's frame as any missing image: not at all,
+// where an ungrouped one still shows the free-standing images of the same style.
+TEST(RibbonPaintManager, GroupedSplitButtonsWithoutTheirSegmentsDrawNoFrame)
+{
+    HMODULE hStyle = QKVGetOffice2007Images()->GetHandle();
+    ASSERT_TRUE(QKVGetOffice2007Images()->SetHandle(::GetModuleHandle(NULL), _T("RIBBONTEST_NOGROUPEDSPLIT_INI")));
+    ASSERT_NE(nullptr, QKVGetOffice2007Images()->GetImage(_T("TOOLBARBUTTONSSPLIT22")));
+    ASSERT_EQ(nullptr, QKVGetOffice2007Images()->GetImage(_T("TOOLBARBUTTONSSPECIALSPLITLEFT")));
+    {
+        ThemeScope theme(6);
+        for (BOOL bGrouping : {TRUE, FALSE})
+        {
+            CRibbonSite site;
+            CQKVRibbonGroup* pGroup = site.m_pRibbon->AddTab(_T("&Home"), 1)->AddGroup(_T("Font"), 100);
+            pGroup->SetControlsGrouping(bGrouping);
+            CQKVControl* pSplit = pGroup->Add(qkvControlTypeSplitPopup, 1000, _T(""));
+            pSplit->SetStyle(qkvStyleCaptionOnly);
+            pSplit->SetWidth(40);
+            Layout(site);
+            pSplit->SetSelected(1);
+            CRect rc = pSplit->GetRect();
+            wndtest::Dib dib(rc.right + 2, rc.bottom + 2, RGB(1, 2, 3));
+            CQKVPaintManager::GetGlobal()->DrawControl(&dib.dc, pSplit);
+            ::GdiFlush();
+            int nSplit = CQKVPaintManager::GetGlobal()->m_nSplitButtonDropDownWidth;
+            int nDrawn = dib.Count(rc.left, rc.top, rc.right - nSplit - 1, rc.bottom,
+                                   [](COLORREF clr) { return clr != RGB(1, 2, 3); });
+            EXPECT_EQ(!bGrouping, nDrawn > 0) << "grouping " << bGrouping;
+        }
+    }
+    QKVGetOffice2007Images()->SetHandle(hStyle);
+}
+
 namespace
 {
 CQKVControl* g_pOnGlass = NULL;

@@ -672,3 +672,46 @@ TEST_F(RibbonPersistence, AGroupControlCutShortIsReleased)
         EXPECT_EQ(0, CCountedButton::s_nAlive) << nCut;
     }
 }
+
+namespace
+{
+int g_nQuestions = 0;
+int AFX_CDECL KeepTheNewBar(LPCTSTR, UINT)
+{
+    g_nQuestions++;
+    return IDYES;
+}
+
+// An original (default) control set of one button.
+CQKVOriginalControls* Originals(int nId)
+{
+    CQKVOriginalControls* pOriginals = new CQKVOriginalControls();
+    pOriginals->Add(qkvControlTypeButton, nId);
+    return pOriginals;
+}
+} // namespace
+
+// A loaded ribbon is copied over the running one as it is, whatever default control sets the two hold: there is
+// no toolbar resource to update and nobody is asked.
+TEST(RibbonLoadedState, TakesTheLoadedRibbonWithoutAsking)
+{
+    ThemeScope theme(6);
+    CRibbonSite site;
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    BuildRibbon(pRibbon);
+    pRibbon->GetControls()->SetOriginalControls(Originals(1));
+    CQKVRibbonBar* pLoaded = new CQKVRibbonBar();
+    pLoaded->GetControls()->SetOriginalControls(Originals(2));
+    pLoaded->GetQuickAccessControls()->Add(qkvControlTypeButton, 901);
+    ASSERT_TRUE(pLoaded->GetControls()->IsChanged());
+
+    auto pfnAsk = CQKVToolBar::s_pfnAskUpdate;
+    CQKVToolBar::s_pfnAskUpdate = &KeepTheNewBar;
+    g_nQuestions = 0;
+    pRibbon->RestoreFromLoaded(pLoaded, FALSE);
+    CQKVToolBar::s_pfnAskUpdate = pfnAsk;
+    EXPECT_EQ(0, g_nQuestions);
+    ASSERT_EQ(1, pRibbon->GetQuickAccessControls()->GetCount());
+    EXPECT_EQ(901, pRibbon->GetQuickAccessControls()->GetAt(0)->GetID());
+    pLoaded->InternalRelease();
+}

@@ -89,15 +89,14 @@ int CQKVOffice2007FrameHook::CControlCaptionButton::GetPressed() const
 // Construction and attaching
 
 CQKVOffice2007FrameHook::CQKVOffice2007FrameHook()
-    : m_nSkipNCPaint(0), m_nChangeStyleNesting(0), m_hwndSite(NULL), m_pCommandBars(NULL), m_pPaintManager(NULL),
-      m_bActive(TRUE), m_szFrameRegion(0, 0), m_bDelayReclalcLayout(FALSE), m_pSelected(NULL),
-      m_bButtonPressed(FALSE), m_bEnabled(FALSE), m_bInUpdateFrame(FALSE), m_nFrameBorder(0), m_bDwmEnabled(FALSE),
-      m_bHookedWinEvent(FALSE)
+    : m_nChangeStyleNesting(0), m_hwndSite(NULL), m_pRibbonBar(NULL), m_pCommandBars(NULL), m_pPaintManager(NULL),
+      m_bActive(TRUE), m_szFrameRegion(0, 0), m_bDelayReclalcLayout(FALSE), m_pCaptionButtons(new CQKVControls()),
+      m_pSelected(NULL), m_bButtonPressed(FALSE), m_bEnabled(FALSE), m_nSkipNCPaint(0), m_bInUpdateFrame(FALSE),
+      m_nFrameBorder(0), m_bDwmEnabled(FALSE),
+      m_nMsgUpdateSkinState(::RegisterWindowMessage(_T("WM_Velmora_UPDATESTATE"))),
+      m_nMsgQuerySkinState(::RegisterWindowMessage(_T("WM_Velmora_QUERYSTATE"))), m_bHookedWinEvent(FALSE)
 {
-    m_nMsgUpdateSkinState = ::RegisterWindowMessage(_T("WM_Velmora_UPDATESTATE"));
-    m_nMsgQuerySkinState = ::RegisterWindowMessage(_T("WM_Velmora_QUERYSTATE"));
     GetFrameHookMessage();
-    m_pCaptionButtons = new CQKVControls();
     AddCaptionButton(SC_CLOSE, HTCLOSE);
     AddCaptionButton(SC_MAXIMIZE, HTMAXBUTTON);
     AddCaptionButton(SC_RESTORE, HTMAXBUTTON);
@@ -177,6 +176,7 @@ void CQKVOffice2007FrameHook::Attach(HWND hwndSite, CQKVCommandBars* pCommandBar
         }
     }
     m_pCommandBars = pCommandBars;
+    m_pRibbonBar = pCommandBars ? dynamic_cast<IQKVFrameCaptionOwner*>(pCommandBars->GetMenuBar()) : NULL;
     m_pPaintManager = pPaintManager;
     m_hwndSite = bEnable ? hwndSite : NULL;
     m_bActive = TRUE;
@@ -252,7 +252,12 @@ CQKVFramePaintManager* CQKVOffice2007FrameHook::GetFramePaintManager() const
 
 IQKVFrameCaptionOwner* CQKVOffice2007FrameHook::GetCaptionOwner() const
 {
-    return m_pCommandBars ? dynamic_cast<IQKVFrameCaptionOwner*>(m_pCommandBars->GetMenuBar()) : NULL;
+    // The ribbon found at attaching, while it is still the menu bar: one removed since then is gone (and may be
+    // freed), one added since then is not this skin's.
+    if (!m_pRibbonBar || !m_pCommandBars ||
+        dynamic_cast<IQKVFrameCaptionOwner*>(m_pCommandBars->GetMenuBar()) != m_pRibbonBar)
+        return NULL;
+    return m_pRibbonBar;
 }
 
 BOOL CQKVOffice2007FrameHook::IsCaptionVisible() const

@@ -125,11 +125,10 @@ protected:
     void UpdateWinEventHook(BOOL bAdd);
 
 protected:
-    int m_nMsgUpdateSkinState;
-    int m_nMsgQuerySkinState;
-    int m_nSkipNCPaint;
     int m_nChangeStyleNesting;
     HWND m_hwndSite;
+    // The command bars' menu bar when it was a ribbon at attaching (the ribbon class lies above this library).
+    IQKVFrameCaptionOwner* m_pRibbonBar;
     CQKVCommandBars* m_pCommandBars;
     CQKVPaintManager* m_pPaintManager;
     BOOL m_bActive;
@@ -139,9 +138,12 @@ protected:
     CQKVControl* m_pSelected;
     BOOL m_bButtonPressed;
     BOOL m_bEnabled;
+    int m_nSkipNCPaint;
     BOOL m_bInUpdateFrame;
     int m_nFrameBorder;
     BOOL m_bDwmEnabled;
+    int m_nMsgUpdateSkinState;
+    int m_nMsgQuerySkinState;
     BOOL m_bHookedWinEvent;
 
     friend class CControlCaptionButton;

@@ -882,7 +882,7 @@ void CQKVTabClientWnd::Paint(CDC* pDC)
     // The theme's background where no child lies (a theme may draw nothing: the system colour stays).
     pDC->FillSolidRect(rcClient, ::GetSysColor(COLOR_APPWORKSPACE));
     if (CQKVCommandBars* pCommandBars = CommandBarsOf(m_pFrame))
-        pCommandBars->GetPaintManager()->FillWorkspace(pDC, rcClient, CRect(0, 0, 0, 0));
+        pCommandBars->GetPaintManager()->FillWorkspace(pDC, rcClient);
     for (int i = 0; i < GetWorkspaceCount(); i++)
     {
         CWorkspace* pWorkspace = m_arrWorkspaces[i];

@@ -54,7 +54,9 @@ public:
     virtual CQKVFramePaintManager* CreateFramePaintManager() override;
     // The image-drawn ribbon paint manager (the ribbon registers its creator).
     virtual CQKVRibbonPaintManagerBase* CreateRibbonPaintManager() override;
-    virtual void FillWorkspace(CDC* pDC, CRect rc, CRect rcExclude) override;
+    virtual void FillWorkspace(CDC* pDC, CRect rc) override { FillWorkspace(pDC, rc, CRect(0, 0, 0, 0)); }
+    // The workspace picture in rc, leaving rcExclude as it is.
+    void FillWorkspace(CDC* pDC, CRect rc, CRect rcExclude);
     virtual void FillStatusBar(CDC* pDC, CQKVStatusBar* pBar) override;
     virtual void DrawStatusBarPaneBorder(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane, BOOL bGripperPane) override;
     virtual void DrawStatusBarGripper(CDC* pDC, CRect rcClient) override;

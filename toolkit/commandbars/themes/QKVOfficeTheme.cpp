@@ -200,7 +200,11 @@ CSize CQKVOfficeTheme::DrawControlPopupParent(CDC* pDC, CQKVControl* pControl, B
 {
     if (!bDraw)
         return CQKVPaintManager::DrawControlPopupParent(pDC, pControl, FALSE);
+    return DrawPopupControl(pDC, pControl, GetControlTextColor(pControl));
+}
 
+CSize CQKVOfficeTheme::DrawPopupControl(CDC* pDC, CQKVControl* pControl, COLORREF clrText)
+{
     CQKVFontDC font(pDC, GetControlFont(pControl));
     CQKVCommandBar* pBar = pControl->GetParent();
     CRect rc = pControl->GetRect();
@@ -257,7 +261,7 @@ CSize CQKVOfficeTheme::DrawControlPopupParent(CDC* pDC, CQKVControl* pControl, B
             DrawCheckMark(pDC, rcCheck, bEnabled, GetCheckMarkColor(bEnabled));
     }
 
-    pDC->SetTextColor(GetControlTextColor(pControl));
+    pDC->SetTextColor(clrText);
     pDC->SetBkMode(TRANSPARENT);
     if (nType == qkvControlTypePopup || nType == qkvControlTypeButtonPopup || nType == qkvControlTypeSplitPopup)
         DrawControlPopupGlyph(pDC, pControl);

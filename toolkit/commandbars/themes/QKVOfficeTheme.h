@@ -54,6 +54,8 @@ public:
     void DrawFloatingBarFrame(CDC* pDC, CRect rc);
 
 protected:
+    // A control on a popup bar drawn in this look, its caption and shortcut in clrText.
+    CSize DrawPopupControl(CDC* pDC, CQKVControl* pControl, COLORREF clrText);
     // Check-box and radio marks in this look (both 13 x 13).
     CSize DrawOfficeButtonMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed, BOOL bChecked,
                                BOOL bEnabled, BOOL bRadio);

@@ -65,13 +65,13 @@ CQKVPaintManager::CQKVPaintManager()
       m_bFlatMenuBar(FALSE), m_nPopupBarTextPadding(4), m_bFullRowPopupHighlight(FALSE), m_bEnableAnimation(FALSE),
       m_bTightCaptionSpacing(FALSE), m_bShowLabelIconColumn(TRUE), m_bSplitLargeCaptions(TRUE),
       m_nSplitButtonDropDownWidth(11), m_nSplitButtonPopupWidth(20), m_bAutoResizeIcons(FALSE),
-      m_nStatusBarMinHeight(20), m_rcStatusBarBorder(0, 0, 0, 0), m_bUseOfficeFont(FALSE), m_strOfficeFont(_T("Tahoma")),
-      m_nTextHeight(0), m_nEditHeight(0), m_nFontHeight(0), m_bUseStandardFont(TRUE), m_bEmbossedDisabledText(TRUE),
-      m_themeCurrent(0), m_bUseFadedIcons(FALSE), m_bUseDisabledIcons(FALSE), m_bIconsWithShadow(FALSE),
-      m_bCreateDisabledIcons(FALSE), m_nAnimationSteps(10), m_nAnimationTime(100), m_bShowKeyboardCues(-1),
-      m_systemTheme(qkvWinThemeSystem), m_pGalleryPaintManager(NULL), m_pSliderPaintManager(NULL),
+      m_nStatusBarMinHeight(20), m_pGalleryPaintManager(NULL), m_pSliderPaintManager(NULL),
       m_pProgressPaintManager(NULL), m_pRibbonPaintManager(NULL), m_pFramePaintManager(NULL),
-      m_pfnSetLayeredWindowAttributes(NULL), m_pShadowManager(NULL)
+      m_pfnSetLayeredWindowAttributes(NULL), m_rcStatusBarBorder(0, 0, 0, 0), m_bUseOfficeFont(FALSE),
+      m_strOfficeFont(_T("Tahoma")), m_nTextHeight(0), m_nEditHeight(0), m_nFontHeight(0), m_bUseStandardFont(TRUE),
+      m_bEmbossedDisabledText(TRUE), m_themeCurrent(0), m_bUseFadedIcons(FALSE), m_bUseDisabledIcons(FALSE),
+      m_bIconsWithShadow(FALSE), m_bCreateDisabledIcons(FALSE), m_nAnimationSteps(10), m_nAnimationTime(100),
+      m_bShowKeyboardCues(-1), m_systemTheme(qkvWinThemeSystem), m_pShadowManager(NULL)
 {
     QKVGetImageManager()->RefreshAll();
     m_pGalleryPaintManager = new CQKVControlGalleryPaintManager(this);
@@ -686,8 +686,7 @@ HRGN CQKVPaintManager::CreateRegionFromRects(const RECT* pRects, int nCount, int
     return hRgn;
 }
 
-void CQKVPaintManager::FillWorkspace(CDC* pDC, CRect rc, CRect rcExclude)
+void CQKVPaintManager::FillWorkspace(CDC* pDC, CRect rc)
 {
-    (void)rcExclude;
     pDC->FillSolidRect(rc, GetColor(COLOR_APPWORKSPACE));
 }

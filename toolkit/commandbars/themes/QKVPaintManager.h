@@ -171,16 +171,16 @@ public:
     void DrawControlCaptionLine(CDC* pDC, CQKVControl* pControl, const CString& strText, const CString& strStripped,
                                 CRect rcText, BOOL bVert, BOOL bCentered);
 
-    // --- virtual operations ------------------------------------------------------------------------------
+    // --- virtual operations, in their slot order ---------------------------------------------------------
     virtual CSize DrawControlPopupParent(CDC* pDC, CQKVControl* pControl, BOOL bDraw);
     virtual CSize DrawControlToolbarParent(CDC* pDC, CQKVControl* pControl, BOOL bDraw);
     virtual void DrawSplitButtonFrame(CDC* pDC, CQKVControl* pControl, CRect rcButton) = 0;
-    virtual COLORREF GetControlEditBackColor(CQKVControl* pControl);
     // Edit fields and combo boxes: the label (on popups the menu-item look) and, when measuring, the
     // height, the label width and a combo's drop-down button width, which the controls keep. The themes
     // draw the field after the base.
-    virtual CSize DrawControlEdit(CDC* pDC, CQKVControl* pControl, BOOL bDraw);
     virtual CSize DrawControlComboBox(CDC* pDC, CQKVControl* pControl, BOOL bDraw);
+    virtual COLORREF GetControlEditBackColor(CQKVControl* pControl);
+    virtual CSize DrawControlEdit(CDC* pDC, CQKVControl* pControl, BOOL bDraw);
     virtual CSize DrawListBoxControl(CDC* pDC, CQKVControl* pControl, CRect rcButton, BOOL bSelected, BOOL bDraw,
                                      CQKVCommandBars* pCommandBars = NULL) = 0;
     virtual void FillCommandBarEntry(CDC* pDC, CQKVCommandBar* pBar) = 0;
@@ -193,7 +193,24 @@ public:
     virtual CSize DrawCommandBarGripper(CDC* pDC, CQKVCommandBar* pBar, BOOL bDraw = TRUE);
     virtual CSize DrawCommandBarSeparator(CDC* pDC, CQKVCommandBar* pBar, CQKVControl* pControl, BOOL bDraw = TRUE) = 0;
     virtual void AdjustExcludeRect(CRect& rc, CQKVControl* pControl, BOOL bVertical) = 0;
+
+    // Status bar (QKVPaintManagerStatusBar.cpp): a pane's content (background colour, button face, icon,
+    // text), the pane edges and group separators, the size gripper and the background. bGripperPane: the
+    // pane next to the size gripper (the last visible one).
+    virtual void DrawStatusBarPaneEntry(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane);
+    // The face of a hot, pressed or pop-out button pane; FALSE when it has none.
+    virtual BOOL DrawStatusBarPaneButton(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane);
+    // Without a DC the switches are given their widths and the total is returned; drawing returns 0.
+    virtual int DrawStatusBarSwitchPane(CDC* pDC, CRect rc, CQKVStatusBarSwitchPane* pPane);
+    virtual void DrawStatusBarPaneBorder(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane, BOOL bGripperPane);
+    virtual void DrawStatusBarPaneSeparator(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane);
+    virtual void DrawStatusBarGripper(CDC* pDC, CRect rcClient);
     virtual void FillDockBar(CDC* pDC, CQKVDockBar* pBar);
+    // Message bar: the bar with its framed message area, and one of its buttons.
+    virtual void FillMessageBar(CDC* pDC, CQKVMessageBar* pBar);
+    virtual void DrawMessageBarButton(CDC* pDC, CQKVMessageBarButton* pButton);
+    virtual void FillStatusBar(CDC* pDC, CQKVStatusBar* pBar);
+
     virtual void RefreshMetrics();
     virtual CSize DrawSpecialControl(CDC* pDC, int nKind, CQKVControl* pButton, CQKVCommandBar* pBar, BOOL bDraw,
                                      LPVOID lpParam);
@@ -209,8 +226,6 @@ public:
                                           BOOL bEnabled);
     virtual CSize DrawControlRadioButtonMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed,
                                              BOOL bChecked, BOOL bEnabled);
-    CSize DrawButtonMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed, BOOL bChecked, BOOL bEnabled,
-                         BOOL bRadio);
     virtual void FillPopupBarGripper(CDC* pDC, int x, int y, int cx, int cy, BOOL bExpanded)
     {
         (void)pDC; (void)x; (void)y; (void)cx; (void)cy; (void)bExpanded;
@@ -235,35 +250,20 @@ public:
     virtual CQKVProgressPaintManager* GetProgressPaintManager() const { return m_pProgressPaintManager; }
     virtual CQKVFramePaintManager* CreateFramePaintManager();
     virtual CQKVRibbonPaintManagerBase* CreateRibbonPaintManager();
-    // The MDI client area; rcExclude is left alone.
-    virtual void FillWorkspace(CDC* pDC, CRect rc, CRect rcExclude = CRect(0, 0, 0, 0));
+    // The MDI client area.
+    virtual void FillWorkspace(CDC* pDC, CRect rc);
+    // A key tip: drawn into its client rectangle, or (bSetRegion, no DC needed) its window shaped.
+    virtual void DrawKeyboardTip(CDC* pDC, CQKVCommandBarKeyboardTip* pTip, BOOL bSetRegion);
     virtual BOOL IsFlatToolBar(CQKVCommandBar* pBar);
     virtual CSize GetIconButtonSize(CQKVCommandBar* pBar);
     virtual int DrawControlText(CDC* pDC, const CString& str, CRect* prc, UINT nFlags, BOOL bDraw, BOOL bSelected,
                                 BOOL bEnabled);
 
-    // Status bar (QKVPaintManagerStatusBar.cpp): background, pane edges and group separators, a pane's
-    // content (background colour, button face, icon, text) and the size gripper. bGripperPane: the pane
-    // next to the size gripper (the last visible one).
-    virtual void FillStatusBar(CDC* pDC, CQKVStatusBar* pBar);
-    virtual void DrawStatusBarPaneBorder(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane, BOOL bGripperPane);
-    virtual void DrawStatusBarPaneSeparator(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane);
-    // The face of a hot, pressed or pop-out button pane; FALSE when it has none.
-    virtual BOOL DrawStatusBarPaneButton(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane);
-    virtual void DrawStatusBarPaneEntry(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane);
-    // Without a DC the switches are given their widths and the total is returned; drawing returns 0.
-    virtual int DrawStatusBarSwitchPane(CDC* pDC, CRect rc, CQKVStatusBarSwitchPane* pPane);
-    virtual void DrawStatusBarGripper(CDC* pDC, CRect rcClient);
+    // --- not virtual -------------------------------------------------------------------------------------
+    CSize DrawButtonMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed, BOOL bChecked, BOOL bEnabled,
+                         BOOL bRadio);
     // The visual style draws the status bar: the option is on and the style is active.
     BOOL IsStatusBarThemed();
-
-    // Message bar: the bar with its framed message area, and one of its buttons.
-    virtual void FillMessageBar(CDC* pDC, CQKVMessageBar* pBar);
-    virtual void DrawMessageBarButton(CDC* pDC, CQKVMessageBarButton* pButton);
-
-    // A key tip: drawn into its client rectangle, or (bSetRegion, no DC needed) its window shaped.
-    virtual void DrawKeyboardTip(CDC* pDC, CQKVCommandBarKeyboardTip* pTip, BOOL bSetRegion);
-
     CQKVRibbonPaintManagerBase* GetRibbonPaintManager() const { return m_pRibbonPaintManager; }
     CQKVFramePaintManager* GetFramePaintManager() const { return m_pFramePaintManager; }
 
@@ -307,6 +307,16 @@ public:
     int m_nSplitButtonPopupWidth;
     BOOL m_bAutoResizeIcons;
     int m_nStatusBarMinHeight;
+
+protected:
+    CQKVControlGalleryPaintManager* m_pGalleryPaintManager;
+    CQKVSliderPaintManager* m_pSliderPaintManager;
+    CQKVProgressPaintManager* m_pProgressPaintManager;
+    CQKVRibbonPaintManagerBase* m_pRibbonPaintManager;
+    CQKVFramePaintManager* m_pFramePaintManager;
+    PFNSETLAYEREDWINDOWATTRIBUTES m_pfnSetLayeredWindowAttributes;
+
+public:
     CRect m_rcStatusBarBorder;
     BOOL m_bUseOfficeFont;
     CString m_strOfficeFont;
@@ -333,12 +343,6 @@ public:
     int m_systemTheme;
 
 protected:
-    CQKVControlGalleryPaintManager* m_pGalleryPaintManager;
-    CQKVSliderPaintManager* m_pSliderPaintManager;
-    CQKVProgressPaintManager* m_pProgressPaintManager;
-    CQKVRibbonPaintManagerBase* m_pRibbonPaintManager;
-    CQKVFramePaintManager* m_pFramePaintManager;
-    PFNSETLAYEREDWINDOWATTRIBUTES m_pfnSetLayeredWindowAttributes;
     CQKVShadowManager* m_pShadowManager;
 
     static CQKVPaintManager* s_pInstance;

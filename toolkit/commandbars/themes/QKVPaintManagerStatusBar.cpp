@@ -120,13 +120,8 @@ void CQKVPaintManager::DrawStatusBarPaneEntry(CDC* pDC, CRect rc, CQKVStatusBarP
         return;
     if (pMarkup)
     {
-        // Centred in the height, where plain text stands too.
-        SIZE sz = pServices->pfnMeasureElement(pMarkup, rc.Width(), rc.Height());
-        if (sz.cy < rc.Height())
-        {
-            rc.top += (rc.Height() - sz.cy) / 2;
-            rc.bottom = rc.top + sz.cy;
-        }
+        // The element arranges itself in the whole padded rectangle; it alone decides where in the height it stands.
+        pServices->pfnMeasureElement(pMarkup, rc.Width(), INT_MAX);
         pServices->pfnRenderElement(pMarkup, pDC->GetSafeHdc(), rc);
         return;
     }

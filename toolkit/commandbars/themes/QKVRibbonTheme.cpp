@@ -156,9 +156,6 @@ COLORREF CQKVRibbonTheme::GetRectangleTextColor(BOOL bSelected, BOOL bPressed, B
 COLORREF CQKVRibbonTheme::GetControlTextColor(CQKVControl* pControl)
 {
     CQKVCommandBar* pBar = pControl->GetParent();
-    // The label of an edit on a popup bar shows its selection.
-    if (pControl->GetType() == qkvControlTypeEdit && pBar && pBar->GetType() == qkvBarTypePopup)
-        return GetColor(!pControl->GetEnabled() ? 35 : pControl->GetSelected() ? 45 : 44);
     if (pControl->GetRibbonGroup() || !pBar || !pBar->IsRibbonBar())
         return CQKVOffice2007Theme::GetControlTextColor(pControl);
     // Controls of the ribbon outside its groups (the quick access controls).
@@ -516,12 +513,15 @@ void CQKVRibbonTheme::DrawRadioDot(CDC* pDC, CRect rcCheck, BOOL bEnabled, COLOR
 void CQKVRibbonTheme::DrawPopupArrow(CDC* pDC, CQKVControl* pControl, int x, int y, BOOL bSelected, BOOL bPopuped,
                                      BOOL bEnabled, BOOL bVert)
 {
-    CQKVOffice2007Image* pImage = bVert ? NULL : GetImage(_T("TOOLBARBUTTONDROPDOWNGLYPH"));
-    if (!pImage)
+    if (bVert)
     {
         CQKVOffice2007Theme::DrawPopupArrow(pDC, pControl, x, y, bSelected, bPopuped, bEnabled, bVert);
         return;
     }
+    // A style without the glyph shows no arrow.
+    CQKVOffice2007Image* pImage = GetImage(_T("TOOLBARBUTTONDROPDOWNGLYPH"));
+    if (!pImage)
+        return;
     int nState = !bEnabled ? 3 : bSelected ? 1 : 0;
     pImage->DrawImageTransparentAlpha(pDC, CRect(x - 2, y - 2, x + 3, y + 2), pImage->GetSourceRect(nState, 4),
                                       CRect(0, 0, 0, 0), kKeyColor, pControl->IsInRibbonCaption());
@@ -568,17 +568,14 @@ void CQKVRibbonTheme::DrawKeyboardTip(CDC* pDC, CQKVCommandBarKeyboardTip* pTip,
     }
     if (!pDC)
         return;
-    auto color = [this](LPCTSTR lpszKey, COLORREF clrDefault) {
-        COLORREF clr = m_pImages->GetImageColor(_T("Window"), lpszKey);
-        return clr == (COLORREF)-1 ? clrDefault : clr;
-    };
+    // A key the style lacks gives colour -1, as everywhere in this look.
+    auto color = [this](LPCTSTR lpszKey) { return m_pImages->GetImageColor(_T("Window"), lpszKey); };
     CRect rc;
     pTip->GetClientRect(&rc);
-    QKVGetDrawHelpers()->GradientFill(pDC, rc, color(_T("TooltipLight"), RGB(255, 255, 255)),
-                                      color(_T("TooltipDark"), RGB(201, 217, 239)), FALSE);
+    QKVGetDrawHelpers()->GradientFill(pDC, rc, color(_T("TooltipLight")), color(_T("TooltipDark")), FALSE);
     if (!DrawStyleImage(pDC, _T("TOOLTIPFRAME"), rc, 0, 1, CRect(3, 3, 3, 3)))
     {
-        COLORREF clrBorder = color(_T("TooltipBorder"), RGB(118, 118, 118));
+        COLORREF clrBorder = color(_T("TooltipBorder"));
         pDC->Draw3dRect(rc, clrBorder, clrBorder);
     }
     CQKVFontDC font(pDC, &m_fontStatus);
@@ -759,10 +756,14 @@ CSize CQKVRibbonTheme::DrawControlEdit(CDC* pDC, CQKVControl* pControl, BOOL bDr
 {
     if (!bDraw)
         return CQKVPaintManager::DrawControlEdit(pDC, pControl, bDraw);
-    // The label takes the ribbon's text colours through GetRectangleTextColor.
-    CSize sz = CQKVPaintManager::DrawControlEdit(pDC, pControl, bDraw);
     BOOL bEnabled = pControl->GetEnabled() != 0;
     int nSelected = pControl->GetSelected();
+    // On a popup bar the label is a menu item's whose text shows the edit's selection; elsewhere the label takes
+    // the ribbon's text colours through GetRectangleTextColor.
+    CQKVCommandBar* pBar = pControl->GetParent();
+    CSize sz = pBar && pBar->GetType() == qkvBarTypePopup
+                   ? DrawPopupControl(pDC, pControl, GetColor(!bEnabled ? 35 : nSelected ? 45 : 44))
+                   : CQKVPaintManager::DrawControlEdit(pDC, pControl, bDraw);
     CRect rcField = pControl->GetRect();
     rcField.left += GetFieldLabelWidth(pControl);
     if (!bEnabled)
