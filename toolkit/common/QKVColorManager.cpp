@@ -233,17 +233,6 @@ BOOL CQKVColorManager::IsLowResolution(HDC hDC)
 {
     if (hDC != NULL)
     {
-        // A memory DC answers from the bitmap it draws into: asking the device costs a round trip to
-        // the display under Wine (a tenth of a millisecond or more), and drawing asks for every fill.
-        // Without a bitmap of its own (the 1 by 1 stock one) the device's depth holds.
-        BITMAP bm;
-        if (::GetObjectType(hDC) == OBJ_MEMDC &&
-            ::GetObject(::GetCurrentObject(hDC, OBJ_BITMAP), sizeof(bm), &bm) == (int)sizeof(bm) &&
-            !(bm.bmWidth == 1 && bm.bmHeight == 1))
-        {
-            int nBits = bm.bmBitsPixel * bm.bmPlanes;
-            return nBits >= 1 && nBits <= 8;
-        }
         int nBits = ::GetDeviceCaps(hDC, BITSPIXEL);
         return nBits >= 1 && nBits <= 8;
     }
