@@ -430,7 +430,7 @@ void CQKVCalendarCaptionBarTheme::CDateLabelPart::Draw(CDC* pDC)
 CString CQKVCalendarCaptionBarTheme::CDateLabelPart::FormatDateRange(COleDateTime dtFrom, COleDateTime dtTo,
                                                                       BOOL bShowDay)
 {
-    typedef CQKVCalendarUtils U;
+    namespace U = CQKVCalendarUtils;
     int nOrder = U::GetLocaleNumber(LOCALE_ILDATE);   // 0 month-day-year, 1 day-month-year, 2 year-month-day
     CString strPicture = U::GetLocaleString(LOCALE_SLONGDATE, 256);
     strPicture = U::RemoveFormatCharRun(strPicture, _T('g'));

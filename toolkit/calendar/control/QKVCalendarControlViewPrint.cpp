@@ -20,7 +20,7 @@
 
 namespace
 {
-typedef CQKVCalendarUtils U;
+namespace U = CQKVCalendarUtils;
 
 // The views whose time rows are fitted to the paper: day, work week, week and full week.
 BOOL IsDayBasedViewType(int nViewType)
