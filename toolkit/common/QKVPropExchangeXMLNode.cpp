@@ -1152,12 +1152,16 @@ BOOL CQKVPropExchangeXMLNode::OnBeforeExchange()
             CXmlBstr bstrName(m_strSectionName);
             if (FAILED(m_pDocument->createElement(bstrName, &pElement)) || pElement.p == NULL)
                 return FALSE;
-            if (FAILED(m_pParentNode->appendChild(pElement, &pNode)) || pNode.p == NULL)
+            // The element made stands for itself once appended: no second object is asked for.
+            if (FAILED(m_pParentNode->appendChild(pElement, NULL)) ||
+                FAILED(pElement->QueryInterface(IID_IXMLDOMNode, (void**)&pNode)) || pNode.p == NULL)
                 return FALSE;
             bCreated = TRUE;
         }
         SetSectionNode(pNode);
         m_bFreshSection = bCreated;
+        // A new element has no attributes to read back.
+        m_bAttributesRead = bCreated;
         m_bAppendSection = FALSE;
     }
 
@@ -1382,6 +1386,7 @@ BOOL CQKVPropExchangeXMLNode::LoadPropText(CString& strValue, VARTYPE vtProp, vo
 CQKVPropExchange* CQKVPropExchangeXMLNode::GetSection(LPCTSTR pszSection)
 {
     OnBeforeExchange();
+    m_bSectionsAsked = TRUE;
     // The child shares this section's document; handing it over spares asking the node for it.
     CQKVPropExchangeXMLNode* pSection = new CQKVPropExchangeXMLNode(m_bLoading, NULL, pszSection);
     ReplaceRef(pSection->m_pParentNode, m_pSectionNode);
@@ -1820,8 +1825,12 @@ POSITION CQKVPropExchangeXMLNode::CXMLEnumerator::GetPosition(DWORD dwCount, BOO
         return NULL;
     if (m_pCurrentNode != NULL)
         m_pCurrentNode->Release();
+    m_pCurrentNode = NULL;
     ReleaseNumberedItems();
     m_bNumbered = FALSE;
+    // An element made for the reading holds no items, unless sections were made in it since.
+    if (pContainer->m_bFreshSection && !pContainer->m_bSectionsAsked)
+        return NULL;
     // The items are the section's child elements of that name, in document order.
     m_strItemName = m_strSectionName.IsEmpty() ? CString(_T("*")) : m_strSectionName;
     m_pCurrentNode = FindChildElement(pContainer->m_pSectionNode, m_strItemName);
