@@ -231,13 +231,14 @@ COLORREF CQKVColorManager::BlendColors(COLORREF clrA, COLORREF clrB, int nWeight
 
 BOOL CQKVColorManager::IsLowResolution(HDC hDC)
 {
+    // A test's display of that depth; its memory DCs answer for it as well.
+    if (g_nLowResolutionOverride >= 0)
+        return g_nLowResolutionOverride != 0;
     if (hDC != NULL)
     {
         int nBits = ::GetDeviceCaps(hDC, BITSPIXEL);
         return nBits >= 1 && nBits <= 8;
     }
-    if (g_nLowResolutionOverride >= 0)
-        return g_nLowResolutionOverride != 0;
 
     HWND hWndDesktop = ::GetDesktopWindow();
     HDC hDCDesktop = ::GetDC(hWndDesktop);
