@@ -1199,8 +1199,9 @@ TEST_F(ControlViewPrint, AMonthGridAcrossThreeMonthsShowsTheFirstAndTheLastCalen
     CQKVCalendarMonthView* pMonthView = DYNAMIC_DOWNCAST(CQKVCalendarMonthView, Control().GetActiveView());
     ASSERT_TRUE(pMonthView != NULL);
     Control().SetFirstDayOfWeek(2);
-    pMonthView->GetGrid()->SetBeginDate(DT(2021, 1, 25));   // a Monday; the first week ends on 31 January
-    pMonthView->GetGrid()->SetWeeksCount(6);                 // the last starts on 1 March
+    pMonthView->GetGrid()->SetWeeksCount(6);
+    pMonthView->ShowDay(DT(2021, 1, 27), TRUE);   // the week from Monday 25 January ends on the 31st
+    EXPECT_DT(DT(2021, 3, 1), pMonthView->GetViewDayDate(35));   // the sixth starts on 1 March
 
     CTextRecordingDC paper(1000, 600);
     paper.m_bPrinting = TRUE;
