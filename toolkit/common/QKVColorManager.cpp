@@ -9,6 +9,8 @@ namespace
 {
 // -1: ask the display; 0/1: the answer IsLowResolution(NULL) gives.
 int g_nLowResolutionOverride = -1;
+// The BITSPIXEL of the display's DCs, asked of the first one; 0 until then, and again after a refresh.
+int g_nDisplayBitsPixel = 0;
 
 // A colour in the weighted space whose axes span 0-195 (red), 0-390 (green) and 0-65 (blue), so that
 // distances follow how different two colours look rather than how their bytes differ.
@@ -236,7 +238,20 @@ BOOL CQKVColorManager::IsLowResolution(HDC hDC)
         return g_nLowResolutionOverride != 0;
     if (hDC != NULL)
     {
-        int nBits = ::GetDeviceCaps(hDC, BITSPIXEL);
+        // Asking a DC of the display for BITSPIXEL costs a round trip to the display under Wine (some fifty
+        // microseconds), and drawing asks for every fill; every DC of the display, its memory DCs included,
+        // answers with the display's depth, which is asked once. Other devices (printers) are asked each time.
+        int nBits;
+        if (::GetDeviceCaps(hDC, TECHNOLOGY) == DT_RASDISPLAY)
+        {
+            if (g_nDisplayBitsPixel == 0)
+                g_nDisplayBitsPixel = ::GetDeviceCaps(hDC, BITSPIXEL);
+            nBits = g_nDisplayBitsPixel;
+        }
+        else
+        {
+            nBits = ::GetDeviceCaps(hDC, BITSPIXEL);
+        }
         return nBits >= 1 && nBits <= 8;
     }
 
@@ -413,6 +428,8 @@ void CQKVColorManager::RefreshGradientColors(BOOL bLowResolution)
 void CQKVColorManager::RefreshColors()
 {
     COLORREF* arr = m_arrStandardColor;
+    // The display may have changed its depth since it was asked.
+    g_nDisplayBitsPixel = 0;
 
     BOOL bLowResolution = IsLowResolution();
     m_winThemeWrapperTheme = DetectWinTheme(bLowResolution);
