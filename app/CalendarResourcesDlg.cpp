@@ -18,8 +18,9 @@ namespace
 {
 const int kProviderFlags = qkvCalendarDPF_CreateIfNotExists | qkvCalendarDPF_SaveOnDestroy |
                            qkvCalendarDPF_CloseOnDestroy;
+// "Change" is not among them: it keeps the state of the template.
 const UINT kScheduleControls[] = {IDC_RES_SHOW_ALL, IDC_RES_SCHEDULES, IDC_RES_ADD_SCHEDULE, IDC_RES_REMOVE_SCHEDULE,
-                                  IDC_RES_CHANGE_SCHEDULE, IDC_RES_SCHEDULE_NAME};
+                                  IDC_RES_SCHEDULE_NAME};
 }   // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -544,17 +545,32 @@ void CCalendarResourcesDlg::ApplyShowAll()
         m_wndSchedules.EndForcedCheck(-1);
 }
 
+// The schedule-id set follows, and the auto name; a name typed into the schedule name box stays.
 void CCalendarResourcesDlg::OnShowAll()
 {
     ApplyShowAll();
-    OnSchedulesChanged();
+    if (!RebuildScheduleIDs())
+        return;
+    UpdateAutoName();
 }
 
 void CCalendarResourcesDlg::OnSchedulesChanged()
 {
+    if (!RebuildScheduleIDs())
+        return;
+    UpdateAutoName();
+    int nSel = m_wndSchedules.GetCurSel();
+    CString strName;
+    if (nSel >= 0)
+        m_wndSchedules.GetText(nSel, strName);
+    SetDlgItemText(IDC_RES_SCHEDULE_NAME, strName);
+}
+
+BOOL CCalendarResourcesDlg::RebuildScheduleIDs()
+{
     CQKVCalendarResource* pResource = GetSelectedResourceObject();
     if (!pResource)
-        return;
+        return FALSE;
     CDWordArray* pIDs = pResource->GetScheduleIDs();
     CDWordArray oldIDs;
     oldIDs.Copy(*pIDs);
@@ -567,13 +583,7 @@ void CCalendarResourcesDlg::OnSchedulesChanged()
         m_bChanged = TRUE;
     for (INT_PTR i = 0; i < pIDs->GetSize() && !m_bChanged; i++)
         m_bChanged = oldIDs[i] != pIDs->GetAt(i);
-
-    UpdateAutoName();
-    int nSel = m_wndSchedules.GetCurSel();
-    CString strName;
-    if (nSel >= 0)
-        m_wndSchedules.GetText(nSel, strName);
-    SetDlgItemText(IDC_RES_SCHEDULE_NAME, strName);
+    return TRUE;
 }
 
 CString CCalendarResourcesDlg::GetAutoName()

@@ -5,7 +5,7 @@
 // Edits reach the manager and the providers at once; Cancel puts back what the dialog changed: the
 // schedules of the providers it started with, the manager's providers and resources as they were (the same
 // objects, with what they hold in memory), and no file that a provider it added made. A provider that does
-// not open is not listed, and one that cannot be saved is let go of only when the user says so.
+// not open is listed closed, and one that cannot be saved is let go of only when the user says so.
 #pragma once
 
 #include "calendar/providers/QKVCalendarResourcesManager.h"
@@ -90,6 +90,9 @@ protected:
     void UpdateAutoName();
     CString GetAutoName();
     void ApplyShowAll();
+    // The selected resource's schedule-id set from the checks (empty under "Show All"); FALSE without a
+    // selected resource.
+    BOOL RebuildScheduleIDs();
     void EnableScheduleControls(BOOL bEnable);
     int GetFocusedProvider() const;
     CQKVCalendarResourceDescription* GetSelectedResource() const;
@@ -99,7 +102,7 @@ protected:
     CQKVCalendarSchedules* GetSelectedSchedules() const;
     void MoveResource(int nDelta);
     // Adds (index -1) or replaces a provider made from the connection string; one that does not open or
-    // cannot be created is named to the user with the reason, and not listed.
+    // cannot be created is named to the user with the reason, and listed closed.
     void InstallProvider(int nIndex, const CString& strConnection);
     // Saves an open provider before the dialog lets go of it. When that fails the user is told which and
     // why, and may let it go unsaved (it is closed) or keep it: FALSE.

@@ -62,11 +62,9 @@ CString AFXAPI GetProviderErrorText(CQKVCalendarData* pData, LPCTSTR lpszFallbac
 
 namespace
 {
-// A store the settings name ("Mem", "DB" or "MAPI" and its file) in a user's words.
+// A file or database the settings name ("Mem" or "DB" and its file) in a user's words.
 CString DescribeStore(const CString& strUseDP, const CString& strFile)
 {
-    if (strUseDP.CompareNoCase(_T("MAPI")) == 0)
-        return _T("Opening the calendar of the MAPI message store.");
     CString strText;
     strText.Format(_T("Opening the calendar %s:\n%s"),
                    strUseDP.CompareNoCase(_T("DB")) == 0 ? _T("database") : _T("file"), (LPCTSTR)strFile);
@@ -245,8 +243,12 @@ void CDunmarrowApp::OnFileOpen()
         dlg.m_bWriteRegistry = FALSE;
         if (dlg.DoModal() != IDOK)
             return;
-        // The choice in words, as information: whether it opens tells the next box or the calendar.
-        AfxMessageBox(DescribeStore(dlg.m_strUseDP, dlg.m_strFile), MB_OK | MB_ICONINFORMATION);
+        // The choice, as information: whether it opens tells the next box or the calendar. A file or a
+        // database is named in words, the message store by the connection string built for it.
+        if (dlg.m_strUseDP.CompareNoCase(_T("MAPI")) == 0)
+            AfxMessageBox(dlg.m_strConnectionString, MB_OK);
+        else
+            AfxMessageBox(DescribeStore(dlg.m_strUseDP, dlg.m_strFile), MB_OK | MB_ICONINFORMATION);
     }
 
     // Changes kept only in memory are saved (or let go) before the settings below are read and acted on:

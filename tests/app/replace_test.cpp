@@ -20,7 +20,8 @@ const wchar_t kCannotSave[] = L"Memory Data Provider cannot save document";
 const wchar_t kSimpleFile[] = L"CalendarMultipleSchedulesSample.qkv_cal";
 const wchar_t kExtendedFile[] = L"CalendarMultipleSchedulesExt.qkv_cal";
 
-// "Open file" pointed at a memory file (an empty name: at MAPI), then the box that names the choice.
+// "Open file" pointed at a memory file (an empty name: at MAPI), then the box that names the choice: the
+// file in words, the message store by its connection string.
 bool ChooseInOpen(AppRun& app, const std::wstring& strFile)
 {
     app.PostCommand(idOpen);
@@ -32,7 +33,15 @@ bool ChooseInOpen(AppRun& app, const std::wstring& strFile)
     if (!strFile.empty())
         AppRun::SetItemText(hOpen, idMemoryFile, strFile);
     AppRun::Answer(hOpen, IDOK);
-    return app.AnswerBox(L"Opening the calendar ", IDOK);
+    if (!strFile.empty())
+        return app.AnswerBox(L"Opening the calendar ", IDOK);
+    HWND hChoice = app.WaitForBox(L"Provider=MAPI;");
+    EXPECT_TRUE(hChoice) << app.ListBoxes();
+    if (!hChoice)
+        return false;
+    EXPECT_EQ(L"Provider=MAPI;", AppRun::BoxText(hChoice));
+    AppRun::Answer(hChoice, IDOK);
+    return WaitUntil([&] { return !IsWindow(hChoice) || !IsWindowVisible(hChoice); });
 }
 
 // A data-provider dialog with that caption answered with a memory file.

@@ -381,6 +381,36 @@ TEST(AppSchedules, ConfigurationProvidersAndSchedules)
     EXPECT_FALSE(FileHolds(strExt, "Conference Room N2"));
 }
 
+// "Show All" rebuilds the resource's schedules and its automatic name, and leaves a name typed for a
+// schedule where it is. "Change" keeps the state of the template, also while the schedule controls are off.
+TEST(AppSchedules, ShowAllKeepsATypedScheduleNameAndChangeStaysEnabled)
+{
+    AppRun app(L"schedules-showall");
+    ASSERT_TRUE(app.StartEmpty());
+    app.Command(idExtended);
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qManagerCounts) == 103; }));
+    app.PostCommand(idConfig);
+    HWND hDlg = app.WaitForBox(L"Calendar data resources");
+    ASSERT_TRUE(hDlg) << app.ListBoxes();
+    SelectListItem(hDlg, idResources, 0, LBN_SELCHANGE);
+    SelectListItem(hDlg, idSchedules, 0, LBN_SELCHANGE);
+    AppRun::SetItemText(hDlg, idScheduleName, L"Lodgers");
+    SetCheckBox(hDlg, idShowAll, true);
+    EXPECT_EQ(L"Lodgers", WindowText(GetDlgItem(hDlg, idScheduleName)));
+    EXPECT_EQ(L"showall|1\nschedules\nHarriet|0|1\n", Part(DialogState(app), L"showall|", L"Maelle|"));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hDlg, idChangeSchedule)));
+
+    // A resource without a provider has no schedules to work on.
+    Press(hDlg, idAddResource);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hDlg, idAddSchedule)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hDlg, idScheduleName)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hDlg, idChangeSchedule)));
+    AppRun::Answer(hDlg, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg); }));
+    EXPECT_EQ(103, app.Query(qManagerCounts));
+    EXPECT_TRUE(app.Close());
+}
+
 // A sample file that cannot be made (a folder stands where its save is written) is named to the user with
 // the reason, and the calendar stays as it was: nothing is shown that could never be saved, and the
 // program closes without a word.

@@ -9,6 +9,8 @@ namespace
 {
 // -1: ask the display; 0/1: the answer IsLowResolution(NULL) gives.
 int g_nLowResolutionOverride = -1;
+// The BITSPIXEL of the display's DCs, asked of the first one; 0 until then, and again after a refresh.
+int g_nDisplayBitsPixel = 0;
 
 // A colour in the weighted space whose axes span 0-195 (red), 0-390 (green) and 0-65 (blue), so that
 // distances follow how different two colours look rather than how their bytes differ.
@@ -231,24 +233,27 @@ COLORREF CQKVColorManager::BlendColors(COLORREF clrA, COLORREF clrB, int nWeight
 
 BOOL CQKVColorManager::IsLowResolution(HDC hDC)
 {
-    if (hDC != NULL)
-    {
-        // A memory DC answers from the bitmap it draws into: asking the device costs a round trip to
-        // the display under Wine (a tenth of a millisecond or more), and drawing asks for every fill.
-        // Without a bitmap of its own (the 1 by 1 stock one) the device's depth holds.
-        BITMAP bm;
-        if (::GetObjectType(hDC) == OBJ_MEMDC &&
-            ::GetObject(::GetCurrentObject(hDC, OBJ_BITMAP), sizeof(bm), &bm) == (int)sizeof(bm) &&
-            !(bm.bmWidth == 1 && bm.bmHeight == 1))
-        {
-            int nBits = bm.bmBitsPixel * bm.bmPlanes;
-            return nBits >= 1 && nBits <= 8;
-        }
-        int nBits = ::GetDeviceCaps(hDC, BITSPIXEL);
-        return nBits >= 1 && nBits <= 8;
-    }
+    // A test's display of that depth; its memory DCs answer for it as well.
     if (g_nLowResolutionOverride >= 0)
         return g_nLowResolutionOverride != 0;
+    if (hDC != NULL)
+    {
+        // Asking a DC of the display for BITSPIXEL costs a round trip to the display under Wine (some fifty
+        // microseconds), and drawing asks for every fill; every DC of the display, its memory DCs included,
+        // answers with the display's depth, which is asked once. Other devices (printers) are asked each time.
+        int nBits;
+        if (::GetDeviceCaps(hDC, TECHNOLOGY) == DT_RASDISPLAY)
+        {
+            if (g_nDisplayBitsPixel == 0)
+                g_nDisplayBitsPixel = ::GetDeviceCaps(hDC, BITSPIXEL);
+            nBits = g_nDisplayBitsPixel;
+        }
+        else
+        {
+            nBits = ::GetDeviceCaps(hDC, BITSPIXEL);
+        }
+        return nBits >= 1 && nBits <= 8;
+    }
 
     HWND hWndDesktop = ::GetDesktopWindow();
     HDC hDCDesktop = ::GetDC(hWndDesktop);
@@ -423,6 +428,8 @@ void CQKVColorManager::RefreshGradientColors(BOOL bLowResolution)
 void CQKVColorManager::RefreshColors()
 {
     COLORREF* arr = m_arrStandardColor;
+    // The display may have changed its depth since it was asked.
+    g_nDisplayBitsPixel = 0;
 
     BOOL bLowResolution = IsLowResolution();
     m_winThemeWrapperTheme = DetectWinTheme(bLowResolution);

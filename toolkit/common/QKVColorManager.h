@@ -81,7 +81,8 @@ public:
     static COLORREF AFX_CDECL BlendColors(COLORREF clrA, COLORREF clrB, int nWeight);
     // TRUE when hDC (or, without one, the desktop) has 1 to 8 bits per pixel.
     static BOOL AFX_CDECL IsLowResolution(HDC hDC = NULL);
-    // For tests: the answer IsLowResolution(NULL) gives (TRUE/FALSE), or -1 to ask the display.
+    // For tests: the answer IsLowResolution gives (TRUE/FALSE), with a DC or without, or -1 to ask the
+    // device.
     static void AFX_CDECL SetLowResolutionOverride(int nOverride);
 
     // Contrast arithmetic in the weighted colour space (R * 195/255, G * 390/255, B * 65/255).

@@ -265,6 +265,119 @@ template <class T> std::basic_string<T> IndentMarkup(const std::basic_string<T>&
     return out;
 }
 
+// The markup as a section's text is shown formatted: from the second character on, each element's
+// opening tag gets a line of its own one tab deeper than the one before (the first at one tab), a
+// closing tag right after another tag a line at its element's depth, and nothing of the text is
+// removed. Declarations, comments and other constructs are no elements and stay where they are.
+std::wstring FormatSectionMarkup(const std::wstring& in)
+{
+    std::wstring out;
+    out.reserve(in.size() + in.size() / 4);
+    int nDepth = 1;
+    const auto breakLine = [&out, &nDepth]() {
+        out += L"\r\n";
+        out.append((size_t)std::max(nDepth, 0), L'\t');
+    };
+    size_t i = 0;
+    while (i < in.size())
+    {
+        if (in[i] != L'<')
+        {
+            size_t nEnd = in.find(L'<', i);
+            if (nEnd == std::wstring::npos)
+                nEnd = in.size();
+            out.append(in, i, nEnd - i);
+            i = nEnd;
+            continue;
+        }
+        const size_t nEnd = FindTagEnd(in, i);
+        if (StartsWith(in, i, "</"))
+        {
+            nDepth--;
+            if (i > 0 && in[i - 1] == L'>')
+                breakLine();
+        }
+        else if (!StartsWith(in, i, "<?") && !StartsWith(in, i, "<!") && i > 0)
+        {
+            breakLine();
+            nDepth++;
+            if (nEnd - i >= 2 && in[nEnd - 2] == L'/')
+                nDepth--;
+        }
+        out.append(in, i, nEnd - i);
+        i = nEnd;
+    }
+    return out;
+}
+
+// The markup of a node as the document holds it. The engine's own text of a node lays an element whose
+// children are all elements out one child per line, so whitespace in that text cannot be told from the
+// document's; this text is put together from the engine's text of the node's leaves and of its opening
+// tag. The document's own nodes each end their line, as the engine writes them.
+void AppendNodeMarkup(IXMLDOMNode* pNode, std::wstring& out)
+{
+    DOMNodeType nType = NODE_INVALID;
+    CXmlPtr<IXMLDOMNode> pChild;
+    if (FAILED(pNode->get_nodeType(&nType)) || FAILED(pNode->get_firstChild(&pChild)))
+        return;
+    if (nType == NODE_DOCUMENT)
+    {
+        while (pChild.p != NULL)
+        {
+            AppendNodeMarkup(pChild, out);
+            out += L"\r\n";
+            CXmlPtr<IXMLDOMNode> pNext;
+            if (FAILED(pChild->get_nextSibling(&pNext)))
+                return;
+            pChild.Release();
+            pChild.p = pNext.Detach();
+        }
+        return;
+    }
+    if (nType == NODE_TEXT)
+    {
+        // The engine's text of a text node is not its data whole: blanks at its edges go. Line ends are
+        // written as the engine writes them.
+        CXmlPtr<IXMLDOMCharacterData> pText;
+        CXmlBstr bstrData;
+        if (FAILED(pNode->QueryInterface(IID_IXMLDOMCharacterData, (void**)&pText)) || pText.p == NULL ||
+            FAILED(pText->get_data(&bstrData)))
+            return;
+        for (UINT i = 0; i < SysStringLen(bstrData); i++)
+        {
+            const WCHAR ch = bstrData[i];
+            out += ch == L'&'    ? L"&amp;"
+                   : ch == L'<'  ? L"&lt;"
+                   : ch == L'>'  ? L"&gt;"
+                   : ch == L'\n' ? L"\r\n"
+                                 : std::wstring(1, ch);
+        }
+        return;
+    }
+    CXmlBstr bstrXml;
+    if (FAILED(pNode->get_xml(&bstrXml)) || (BSTR)bstrXml == NULL)
+        return;
+    const std::wstring xml(bstrXml, SysStringLen(bstrXml));
+    if (nType != NODE_ELEMENT || pChild.p == NULL)
+    {
+        out += xml;
+        return;
+    }
+    out.append(xml, 0, FindTagEnd(xml, 0));
+    while (pChild.p != NULL)
+    {
+        AppendNodeMarkup(pChild, out);
+        CXmlPtr<IXMLDOMNode> pNext;
+        if (FAILED(pChild->get_nextSibling(&pNext)))
+            break;
+        pChild.Release();
+        pChild.p = pNext.Detach();
+    }
+    CXmlBstr bstrName;
+    if (SUCCEEDED(pNode->get_nodeName(&bstrName)) && (BSTR)bstrName != NULL)
+        out += L"</" + std::wstring(bstrName, SysStringLen(bstrName)) + L">";
+}
+
 // The markup without the line breaks and tabs between tags that the engine's text of a document has
 // (one element per line), from nFrom on; what comes before is kept as it is, and text content whole.
 template <class T> std::basic_string<T> CompactMarkup(const std::basic_string<T>& in, size_t nFrom)
@@ -1031,22 +1144,24 @@ BOOL CQKVPropExchangeXMLNode::OnBeforeExchange()
         if (!m_bAppendSection)
             pNode.p = FindChildElement(m_pParentNode, m_strSectionName);
         BOOL bCreated = FALSE;
-        // A section missing from a document being read has nothing to give: its values take their
-        // defaults, and the document is left as it was read.
-        if (pNode.p == NULL && IsLoading())
-            return FALSE;
+        // Made when missing, also while loading: its values then take their defaults, and a root learns
+        // the element mode of a document that does not name its mode.
         if (pNode.p == NULL)
         {
             CXmlPtr<IXMLDOMElement> pElement;
             CXmlBstr bstrName(m_strSectionName);
             if (FAILED(m_pDocument->createElement(bstrName, &pElement)) || pElement.p == NULL)
                 return FALSE;
-            if (FAILED(m_pParentNode->appendChild(pElement, &pNode)) || pNode.p == NULL)
+            // The element made stands for itself once appended: no second object is asked for.
+            if (FAILED(m_pParentNode->appendChild(pElement, NULL)) ||
+                FAILED(pElement->QueryInterface(IID_IXMLDOMNode, (void**)&pNode)) || pNode.p == NULL)
                 return FALSE;
             bCreated = TRUE;
         }
         SetSectionNode(pNode);
         m_bFreshSection = bCreated;
+        // A new element has no attributes to read back.
+        m_bAttributesRead = bCreated;
         m_bAppendSection = FALSE;
     }
 
@@ -1157,6 +1272,9 @@ BOOL CQKVPropExchangeXMLNode::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, 
             }
             return TRUE;
         }
+        // The section is there before the value is converted, whether or not that succeeds.
+        if (!OnBeforeExchange())
+            return FALSE;
         // Every code, strings included, goes through the same text form as loading reads back; the
         // fixed forms and the texts are written straight into the value's BSTR.
         CXmlBstr bstrValue;
@@ -1183,7 +1301,7 @@ BOOL CQKVPropExchangeXMLNode::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, 
                 return FALSE;
             bstrValue.Attach(SysAllocStringLen(strValue, (UINT)strValue.GetLength()));
         }
-        if ((BSTR)bstrValue == NULL || !OnBeforeExchange())
+        if ((BSTR)bstrValue == NULL)
             return FALSE;
         if (m_bCompactMode && m_pSectionElement != NULL)
         {
@@ -1268,6 +1386,7 @@ BOOL CQKVPropExchangeXMLNode::LoadPropText(CString& strValue, VARTYPE vtProp, vo
 CQKVPropExchange* CQKVPropExchangeXMLNode::GetSection(LPCTSTR pszSection)
 {
     OnBeforeExchange();
+    m_bSectionsAsked = TRUE;
     // The child shares this section's document; handing it over spares asking the node for it.
     CQKVPropExchangeXMLNode* pSection = new CQKVPropExchangeXMLNode(m_bLoading, NULL, pszSection);
     ReplaceRef(pSection->m_pParentNode, m_pSectionNode);
@@ -1649,15 +1768,25 @@ CString CQKVPropExchangeXMLNode::GetXML(BOOL bFormatted)
     if (!OnBeforeExchange())
         return CString();
     CXmlBstr bstrXml;
+    if (bFormatted)
+    {
+        CXmlPtr<IXMLDOMNode> pDocumentNode;
+        IXMLDOMNode* pNode = m_pSectionNode;
+        if (!m_bChildSection)
+        {
+            if (FAILED(m_pDocument->QueryInterface(IID_IXMLDOMNode, (void**)&pDocumentNode)) || pDocumentNode.p == NULL)
+                return CString();
+            pNode = pDocumentNode;
+        }
+        std::wstring markup;
+        AppendNodeMarkup(pNode, markup);
+        const std::wstring result = FormatSectionMarkup(markup);
+        return CString(result.c_str(), (int)result.size());
+    }
     HRESULT hr = m_bChildSection ? m_pSectionNode->get_xml(&bstrXml) : m_pDocument->get_xml(&bstrXml);
     if (FAILED(hr))
         return CString();
-    CString strXml = bstrXml.ToString();
-    if (!bFormatted)
-        return strXml;
-    std::wstring text((LPCTSTR)strXml, (size_t)strXml.GetLength());
-    std::wstring result = IndentMarkup(text);
-    return CString(result.c_str(), (int)result.size());
+    return bstrXml.ToString();
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -1696,8 +1825,12 @@ POSITION CQKVPropExchangeXMLNode::CXMLEnumerator::GetPosition(DWORD dwCount, BOO
         return NULL;
     if (m_pCurrentNode != NULL)
         m_pCurrentNode->Release();
+    m_pCurrentNode = NULL;
     ReleaseNumberedItems();
     m_bNumbered = FALSE;
+    // An element made for the reading holds no items, unless sections were made in it since.
+    if (pContainer->m_bFreshSection && !pContainer->m_bSectionsAsked)
+        return NULL;
     // The items are the section's child elements of that name, in document order.
     m_strItemName = m_strSectionName.IsEmpty() ? CString(_T("*")) : m_strSectionName;
     m_pCurrentNode = FindChildElement(pContainer->m_pSectionNode, m_strItemName);

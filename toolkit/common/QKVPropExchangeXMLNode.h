@@ -183,7 +183,8 @@ protected:
     BOOL m_bFreeThreaded;         // documents this exchange makes are free-threaded
     BOOL m_bDocumentFreeThreaded; // the document held was made so
     BOOL m_bAppendSection;   // after EmptySection: append a fresh element instead of finding one
-    BOOL m_bFreshSection;    // storing into an element this exchange made: it holds only what was stored
+    BOOL m_bFreshSection;    // an element this exchange made: it holds only what was put there since
+    BOOL m_bSectionsAsked = FALSE;   // GetSection was asked: the element may hold sections made since
     // Loading in compact mode: the element's attributes, read in one pass on first use; their names and
     // texts lie in the strings of m_arOwned.
     struct LOADED_ATTRIBUTE

@@ -29,7 +29,7 @@ END_MESSAGE_MAP()
 
 CQKButton::CQKButton(CRuntimeClass* pFactoryClass)
     : CQKThemeManagerStyleHost(pFactoryClass != NULL ? pFactoryClass : RUNTIME_CLASS(CQKButtonThemeFactory)),
-      m_nBorderGap(4), m_nImageGap(8), m_bPreSubclassInit(TRUE), m_bUserPosition(FALSE), m_bChecked(FALSE),
+      m_nBorderGap(4), m_nImageGap(8), m_bPreSubclassInit(true), m_bUserPosition(FALSE), m_bChecked(FALSE),
       m_dwxStyle(qkvButtonFlat | qkvButtonShowFocus), m_sizeImage(0, 0), m_ptImage(0, 0), m_ptText(0, 0),
       m_pIcon(NULL), m_bHot(FALSE), m_bPushed(FALSE), m_bOwnerDraw(FALSE), m_bDefaultRequested(FALSE)
 {
@@ -73,6 +73,11 @@ void CQKButton::SetChecked(BOOL bChecked)
     m_bChecked = bChecked;
     if (m_hWnd != NULL)
         Invalidate(FALSE);
+}
+
+CQKVImageManagerIconHandle* CQKButton::GetHotIcon() const
+{
+    return m_pIcon != NULL ? &m_pIcon->GetHotIcon() : NULL;
 }
 
 CSize CQKButton::GetImageSize()
@@ -319,7 +324,7 @@ void CQKButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
 BOOL CQKButton::PreCreateWindow(CREATESTRUCT& cs)
 {
     // Made through this class: initialised on WM_CREATE rather than when subclassed.
-    m_bPreSubclassInit = FALSE;
+    m_bPreSubclassInit = false;
     return CButton::PreCreateWindow(cs);
 }
 

@@ -68,6 +68,8 @@ public:
     // What the themes look at.
     CQKButtonTheme* GetTheme();
     CQKVImageManagerIcon* GetIcon() const { return m_pIcon; }
+    // The icon's hot image (its normal image when it has none); NULL without an icon.
+    CQKVImageManagerIconHandle* GetHotIcon() const;
     CSize GetImageSize();
     CPoint GetImagePoint();
     CPoint GetTextPoint();
@@ -107,7 +109,7 @@ protected:
 protected:
     int m_nBorderGap;
     int m_nImageGap;
-    BOOL m_bPreSubclassInit;
+    bool m_bPreSubclassInit;
     BOOL m_bUserPosition;
     BOOL m_bChecked;
     DWORD m_dwxStyle;

@@ -289,7 +289,7 @@ void CQKButtonTheme::PaintImage(CDC* pDC, LPDRAWITEMSTRUCT lpDIS, CQKButton* pBu
     else if (IsHot(pButton) || bPressed)
         pImage = pButton->IsChecked() ? &pIcon->GetCheckedIcon()
                  : IsSelected(lpDIS)  ? &pIcon->GetPressedIcon()
-                                      : &pIcon->GetHotIcon();
+                                      : pButton->GetHotIcon();
     else
         pImage = &pIcon->GetIcon();
     pIcon->Draw(pDC, pt, *pImage, szIcon.cx, szIcon.cy);
@@ -451,11 +451,11 @@ void CQKButtonThemeOfficeXP::PaintImage(CDC* pDC, LPDRAWITEMSTRUCT lpDIS, CQKBut
         if (m_bShadowIcon)
         {
             pIcon->Draw(pDC, pt + CPoint(1, 1), pIcon->GetShadowIcon(), sz.cx, sz.cy);
-            pIcon->Draw(pDC, pt - CPoint(1, 1), pIcon->GetHotIcon(), sz.cx, sz.cy);
+            pIcon->Draw(pDC, pt - CPoint(1, 1), *pButton->GetHotIcon(), sz.cx, sz.cy);
         }
         else
         {
-            pIcon->Draw(pDC, pt, pIcon->GetHotIcon(), sz.cx, sz.cy);
+            pIcon->Draw(pDC, pt, *pButton->GetHotIcon(), sz.cx, sz.cy);
         }
     }
     else

@@ -24,7 +24,7 @@ IMPLEMENT_DYNCREATE(CQKVCalendarController, CCmdTarget)
 
 namespace
 {
-typedef CQKVCalendarUtils U;
+namespace U = CQKVCalendarUtils;
 
 const int MAX_PICKER_SELECTION = 448;         // 64 weeks, the most the month view shows
 const DWORD IDLE_TIMEOUT = 5000;              // ticks without resources before the timer stops

@@ -218,8 +218,14 @@ int CQKVDatePickerTheme::CTODay::GetFonts(CFont** ppFonts)
     return n;
 }
 
-BOOL CQKVDatePickerTheme::CTODay::Draw(CDC* pDC, CQKVDatePickerItemDay* pDay)
+BOOL CQKVDatePickerThemePart::Draw(CDC* /*pDC*/, CCmdTarget* /*pItem*/)
 {
+    return FALSE;
+}
+
+BOOL CQKVDatePickerTheme::CTODay::Draw(CDC* pDC, CCmdTarget* pItem)
+{
+    CQKVDatePickerItemDay* pDay = dynamic_cast<CQKVDatePickerItemDay*>(pItem);
     if (!pDC || !pDay || !pDay->GetDatePickerControl() || !m_pTheme)
         return FALSE;
     BOOL bInMonth = FALSE;
@@ -249,11 +255,12 @@ void CQKVDatePickerTheme::CTOMonthHeader::RefreshMetrics()
     m_clrArrows.SetStandardValue(SysColor(COLOR_WINDOWTEXT));
 }
 
-void CQKVDatePickerTheme::CTOMonthHeader::Draw(CDC* pDC, CQKVDatePickerItemMonth* pMonth)
+BOOL CQKVDatePickerTheme::CTOMonthHeader::Draw(CDC* pDC, CCmdTarget* pItem)
 {
+    CQKVDatePickerItemMonth* pMonth = dynamic_cast<CQKVDatePickerItemMonth*>(pItem);
     CQKVDatePickerControl* pControl = pMonth ? pMonth->GetDatePickerControl() : NULL;
     if (!pDC || !pControl || !m_pTheme || pMonth->m_rcHeader.IsRectEmpty())
-        return;
+        return FALSE;
     pDC->FillSolidRect(pMonth->m_rcHeader, m_clrBack);
     {
         CQKVFontDC fontDC(pDC, m_fntText.GetValue(), m_clrText);
@@ -272,6 +279,7 @@ void CQKVDatePickerTheme::CTOMonthHeader::Draw(CDC* pDC, CQKVDatePickerItemMonth
         if (arShown[i])
             m_pTheme->DrawScrollTriangle(pDC, *arRects[i], i == 0, m_clrArrows, pControl->m_bYearsTriangle);
     }
+    return TRUE;
 }
 
 void CQKVDatePickerTheme::CTOWeekDay::RefreshMetrics()
@@ -281,11 +289,13 @@ void CQKVDatePickerTheme::CTOWeekDay::RefreshMetrics()
     SetStyle(m_tsText, SysColor(COLOR_WINDOWTEXT), m_pTheme->m_fntBaseFont.GetValue(), m_pTheme->m_clrBackground);
 }
 
-void CQKVDatePickerTheme::CTOWeekDay::Draw(CDC* pDC, CQKVDatePickerItemMonth* pMonth)
+BOOL CQKVDatePickerTheme::CTOWeekDay::Draw(CDC* pDC, CCmdTarget* pItem)
 {
+    CQKVDatePickerItemMonth* pMonth = dynamic_cast<CQKVDatePickerItemMonth*>(pItem);
     if (!pDC || !pMonth || !m_pTheme || pMonth->m_rcDaysOfWeek.IsRectEmpty())
-        return;
+        return FALSE;
     m_pTheme->DrawDaysOfWeekText(pDC, pMonth, m_tsText.fntText.GetValue(), m_tsText.clrText, m_pTheme->m_clrWeekDayLine);
+    return TRUE;
 }
 
 void CQKVDatePickerTheme::CTOWeekNumber::RefreshMetrics()
@@ -296,13 +306,15 @@ void CQKVDatePickerTheme::CTOWeekNumber::RefreshMetrics()
     SetSmallFont(m_tsText.fntText, m_pTheme->m_fntBaseFont.GetValue());
 }
 
-void CQKVDatePickerTheme::CTOWeekNumber::Draw(CDC* pDC, CQKVDatePickerItemMonth* pMonth)
+BOOL CQKVDatePickerTheme::CTOWeekNumber::Draw(CDC* pDC, CCmdTarget* pItem)
 {
+    CQKVDatePickerItemMonth* pMonth = dynamic_cast<CQKVDatePickerItemMonth*>(pItem);
     CQKVDatePickerControl* pControl = pMonth ? pMonth->GetDatePickerControl() : NULL;
     if (!pDC || !pControl || !m_pTheme || !pControl->GetShowWeekNumbers() || pMonth->m_rcWeekNumbers.IsRectEmpty())
-        return;
+        return FALSE;
     m_pTheme->DrawWeekNumbersText(pDC, pMonth, m_tsText.fntText.GetValue(), m_tsText.clrText,
                                   m_pTheme->m_clrWeekNumberLine);
+    return TRUE;
 }
 
 void CQKVDatePickerTheme::CTOButton::RefreshMetrics()

@@ -31,6 +31,9 @@ public:
 
     // Sets the standard values; a part without a theme keeps its values.
     virtual void RefreshMetrics() {}
+    // Draws the item the part stands for (a day item for the day part, a month item for the others);
+    // FALSE when nothing was drawn. The base draws nothing.
+    virtual BOOL Draw(CDC* pDC, CCmdTarget* pItem);
 
     CQKVDatePickerTheme* GetTheme() const { return m_pTheme; }
     void SetTheme(CQKVDatePickerTheme* pTheme) { m_pTheme = pTheme; }
@@ -107,7 +110,7 @@ public:
     };
 
     void RefreshMetrics() override;
-    virtual BOOL Draw(CDC* pDC, CQKVDatePickerItemDay* pDay);
+    BOOL Draw(CDC* pDC, CCmdTarget* pItem) override;
     // The eight fonts, for the tallest one.
     int GetFonts(CFont** ppFonts);
 
@@ -121,7 +124,7 @@ class CQKVDatePickerTheme::CTOMonthHeader : public CQKVDatePickerThemePart
 {
 public:
     void RefreshMetrics() override;
-    virtual void Draw(CDC* pDC, CQKVDatePickerItemMonth* pMonth);
+    BOOL Draw(CDC* pDC, CCmdTarget* pItem) override;
 
 public:
     CQKVPaintManagerColor m_clrBack;
@@ -134,7 +137,7 @@ class CQKVDatePickerTheme::CTOWeekDay : public CQKVDatePickerThemePart
 {
 public:
     void RefreshMetrics() override;
-    virtual void Draw(CDC* pDC, CQKVDatePickerItemMonth* pMonth);
+    BOOL Draw(CDC* pDC, CCmdTarget* pItem) override;
 
 public:
     CQKVDatePickerThemeTextStyle m_tsText;
@@ -144,7 +147,7 @@ class CQKVDatePickerTheme::CTOWeekNumber : public CQKVDatePickerThemePart
 {
 public:
     void RefreshMetrics() override;
-    virtual void Draw(CDC* pDC, CQKVDatePickerItemMonth* pMonth);
+    BOOL Draw(CDC* pDC, CCmdTarget* pItem) override;
 
 public:
     CQKVDatePickerThemeTextStyle m_tsText;

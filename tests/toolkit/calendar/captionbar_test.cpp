@@ -636,6 +636,41 @@ TEST_F(CaptionBar, ClassicThemedAndOffice2007LooksFillTheRowsAndDrawTheParts)
     office.Save("captionbar_office2007");
 }
 
+// An ampersand in a part's text marks the letter after it, as in other button texts: "A&b" takes the room
+// of "Ab", where drawn as it stands it would show the ampersand too.
+TEST_F(CaptionBar, AnAmpersandInAPartsTextMarksTheNextLetter)
+{
+    CTheme* pTheme = new CTheme();   // no control: the label keeps the text it is given
+    CDib probe(600, 70);
+    pTheme->AdjustLayout(probe.DC(), CRect(0, 0, 600, 70));
+    // The columns a text adds to the part's picture without text.
+    auto inkWidth = [pTheme](int nID, LPCTSTR pszText) {
+        CPart* pPart = pTheme->GetPart(nID);
+        CDib bare(600, 70), drawn(600, 70);
+        pPart->SetText(_T(""));
+        pPart->Draw(bare.DC());
+        pPart->SetText(pszText);
+        pPart->Draw(drawn.DC());
+        int nLeft = INT_MAX, nRight = INT_MIN;
+        for (int y = 0; y < 70; y++)
+            for (int x = 0; x < 600; x++)
+                if (bare.Pixel(x, y) != drawn.Pixel(x, y))
+                {
+                    nLeft = std::min(nLeft, x);
+                    nRight = std::max(nRight, x);
+                }
+        return nRight >= nLeft ? nRight - nLeft + 1 : 0;
+    };
+    for (int nID : {qkvCalendarCaptionBar_DayButton, qkvCalendarCaptionBar_ShowWorkWeek,
+                    qkvCalendarCaptionBar_TimelineButton, qkvCalendarCaptionBar_DateLabel})
+    {
+        const int nPlain = inkWidth(nID, _T("Ab")), nMarked = inkWidth(nID, _T("A&b"));
+        ASSERT_GT(nPlain, 5) << nID;
+        EXPECT_LE(std::abs(nMarked - nPlain), 1) << nID << ": " << nPlain << " against " << nMarked;
+    }
+    pTheme->InternalRelease();
+}
+
 TEST_F(CaptionBar, AStyleGivesTheColoursAndAMissingPictureShowsDarkRedInEveryLook)
 {
     Theme()->SetPaintTheme(3);

@@ -1191,6 +1191,36 @@ TEST_F(ControlViewPrint, APrintedTimelineAcrossThreeMonthsShowsTheirCalendars)
     EXPECT_EQ(arTitles, (std::vector<CString>{_T("April  2024"), _T("March  2024"), _T("February  2024")}));
 }
 
+// A month view whose grid runs from one month to the month after the next shows the first and the last
+// month's calendars only, as a range across two months does.
+TEST_F(ControlViewPrint, AMonthGridAcrossThreeMonthsShowsTheFirstAndTheLastCalendar)
+{
+    Control().SwitchActiveView(3);
+    CQKVCalendarMonthView* pMonthView = DYNAMIC_DOWNCAST(CQKVCalendarMonthView, Control().GetActiveView());
+    ASSERT_TRUE(pMonthView != NULL);
+    Control().SetFirstDayOfWeek(2);
+    pMonthView->GetGrid()->SetWeeksCount(6);
+    pMonthView->ShowDay(DT(2021, 1, 27), TRUE);   // the week from Monday 25 January ends on the 31st
+    EXPECT_DT(DT(2021, 3, 1), pMonthView->GetViewDayDate(35));   // the sixth starts on 1 March
+
+    CTextRecordingDC paper(1000, 600);
+    paper.m_bPrinting = TRUE;
+    PrintOnto(&paper, 1000, 600);
+    CRect rcBand = m_pView->m_rcLastDateHeader;
+    std::vector<CString> arTexts, arTitles;
+    for (const CTextRecordingDC::SText& text : paper.m_arTexts)
+    {
+        if (!rcBand.PtInRect(text.rc.TopLeft()))
+            continue;
+        if (text.strText.Find(_T("  ")) > 0)
+            arTitles.push_back(text.strText);
+        else if (text.strText.Find(_T(' ')) > 0)
+            arTexts.push_back(text.strText);
+    }
+    EXPECT_EQ(arTexts, (std::vector<CString>{_T("January 2021 -"), _T("March 2021")}));
+    EXPECT_EQ(arTitles, (std::vector<CString>{_T("March  2021"), _T("January  2021")}));
+}
+
 // The drop-down signs after the scale's month labels open the date picker on the screen, and a selected
 // event is marked for editing there; paper leaves both out and keeps everything else.
 TEST_F(ControlViewPrint, APrintedTimelineLeavesOutItsDropDownSignsAndSelection)

@@ -8,6 +8,7 @@
 #include "calendar/themes/QKVCalendarThemeOffice2007.h"
 #include "calendar/themes/QKVCalendarTransparentImageCache.h"
 #include "calendar/views/QKVCalendarViewEventSubjectEditor2007.h"
+#include "common/QKVColorManager.h"
 #include "common/QKVDrawHelpers.h"
 #include "common/QKVOffice2007Image.h"
 #include "common/QKVOffice2007Images.h"
@@ -489,19 +490,9 @@ TEST_F(Theme2007Events, ColoursComeFromTheFirstCategoryElseALabelElseTheSets)
     EXPECT_EQ(0, nSource);
     EXPECT_EQ(RGB(255, 255, 255), grc.clrDark.GetColor());
 
-    // On an 8-bit surface the gradients flatten: a label to its own colour, a category to its dark one.
-    struct
-    {
-        BITMAPINFOHEADER bmiHeader;
-        RGBQUAD arColors[256];
-    } bmi = {};
-    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 8, 8, 1, 8, BI_RGB};
-    void* pBits = NULL;
-    HBITMAP hbm8 = ::CreateDIBSection(NULL, (BITMAPINFO*)&bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
-    ASSERT_TRUE(hbm8);
-    CDC dc8;
-    dc8.CreateCompatibleDC(NULL);
-    HGDIOBJ hOld = ::SelectObject(dc8.GetSafeHdc(), hbm8);
+    // On a display of 256 colours or fewer the gradients flatten: a label to its own colour, a category to
+    // its dark one.
+    CQKVColorManager::SetLowResolutionOverride(TRUE);
     struct
     {
         CQKVCalendarDayViewEvent* pViewEvent;
@@ -513,13 +504,12 @@ TEST_F(Theme2007Events, ColoursComeFromTheFirstCategoryElseALabelElseTheSets)
     for (const auto& c : arLow)
     {
         CString strSubject = c.pViewEvent->GetEvent()->GetSubject();
-        m_pPart->GetEventColors(&dc8, c.pViewEvent, clrBorder, clrBorderNotSel, grc, FALSE, &nSource);
+        m_pPart->GetEventColors(m_dib.DC(), c.pViewEvent, clrBorder, clrBorderNotSel, grc, FALSE, &nSource);
         EXPECT_EQ(c.clrSolid, grc.clrLight.GetColor()) << (LPCSTR)CStringA(strSubject);
         EXPECT_EQ(c.clrSolid, grc.clrDark.GetColor()) << (LPCSTR)CStringA(strSubject);
         EXPECT_EQ(c.clrBorder, clrBorder) << (LPCSTR)CStringA(strSubject);
     }
-    ::SelectObject(dc8.GetSafeHdc(), hOld);
-    ::DeleteObject(hbm8);
+    CQKVColorManager::SetLowResolutionOverride(-1);
 }
 
 // The event part's settings go through property exchange and archives with every customised value of both

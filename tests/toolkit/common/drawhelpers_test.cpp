@@ -326,14 +326,11 @@ TEST(ColorArithmetic, LowResolutionIsAskedOfTheDCOrTheDesktop)
     CQKVColorManager::SetLowResolutionOverride(-1);
 }
 
-TEST(ColorArithmetic, AMemoryDCIsLowResolutionByItsBitmapsDepth)
+// A DC answers by its own BITSPIXEL, whatever bitmap it draws into: under Wine a memory DC gives the
+// display's depth, so on this true-colour display none of them is low resolution.
+TEST(ColorArithmetic, ADCIsLowResolutionByItsOwnDepthWhateverBitmapItHolds)
 {
-    const struct
-    {
-        WORD wBits;
-        BOOL bLow;
-    } cases[] = {{1, TRUE}, {4, TRUE}, {8, TRUE}, {16, FALSE}, {24, FALSE}, {32, FALSE}};
-    for (const auto& c : cases)
+    for (WORD wBits : {1, 4, 8, 16, 24, 32})
     {
         struct
         {
@@ -344,14 +341,15 @@ TEST(ColorArithmetic, AMemoryDCIsLowResolutionByItsBitmapsDepth)
         bmi.bmih.biWidth = 4;
         bmi.bmih.biHeight = 4;
         bmi.bmih.biPlanes = 1;
-        bmi.bmih.biBitCount = c.wBits;
+        bmi.bmih.biBitCount = wBits;
         void* pBits = NULL;
         HBITMAP hBitmap = ::CreateDIBSection(NULL, (BITMAPINFO*)&bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
-        ASSERT_TRUE(hBitmap) << c.wBits;
+        ASSERT_TRUE(hBitmap) << wBits;
         HDC hDC = ::CreateCompatibleDC(NULL);
         HGDIOBJ hOld = ::SelectObject(hDC, hBitmap);
-        EXPECT_EQ(c.bLow, IsLowResolutionDC(hDC)) << c.wBits << " bits";
-        // Without a bitmap of its own the DC answers for its device.
+        const int nBits = ::GetDeviceCaps(hDC, BITSPIXEL);
+        EXPECT_GT(nBits, 8) << wBits << " bits: the display's depth";
+        EXPECT_EQ(nBits >= 1 && nBits <= 8, IsLowResolutionDC(hDC)) << wBits << " bits";
         ::SelectObject(hDC, hOld);
         EXPECT_EQ(::GetDeviceCaps(hDC, BITSPIXEL) <= 8, IsLowResolutionDC(hDC));
         ::DeleteDC(hDC);

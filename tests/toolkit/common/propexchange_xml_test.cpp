@@ -193,7 +193,7 @@ TEST_F(XmlPropExchange, CompactLayoutHasValuesAsAttributesAndDatesYearDayMonth)
     EXPECT_STREQ(_T("<Options Size=\"3, 4\"/>"), (LPCTSTR)((CQKVPropExchangeXMLNode*)secOptions.GetExchange())->GetXML(FALSE));
     EXPECT_STREQ(_T("<Calendar CompactMode=\"1\" Version=\"1\" Start=\"2008-25-12T14:30:00\" Day=\"2008-25-12\" "
                     "Alarm=\"14:30:00\">\r\n\t<Options Size=\"3, 4\"/>\r\n\t<Event Id=\"1\" Subject=\"a\\tb\"/>\r\n"
-                    "\t<Event Id=\"2\"/>\r\n</Calendar>"),
+                    "\t<Event Id=\"2\"/>\r\n</Calendar>\r\n"),
                  (LPCTSTR)px.GetXML(TRUE));
 }
 
@@ -538,11 +538,10 @@ TEST_F(XmlPropExchange, ListsClaimingFarMoreItemsThanTheyHoldRefuseTheDocument)
     EXPECT_TRUE(bRefused);
 }
 
-TEST_F(XmlPropExchange, ReadingLeavesTheDocumentAsItWasRead)
+TEST_F(XmlPropExchange, ReadingMakesTheSectionsItDoesNotFind)
 {
-    const LPCTSTR pszXml = _T("<R CompactMode=\"1\" A=\"1\"><S B=\"2\"><Item C=\"3\"/></S></R>");
     CQKVPropExchangeXMLNode px(TRUE, NULL, _T("R"));
-    ASSERT_TRUE(px.LoadFromString(pszXml));
+    ASSERT_TRUE(px.LoadFromString(_T("<R CompactMode=\"1\" A=\"1\"><S B=\"2\"><Item C=\"3\"/></S></R>")));
     long nA = 0, nB = 0, nMissing = 0, nDeep = 0;
     EXPECT_TRUE(QKVExchangeLong(&px, _T("A"), nA, 0));
     EXPECT_TRUE(QKVExchangeLong(&px, _T("Missing"), nMissing, 7));
@@ -552,18 +551,68 @@ TEST_F(XmlPropExchange, ReadingLeavesTheDocumentAsItWasRead)
         CQKVPropExchangeXMLNode* pxS = (CQKVPropExchangeXMLNode*)(CQKVPropExchange*)secS;
         EXPECT_TRUE(pxS->IsPropertyExists(_T("B")));
         EXPECT_FALSE(pxS->IsPropertyExists(_T("C")));
-        // Sections and lists that are not there give defaults and nothing to walk.
+        // Sections and lists that are not there give defaults and nothing to walk; the sections are
+        // made in the document, values are not.
         CQKVPropExchangeSection secNone(px.GetSection(_T("None")));
         CQKVPropExchangeSection secDeep(secNone->GetSection(_T("Deeper")));
         EXPECT_TRUE(QKVExchangeLong(secDeep, _T("D"), nDeep, 9));
         CQKVPropExchangeEnumeratorPtr pEnum(secNone->GetEnumerator(_T("Item")));
         EXPECT_EQ(NULL, pEnum->GetPosition(0));
+        EXPECT_STREQ(_T("<None><Deeper/></None>"),
+                     (LPCTSTR)Trimmed(((CQKVPropExchangeXMLNode*)secNone.GetExchange())->GetXML(FALSE)));
     }
     EXPECT_EQ(1, nA);
     EXPECT_EQ(2, nB);
     EXPECT_EQ(7, nMissing);
     EXPECT_EQ(9, nDeep);
-    EXPECT_STREQ(pszXml, (LPCTSTR)Trimmed(px.GetXML(FALSE)));
+    EXPECT_STREQ(_T("<R CompactMode=\"1\" A=\"1\"><S B=\"2\"><Item C=\"3\"/></S><None><Deeper/></None></R>"),
+                 (LPCTSTR)Trimmed(px.GetXML(FALSE)));
+
+    // A root of another name is made beside it and learns the element mode, as a root without the
+    // mode does.
+    CQKVPropExchangeXMLNode pxOther(TRUE, NULL, _T("Calendar"));
+    ASSERT_TRUE(pxOther.LoadFromString(_T("<Settings CompactMode=\"1\" A=\"1\"/>")));
+    EXPECT_TRUE(QKVExchangeLong(&pxOther, _T("A"), nA, 5));
+    EXPECT_EQ(5, nA);
+    EXPECT_FALSE(pxOther.IsCompactMode());
+    EXPECT_STREQ(_T("<Settings CompactMode=\"1\" A=\"1\"/><Calendar/>"), (LPCTSTR)Trimmed(pxOther.GetXML(FALSE)));
+}
+
+TEST_F(XmlPropExchange, AValueThatHasNoTextStillMakesItsSection)
+{
+    CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Root"));
+    {
+        CQKVPropExchangeSection secChild(px.GetSection(_T("Child")));
+        GUID guid = {};
+        EXPECT_FALSE(secChild->ExchangeProp(_T("Id"), VT_CLSID, &guid, NULL));
+    }
+    EXPECT_STREQ(_T("<Root CompactMode=\"1\"><Child/></Root>"), (LPCTSTR)Trimmed(px.GetXML(FALSE)));
+}
+
+// Formatted text puts each element on a line of its own below the first, one tab deeper per level from
+// one tab, and keeps everything the markup holds: its declaration, comments, text and the layout
+// between its tags.
+TEST_F(XmlPropExchange, FormattedTextIndentsFromOneTabAndKeepsWhatTheMarkupHolds)
+{
+    struct CASE
+    {
+        LPCTSTR pszXml;
+        LPCTSTR pszFormatted;
+    } cases[] = {
+        {_T("<R><A/><B>t</B><C><D/></C></R>"),
+         _T("<R>\r\n\t<A/>\r\n\t<B>t</B>\r\n\t<C>\r\n\t\t<D/>\r\n\t</C>\r\n</R>\r\n")},
+        {_T("<?xml version=\"1.0\"?>\r\n<R><A/></R>"),
+         _T("<?xml version=\"1.0\"?>\r\n\r\n\t<R>\r\n\t\t<A/>\r\n\t</R>\r\n")},
+        {_T("<R>\r\n\t<A/>\r\n</R>"), _T("<R>\r\n\t\r\n\t<A/>\r\n</R>\r\n")},
+        {_T("<R>  <A/> x </R>"), _T("<R>  \r\n\t<A/> x </R>\r\n")},
+        {_T("<R><!-- <a/> --><A v=\"/&gt;\"/></R>"), _T("<R><!-- <a/> -->\r\n\t<A v=\"/&gt;\"/>\r\n</R>\r\n")},
+    };
+    for (const CASE& c : cases)
+    {
+        CQKVPropExchangeXMLNode px(TRUE, NULL, _T("R"));
+        ASSERT_TRUE(px.LoadFromString(c.pszXml)) << (LPCTSTR)c.pszXml;
+        EXPECT_STREQ(c.pszFormatted, (LPCTSTR)px.GetXML(TRUE)) << (LPCTSTR)c.pszXml;
+    }
 }
 
 TEST_F(XmlPropExchange, EmptySectionMovesTheRewrittenSectionToTheEnd)

@@ -463,10 +463,12 @@ TEST_F(ButtonTest, IconsAndBitmapsLoadByIdAndByName)
     ctltest::CResourceScope scope(module.m_hModule);
     CQKButton button;
     Make(button, _T(""));
+    EXPECT_EQ(button.GetHotIcon(), nullptr);   // no icon, no hot image
 
     EXPECT_TRUE(button.SetIcon(CSize(16, 16), _T("QKTESTICON")));   // a string name
     CQKVImageManagerIcon* pFirst = button.GetIcon();
     ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(button.GetHotIcon(), &pFirst->GetHotIcon());
     EXPECT_FALSE(button.SetIcon(CSize(16, 16), _T("QKMISSING")));
     EXPECT_FALSE(button.SetIcon(CSize(16, 16), _T("QKTESTICON"), _T("QKMISSING")));
     EXPECT_EQ(button.GetIcon(), pFirst);   // failures keep the icon

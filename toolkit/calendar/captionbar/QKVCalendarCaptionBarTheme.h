@@ -170,15 +170,6 @@ public:
     // The visual style's picture of that name, or NULL.
     static CQKVOffice2007Image* AFX_CDECL GetStyleImage(LPCTSTR pcszName);
 
-public:
-    BOOL m_bShowTimelineButton;
-    BOOL m_bShowMultiColumnsButton;
-    CQKVPaintManagerColor m_clrSwitchViewBarBk;
-    CQKVPaintManagerColor m_clrScrollDateBarBk;
-    CQKVCalendarThemeFontValue m_fntFont;
-    CQKVPaintManagerColor m_clrTextColor;
-    CQKVPaintManagerColor m_clrBorders;
-
 protected:
     friend class CQKVCalendarCaptionBarThemePart;
 
@@ -188,6 +179,11 @@ protected:
     // again for the view just chosen.
     void ReapplyTimeline();
 
+public:
+    BOOL m_bShowTimelineButton;
+    BOOL m_bShowMultiColumnsButton;
+
+protected:
     CQKVCalendarCaptionBarControl* m_pOwner;
     CQKVCalendarControl* m_pCalendarControl;   // one reference
     CRect m_rcRect;
@@ -209,6 +205,15 @@ protected:
     BOOL m_bShowDateLabel;
     BOOL m_bShowExpandButton;
     BOOL m_bOneLine;
+
+public:
+    CQKVPaintManagerColor m_clrSwitchViewBarBk;
+    CQKVPaintManagerColor m_clrScrollDateBarBk;
+    CQKVCalendarThemeFontValue m_fntFont;
+    CQKVPaintManagerColor m_clrTextColor;
+    CQKVPaintManagerColor m_clrBorders;
+
+protected:
     CQKVCalendarPtrCollectionT<CQKVCalendarCaptionBarThemePart> m_arParts;
     CQKVWinThemeWrapper m_themeButton;
     QKV_DECLARE_NOTIFY_SINK(CQKVCalendarCaptionBarTheme, m_Sink);

@@ -15,7 +15,7 @@ namespace
 {
 typedef CQKVCalendarCaptionBarThemePart CPart;
 
-const UINT CENTERED_TEXT = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+const UINT CENTERED_TEXT = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 
 CSize TextExtent(CDC* pDC, CFont* pFont, const CString& strText)
 {
@@ -245,7 +245,7 @@ void CQKVCalendarCaptionBarTheme::CRadioButtonPart::Draw(CDC* pDC)
     pDC->SetBkMode(TRANSPARENT);
     CRect rcText = m_rcPart;
     rcText.left = rcBox.right + 9;
-    pDC->DrawText(m_strText, rcText, DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    pDC->DrawText(m_strText, rcText, DT_VCENTER | DT_SINGLELINE);
     rcText.InflateRect(1, 0);
     if (m_nState & statePressed)
         pDC->DrawFocusRect(rcText);
@@ -415,7 +415,7 @@ void CQKVCalendarCaptionBarTheme::CDateLabelPart::Draw(CDC* pDC)
     CRect rcText = m_rcPart;
     rcText.top -= 6;
     rcText.bottom -= 2;
-    UINT nFormat = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    UINT nFormat = DT_VCENTER | DT_SINGLELINE;
     if (!m_pTheme->IsScrollDateButtonsVisible() && GetPaintTheme() <= 2)
     {
         nFormat |= DT_CENTER;
@@ -430,7 +430,7 @@ void CQKVCalendarCaptionBarTheme::CDateLabelPart::Draw(CDC* pDC)
 CString CQKVCalendarCaptionBarTheme::CDateLabelPart::FormatDateRange(COleDateTime dtFrom, COleDateTime dtTo,
                                                                       BOOL bShowDay)
 {
-    typedef CQKVCalendarUtils U;
+    namespace U = CQKVCalendarUtils;
     int nOrder = U::GetLocaleNumber(LOCALE_ILDATE);   // 0 month-day-year, 1 day-month-year, 2 year-month-day
     CString strPicture = U::GetLocaleString(LOCALE_SLONGDATE, 256);
     strPicture = U::RemoveFormatCharRun(strPicture, _T('g'));

@@ -81,13 +81,6 @@ BEGIN_MESSAGE_MAP(CQKVCalendarControl, CWnd)
     ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL, OnUpdateEditCommand)
 END_MESSAGE_MAP()
 
-COleDateTime AFXAPI UpdateTimePart(const COleDateTime& dtDate, const COleDateTime& dtTime)
-{
-    COleDateTime dt = CQKVCalendarUtils::ResetTime(dtDate) + COleDateTimeSpan(CQKVCalendarUtils::GetTimeOfDay(dtTime));
-    dt.SetStatus(COleDateTime::valid);
-    return dt;
-}
-
 CQKVCalendarControl::CQKVCalendarControl()
     : m_nViewChanged_Counter(0), m_bViewChanged_Flag(FALSE), m_bReactOnDataChanges(TRUE),
       m_pMarkupContext(NULL), m_bChanged(TRUE), m_nLockRedraw(0), m_nLockUpdateCount(0), m_nLockUpdateFlags(0),

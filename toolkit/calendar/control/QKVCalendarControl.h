@@ -14,6 +14,7 @@
 
 #include "calendar/control/QKVCalendarNotifications.h"
 #include "calendar/control/QKVCalendarTip.h"
+#include "calendar/model/QKVCalendarUtils.h"
 #include "calendar/providers/QKVCalendarDataProviderFactory.h"
 #include "common/QKVNotifyConnection.h"
 
@@ -37,9 +38,6 @@ class CQKVMarkupContext;
 
 // The window class of the control.
 #define QKV_CALENDAR_CONTROL_CLASSNAME _T("QKVCalendar")
-
-// The date of dtDate with the time of day of dtTime; always valid.
-COleDateTime AFXAPI UpdateTimePart(const COleDateTime& dtDate, const COleDateTime& dtTime);
 
 class CQKVCalendarControl : public CWnd
 {

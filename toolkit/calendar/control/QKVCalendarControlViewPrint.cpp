@@ -20,7 +20,7 @@
 
 namespace
 {
-typedef CQKVCalendarUtils U;
+namespace U = CQKVCalendarUtils;
 
 // The views whose time rows are fitted to the paper: day, work week, week and full week.
 BOOL IsDayBasedViewType(int nViewType)
@@ -629,7 +629,8 @@ int CQKVCalendarControlView::GetHeaderDates(COleDateTime& dtFirst, COleDateTime&
 
 // Draws, or with bCalculateOnly only sizes, the band at the top of a printed page: the shown dates as
 // one to three lines of text at the left and small month calendars at the right (the month shown, or
-// the months of a range across two or three, with its neighbours when the options ask). The band is as high as
+// the first and last months of a range, the timeline's month between them too, or the month with its
+// neighbours when the options ask). The band is as high as
 // its text or its calendars need. A right-to-left calendar gets the band mirrored within itself: texts
 // at the right, calendars at the left, the earliest month rightmost as its readers read.
 void CQKVCalendarControlView::DrawPageHeader(BOOL bCalculateOnly, CDC* pDC,
@@ -684,11 +685,13 @@ void CQKVCalendarControlView::DrawPageHeader(BOOL bCalculateOnly, CDC* pDC,
         arMonths[0] = FirstOfMonth(dtLast);
         arMonths[1] = dtMonth;
         nMonths = 2;
-        // A range reaching into a third month (the timeline's month scale) shows the month after the
-        // first between the two.
+        // The timeline's days may reach into a third month (its month scale): the month after the first
+        // is shown between the two. A grid of other views shows its two months only.
+        CQKVCalendarView* pView = GetCalendarCtrl().GetActiveView();
+        const BOOL bTimeLine = pView && pView->GetViewType() == qkvCalendarTimeLineView;
         COleDateTime dtSecond = dtMonth;
         U::ShiftDateMonths(dtSecond, 1);
-        if (dtSecond < arMonths[0])
+        if (bTimeLine && dtSecond < arMonths[0])
         {
             arMonths[1] = dtSecond;
             arMonths[2] = dtMonth;

@@ -17,7 +17,7 @@ IMPLEMENT_DYNAMIC(CQKVCalendarRemindersManager, CWnd)
 
 namespace
 {
-typedef CQKVCalendarUtils CUtils;
+namespace CUtils = CQKVCalendarUtils;
 typedef CQKVSmartPtrInternalT<CQKVCalendarReminder> CReminderPtr;
 typedef CQKVSmartPtrInternalT<CQKVCalendarReminders> CRemindersPtr;
 

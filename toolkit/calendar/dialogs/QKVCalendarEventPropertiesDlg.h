@@ -34,9 +34,6 @@ public:
     // the event the recurrence dialog returned).
     CQKVCalendarEvent* GetEditingEvent() const { return m_ptrEditingEvent; }
 
-    // Moves dtEnd to its own date plus nDays; a negative count never moves it before dtStart's date.
-    virtual void AddEndDate(const COleDateTime& dtStart, COleDateTime& dtEnd, int nDays);
-
     // TRUE while start and end can be edited here (not the whole series). Before DoModal: the preset
     // answer of the occurrence-or-series question (TRUE this occurrence).
     BOOL m_bOccurrence;
@@ -48,12 +45,18 @@ protected:
 
     virtual void UpdateControlsFromEvent();
     virtual void UpdateControlsState();
-    // While a series hides the start and end rows, the all-day box takes the start row's left end and
-    // everything below the end row moves up by a row, the dialog shrinking with it; back when shown again.
-    virtual void LayoutTimeRows(BOOL bShown);
     virtual void InitReminderComboBox();
     virtual void InitBusyStatusCombo();
     virtual CString LoadString(UINT nID);
+
+public:
+    // Moves dtEnd to its own date plus nDays; a negative count never moves it before dtStart's date.
+    virtual void AddEndDate(const COleDateTime& dtStart, COleDateTime& dtEnd, int nDays);
+
+protected:
+    // While a series hides the start and end rows, the all-day box takes the start row's left end and
+    // everything below the end row moves up by a row, the dialog shrinking with it; back when shown again.
+    virtual void LayoutTimeRows(BOOL bShown);
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnAllDayEventClick();

@@ -17,7 +17,7 @@
 
 namespace
 {
-typedef CQKVCalendarUtils CUtils;
+namespace CUtils = CQKVCalendarUtils;
 
 const int kMaxLimit = 2147483647;
 

@@ -13,7 +13,7 @@ IMPLEMENT_DYNAMIC(CQKVCalendarRecurrencePattern, CCmdTarget)
 
 namespace
 {
-typedef CQKVCalendarUtils CUtils;
+namespace CUtils = CQKVCalendarUtils;
 
 inline BOOL IsValidDate(const COleDateTime& dt)
 {

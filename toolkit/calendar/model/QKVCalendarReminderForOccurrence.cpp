@@ -191,14 +191,13 @@ BOOL AFXAPI ApplyEntry(CQKVCalendarEvent* pOcc, const CQKVCalendarReminderForOcc
     if (!pOcc || !pPattern)
         return FALSE;
 
-    BOOL bResult = TRUE;
     if (rEntry.m_nbIsReminder == QKV_CALENDAR_OCCREMINDER_UNSET)
     {
+        // The occurrence follows its master; without one nothing of the entry is applied.
         CQKVSmartPtrInternalT<CQKVCalendarEvent> ptrMaster = pPattern->GetMasterEvent();
-        if (ptrMaster.GetInterface())
-            pOcc->SetReminder(ptrMaster.GetInterface()->IsReminder());
-        else
-            bResult = FALSE;
+        if (!ptrMaster.GetInterface())
+            return FALSE;
+        pOcc->SetReminder(ptrMaster.GetInterface()->IsReminder());
     }
     else if (rEntry.m_nbIsReminder != QKV_CALENDAR_OCCREMINDER_KEEP)
     {
@@ -210,7 +209,7 @@ BOOL AFXAPI ApplyEntry(CQKVCalendarEvent* pOcc, const CQKVCalendarReminderForOcc
     else if (rEntry.m_dtNextReminderTime_Snoozed != QKV_CALENDAR_OCCREMINDER_TIME_KEEP)
         pOcc->GetCustomProperties()->SetProperty(QKV_CALENDAR_PROP_NEXT_REMINDER_SNOOZED,
                                                  COleVariant(rEntry.m_dtNextReminderTime_Snoozed, VT_R8));
-    return bResult;
+    return TRUE;
 }
 
 void AFXAPI RemoveOccurrenceReminderProperties(CQKVCalendarCustomProperties* pProps)

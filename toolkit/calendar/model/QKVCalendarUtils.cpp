@@ -72,14 +72,14 @@ bool StartsWithNoCase(const CString& strText, const CString& strWord)
 // ---------------------------------------------------------------------------------------------------
 // Date arithmetic
 
-COleDateTime CQKVCalendarUtils::GetCurrentDateTime()
+COleDateTime GetCurrentDateTime()
 {
     SYSTEMTIME st = {};
     AfxGetCurrentLocalTime(&st);
     return COleDateTime(st);
 }
 
-COleDateTime CQKVCalendarUtils::ResetTime(const COleDateTime& dt)
+COleDateTime ResetTime(const COleDateTime& dt)
 {
     // The day of any value from the years 100 to 9999 is a date, whatever the status; a value
     // outside them (damaged data) stays invalid: the walks over days would never reach its end.
@@ -90,17 +90,17 @@ COleDateTime CQKVCalendarUtils::ResetTime(const COleDateTime& dt)
     return dtResult;
 }
 
-COleDateTime CQKVCalendarUtils::UpdateDatePart(const COleDateTime& dtTime, const COleDateTime& dtDate)
+COleDateTime UpdateDatePart(const COleDateTime& dtTime, const COleDateTime& dtDate)
 {
     return ResetTime(dtDate) + COleDateTimeSpan(GetTimeOfDay(dtTime));
 }
 
-COleDateTime CQKVCalendarUtils::UpdateTimePart(const COleDateTime& dtDate, const COleDateTime& dtTime)
+COleDateTime UpdateTimePart(const COleDateTime& dtDate, const COleDateTime& dtTime)
 {
     return UpdateDatePart(dtTime, dtDate);
 }
 
-double CQKVCalendarUtils::GetTimeOfDay(const COleDateTime& dt)
+double GetTimeOfDay(const COleDateTime& dt)
 {
     double x = (DATE)dt;
     double dDay = TruncDays(RoundedDays(x));
@@ -111,18 +111,18 @@ double CQKVCalendarUtils::GetTimeOfDay(const COleDateTime& dt)
     return dTime + QKV_CALENDAR_HALF_SECOND;
 }
 
-BOOL CQKVCalendarUtils::IsZeroTime(const COleDateTime& dt)
+BOOL IsZeroTime(const COleDateTime& dt)
 {
     return std::fabs(GetTimeOfDay(dt)) < QKV_CALENDAR_HALF_SECOND;
 }
 
-BOOL CQKVCalendarUtils::IsEqualDateTime(const COleDateTime& a, const COleDateTime& b, BOOL bOneSecond)
+BOOL IsEqualDateTime(const COleDateTime& a, const COleDateTime& b, BOOL bOneSecond)
 {
     double dDiff = std::fabs((DATE)a - (DATE)b);
     return dDiff <= (bOneSecond ? QKV_CALENDAR_ONE_SECOND : QKV_CALENDAR_HALF_SECOND);
 }
 
-int CQKVCalendarUtils::CompareDateTime(const COleDateTime& a, const COleDateTime& b)
+int CompareDateTime(const COleDateTime& a, const COleDateTime& b)
 {
     if ((DATE)a > (DATE)b)
         return 1;
@@ -131,7 +131,7 @@ int CQKVCalendarUtils::CompareDateTime(const COleDateTime& a, const COleDateTime
     return 0;
 }
 
-int CQKVCalendarUtils::GetSpanTotalMinutes(const COleDateTimeSpan& span)
+int GetSpanTotalMinutes(const COleDateTimeSpan& span)
 {
     double dMinutes = RoundedDays(span.GetTotalDays()) * 24.0 * 60.0;
     if (dMinutes >= 2147483647.0)
@@ -141,7 +141,7 @@ int CQKVCalendarUtils::GetSpanTotalMinutes(const COleDateTimeSpan& span)
     return (int)dMinutes;
 }
 
-int CQKVCalendarUtils::GetSpanTotalDays(const COleDateTimeSpan& span)
+int GetSpanTotalDays(const COleDateTimeSpan& span)
 {
     double dDays = RoundedDays(span.GetTotalDays());
     if (dDays >= 2147483647.0)
@@ -151,7 +151,7 @@ int CQKVCalendarUtils::GetSpanTotalDays(const COleDateTimeSpan& span)
     return (int)dDays;
 }
 
-COleDateTimeSpan CQKVCalendarUtils::MinutesToSpan(int nMinutes)
+COleDateTimeSpan MinutesToSpan(int nMinutes)
 {
     double dDays = (double)nMinutes / (24.0 * 60.0);
     COleDateTimeSpan span(dDays);
@@ -160,7 +160,7 @@ COleDateTimeSpan CQKVCalendarUtils::MinutesToSpan(int nMinutes)
     return span;
 }
 
-int CQKVCalendarUtils::GetDaysInMonth(int nYear, int nMonth)
+int GetDaysInMonth(int nYear, int nMonth)
 {
     switch (nMonth)
     {
@@ -177,49 +177,44 @@ int CQKVCalendarUtils::GetDaysInMonth(int nYear, int nMonth)
     }
 }
 
-int CQKVCalendarUtils::GetDaysInMonth(const COleDateTime& dt)
+int GetDaysInMonth(const COleDateTime& dt)
 {
     if (!IsValid(dt))
         return 0;
     return GetDaysInMonth(dt.GetYear(), dt.GetMonth());
 }
 
-// A failed move leaves the caller's date as it was, so that nothing is lost on bad input.
-BOOL CQKVCalendarUtils::SetMonthDay(COleDateTime& dt, int nDay)
+// The date becomes that day of its month at 00:00; a day the month does not have leaves it invalid.
+BOOL SetMonthDay(COleDateTime& dt, int nDay)
 {
-    long long nDayNumber = WholeDayNumber(dt);
+    const long long nDayNumber = WholeDayNumber(dt);
+    int nYear = -1, nMonth = -1, nOldDay = 0;
     if (nDayNumber >= 0)
     {
-        int nYear, nMonth, nOldDay;
         AfxCivilFromDayNumber(nDayNumber, nYear, nMonth, nOldDay);
-        if (nDay > 28)
-            nDay = std::min(nDay, GetDaysInMonth(nYear, nMonth));
-        if (nDay < 1)
+    }
+    else if (IsValid(dt))
+    {
+        nYear = dt.GetYear();
+        nMonth = dt.GetMonth();
+    }
+    if (nDay > 28)
+    {
+        const int nDays = GetDaysInMonth(nYear, nMonth);
+        if (nDays == 0)
             return FALSE;
+        nDay = std::min(nDay, nDays);
+    }
+    if (nDayNumber >= 0 && nDay >= 1)
+    {
         dt = COleDateTime((DATE)AfxDayNumberFromCivil(nYear, nMonth, nDay));
         return TRUE;
     }
-
-    if (nDay > 28)
-    {
-        int nDays = GetDaysInMonth(dt);
-        if (nDays == 0)
-            return FALSE;
-        if (nDay > nDays)
-            nDay = nDays;
-    }
-    if (!IsValid(dt))
-        return FALSE;
-
-    COleDateTime dtNew;
-    dtNew.SetDate(dt.GetYear(), dt.GetMonth(), nDay);
-    if (!IsValid(dtNew))
-        return FALSE;
-    dt = dtNew;
-    return TRUE;
+    dt.SetDate(nYear, nMonth, nDay);
+    return IsValid(dt);
 }
 
-BOOL CQKVCalendarUtils::ShiftDateMonths(COleDateTime& dt, int nMonths)
+BOOL ShiftDateMonths(COleDateTime& dt, int nMonths)
 {
     if (!IsValid(dt))
         return FALSE;
@@ -255,7 +250,7 @@ BOOL CQKVCalendarUtils::ShiftDateMonths(COleDateTime& dt, int nMonths)
     return TRUE;
 }
 
-BOOL CQKVCalendarUtils::ShiftDateMonthsToDay(COleDateTime& dt, int nMonths, int nDay)
+BOOL ShiftDateMonthsToDay(COleDateTime& dt, int nMonths, int nDay)
 {
     COleDateTime dtNew = dt;
     if (!ShiftDateMonths(dtNew, nMonths))
@@ -266,7 +261,7 @@ BOOL CQKVCalendarUtils::ShiftDateMonthsToDay(COleDateTime& dt, int nMonths, int 
     return TRUE;
 }
 
-COleDateTime CQKVCalendarUtils::GetWeekBeginDate(const COleDateTime& dt, int nFirstDayOfWeek)
+COleDateTime GetWeekBeginDate(const COleDateTime& dt, int nFirstDayOfWeek)
 {
     COleDateTime dtDay = ResetTime(dt);
     int nDayOfWeek = dtDay.GetDayOfWeek();
@@ -274,20 +269,20 @@ COleDateTime CQKVCalendarUtils::GetWeekBeginDate(const COleDateTime& dt, int nFi
     return dtDay - COleDateTimeSpan((double)nBack);
 }
 
-int CQKVCalendarUtils::GetWeekNumber(const COleDateTime& dtLastDayOfWeek, int nFirstWeekOfYearDays)
+int GetWeekNumber(const COleDateTime& dtLastDayOfWeek, int nFirstWeekOfYearDays)
 {
     COleDateTime dt = dtLastDayOfWeek - COleDateTimeSpan(nFirstWeekOfYearDays - 1, 0, 0, 0);
     return (dt.GetDayOfYear() - 1) / 7 + 1;
 }
 
-COleDateTime CQKVCalendarUtils::GetEventLastDay(const CQKVCalendarEvent* pEvent)
+COleDateTime GetEventLastDay(const CQKVCalendarEvent* pEvent)
 {
     if (pEvent == NULL)
         return COleDateTime((DATE)0.0);
     return GetEventLastDay(pEvent->GetStartTime(), pEvent->GetEndTime());
 }
 
-COleDateTime CQKVCalendarUtils::GetEventLastDay(const COleDateTime& dtStart, const COleDateTime& dtEnd)
+COleDateTime GetEventLastDay(const COleDateTime& dtStart, const COleDateTime& dtEnd)
 {
     COleDateTime dtStartDay = ResetTime(dtStart);
     COleDateTime dtEndDay = ResetTime(dtEnd);
@@ -296,7 +291,7 @@ COleDateTime CQKVCalendarUtils::GetEventLastDay(const COleDateTime& dtStart, con
     return dtEndDay;
 }
 
-COleDateTime CQKVCalendarUtils::AddWithinRange(const COleDateTime& dt, const COleDateTimeSpan& span)
+COleDateTime AddWithinRange(const COleDateTime& dt, const COleDateTimeSpan& span)
 {
     COleDateTime dtResult = dt + span;
     if (span.GetStatus() == COleDateTimeSpan::valid && span.GetTotalDays() > 0 && IsValid(dt) && !IsValid(dtResult))
@@ -304,7 +299,7 @@ COleDateTime CQKVCalendarUtils::AddWithinRange(const COleDateTime& dt, const COl
     return dtResult;
 }
 
-COleDateTime CQKVCalendarUtils::AddDaysWithinRange(const COleDateTime& dt, int nDays)
+COleDateTime AddDaysWithinRange(const COleDateTime& dt, int nDays)
 {
     return AddWithinRange(dt, COleDateTimeSpan(nDays, 0, 0, 0));
 }
@@ -312,7 +307,7 @@ COleDateTime CQKVCalendarUtils::AddDaysWithinRange(const COleDateTime& dt, int n
 // Moves dt to the nth day of its month that matches the day mask (1 to 4), or the last such day (5, counted
 // back from the month's end). Whole days within the calendar's range are counted as plain day numbers,
 // which is much cheaper than breaking each day into its calendar fields; other dates take the slow walk.
-BOOL CQKVCalendarUtils::FindNthWeekdayOfMonth(COleDateTime& dt, int nWhichDay, int nWhichDayMask)
+BOOL FindNthWeekdayOfMonth(COleDateTime& dt, int nWhichDay, int nWhichDayMask)
 {
     if (nWhichDay < 1 || nWhichDay > 5 || !IsValid(dt))
         return FALSE;
@@ -378,14 +373,14 @@ BOOL GetTransition(const SYSTEMTIME& stRule, int nYear, COleDateTime& dtResult)
     dt.SetDate(nYear, stRule.wMonth, 1);
     if (dt.GetStatus() != COleDateTime::valid || stRule.wDayOfWeek > 6)
         return FALSE;
-    if (!CQKVCalendarUtils::FindNthWeekdayOfMonth(dt, stRule.wDay, 1 << stRule.wDayOfWeek))
+    if (!FindNthWeekdayOfMonth(dt, stRule.wDay, 1 << stRule.wDayOfWeek))
         return FALSE;
     dtResult = dt + COleDateTimeSpan(0, stRule.wHour, stRule.wMinute, stRule.wSecond);
     return TRUE;
 }
 } // namespace
 
-BOOL CQKVCalendarUtils::IsDaylightPeriod(const TIME_ZONE_INFORMATION& tzi, const COleDateTime& dtStandardTime)
+BOOL IsDaylightPeriod(const TIME_ZONE_INFORMATION& tzi, const COleDateTime& dtStandardTime)
 {
     if (tzi.StandardDate.wMonth == 0 || tzi.DaylightDate.wMonth == 0 || tzi.DaylightBias == 0)
         return FALSE;
@@ -402,12 +397,12 @@ BOOL CQKVCalendarUtils::IsDaylightPeriod(const TIME_ZONE_INFORMATION& tzi, const
     return dtDaylight <= dtStandardTime && dtStandardTime < dtStandard;
 }
 
-BOOL CQKVCalendarUtils::IsWin9xSystem()
+BOOL IsWin9xSystem()
 {
     return QKVGetOsVersionInfo()->IsWin9x();
 }
 
-BOOL CQKVCalendarUtils::SystemTimeToTzLocalTime(const TIME_ZONE_INFORMATION* pTzi, const SYSTEMTIME* pUtc,
+BOOL SystemTimeToTzLocalTime(const TIME_ZONE_INFORMATION* pTzi, const SYSTEMTIME* pUtc,
                                                 SYSTEMTIME* pLocal)
 {
     if (pTzi == NULL || pUtc == NULL || pLocal == NULL)
@@ -418,7 +413,7 @@ BOOL CQKVCalendarUtils::SystemTimeToTzLocalTime(const TIME_ZONE_INFORMATION* pTz
                                              const_cast<SYSTEMTIME*>(pUtc), pLocal);
 }
 
-BOOL CQKVCalendarUtils::SystemTimeToTzLocalTimeByRules(const TIME_ZONE_INFORMATION* pTzi, const SYSTEMTIME* pUtc,
+BOOL SystemTimeToTzLocalTimeByRules(const TIME_ZONE_INFORMATION* pTzi, const SYSTEMTIME* pUtc,
                                                        SYSTEMTIME* pLocal)
 {
     if (pTzi == NULL || pUtc == NULL || pLocal == NULL)
@@ -444,19 +439,19 @@ BOOL CQKVCalendarUtils::SystemTimeToTzLocalTimeByRules(const TIME_ZONE_INFORMATI
 // ---------------------------------------------------------------------------------------------------
 // Locale and formatting
 
-LCID CQKVCalendarUtils::GetActiveLocaleId()
+LCID GetActiveLocaleId()
 {
     return g_lcidActive;
 }
 
-LCID CQKVCalendarUtils::SetActiveLocaleId(LCID lcid)
+LCID SetActiveLocaleId(LCID lcid)
 {
     LCID lcidOld = g_lcidActive;
     g_lcidActive = lcid;
     return lcidOld;
 }
 
-int CQKVCalendarUtils::GetLocaleNumber(LCTYPE lcType)
+int GetLocaleNumber(LCTYPE lcType)
 {
     TCHAR szValue[4] = {};
     if (!::GetLocaleInfo(GetActiveLocaleId(), lcType, szValue, 4))
@@ -464,33 +459,25 @@ int CQKVCalendarUtils::GetLocaleNumber(LCTYPE lcType)
     return _wtoi(szValue);
 }
 
-// A value longer than the limit is cut to it rather than lost (GetLocaleInfo itself gives nothing when
-// the buffer is short).
-CString CQKVCalendarUtils::GetLocaleString(LCTYPE lcType, int nMaxLength)
+// A value that does not fit the length (its terminator included) gives nothing, as GetLocaleInfo does.
+CString GetLocaleString(LCTYPE lcType, int nMaxLength)
 {
     if (nMaxLength <= 0)
         AfxThrowInvalidArgException();
-    LCID lcid = GetActiveLocaleId();
-    int nNeeded = ::GetLocaleInfo(lcid, lcType, NULL, 0);
-    if (nNeeded <= 0)
-        return CString();
-
     CString strValue;
-    LPTSTR pBuffer = strValue.GetBufferSetLength(nNeeded);
-    if (!::GetLocaleInfo(lcid, lcType, pBuffer, nNeeded))
+    LPTSTR pBuffer = strValue.GetBuffer(nMaxLength);
+    if (!::GetLocaleInfo(GetActiveLocaleId(), lcType, pBuffer, nMaxLength))
         pBuffer[0] = 0;
     strValue.ReleaseBuffer();
-    if (strValue.GetLength() > nMaxLength - 1)
-        strValue = strValue.Left(nMaxLength - 1);
     return strValue;
 }
 
-CString CQKVCalendarUtils::LoadResourceString(UINT nID)
+CString LoadResourceString(UINT nID)
 {
     return QKVGetResourceManager()->LoadString(nID);
 }
 
-CString CQKVCalendarUtils::FormatSystemDate(const SYSTEMTIME& st, LPCTSTR pcszFormat)
+CString FormatSystemDate(const SYSTEMTIME& st, LPCTSTR pcszFormat)
 {
     TCHAR szText[256] = {};
     if (!::GetDateFormat(GetActiveLocaleId(), 0, &st, pcszFormat, szText, 255))
@@ -512,7 +499,7 @@ CString ReplaceShiftedYear(CString strText, int nYear)
 }
 } // namespace
 
-CString CQKVCalendarUtils::FormatDate(const COleDateTime& dt, LPCTSTR pcszFormat)
+CString FormatDate(const COleDateTime& dt, LPCTSTR pcszFormat)
 {
     SYSTEMTIME st = {};
     if (!IsValid(dt) || !dt.GetAsSystemTime(st))
@@ -525,7 +512,7 @@ CString CQKVCalendarUtils::FormatDate(const COleDateTime& dt, LPCTSTR pcszFormat
     return ReplaceShiftedYear(FormatSystemDate(st, pcszFormat), nYear);
 }
 
-CString CQKVCalendarUtils::FormatSystemTime(const SYSTEMTIME& st, LPCTSTR pcszFormat)
+CString FormatSystemTime(const SYSTEMTIME& st, LPCTSTR pcszFormat)
 {
     TCHAR szText[256] = {};
     if (::GetTimeFormat(GetActiveLocaleId(), 0, &st, pcszFormat, szText, 255) && szText[0] != 0)
@@ -539,7 +526,7 @@ CString CQKVCalendarUtils::FormatSystemTime(const SYSTEMTIME& st, LPCTSTR pcszFo
     return ReplaceShiftedYear(CString(szText), st.wYear);
 }
 
-CString CQKVCalendarUtils::FormatTime(const COleDateTime& dt, LPCTSTR pcszFormat)
+CString FormatTime(const COleDateTime& dt, LPCTSTR pcszFormat)
 {
     SYSTEMTIME st = {};
     if (!IsValid(dt) || !dt.GetAsSystemTime(st))
@@ -547,7 +534,7 @@ CString CQKVCalendarUtils::FormatTime(const COleDateTime& dt, LPCTSTR pcszFormat
     return FormatSystemTime(st, pcszFormat);
 }
 
-CString CQKVCalendarUtils::FormatTimeOfDay(int nHour, int nMinute, LPCTSTR pcszFormat)
+CString FormatTimeOfDay(int nHour, int nMinute, LPCTSTR pcszFormat)
 {
     SYSTEMTIME st = {};
     st.wHour = (WORD)nHour;
@@ -555,7 +542,7 @@ CString CQKVCalendarUtils::FormatTimeOfDay(int nHour, int nMinute, LPCTSTR pcszF
     return FormatSystemTime(st, pcszFormat);
 }
 
-CString CQKVCalendarUtils::GetLocaleShortTimeFormat()
+CString GetLocaleShortTimeFormat()
 {
     CString strSeparator = GetLocaleString(LOCALE_STIME, 16);
     BOOL b24Hours = GetLocaleNumber(LOCALE_ITIME) == 1;
@@ -583,7 +570,7 @@ CString CQKVCalendarUtils::GetLocaleShortTimeFormat()
 // Removes a picture run (such as the year of a date format) together with the separators that only served
 // it: those back to the previous picture letter, and those up to the next one when the run was at either
 // end of the format. Quoted literals are skipped over as units.
-void CQKVCalendarUtils::RemoveFormatPart(CString& strFormat, int nPos, int nLength)
+void RemoveFormatPart(CString& strFormat, int nPos, int nLength)
 {
     int nTextLen = strFormat.GetLength();
     if (nPos < 0 || nPos > nTextLen || nLength < 0)
@@ -641,7 +628,7 @@ void CQKVCalendarUtils::RemoveFormatPart(CString& strFormat, int nPos, int nLeng
         strFormat.Delete(nFrom, nNext - nFrom);
 }
 
-CString CQKVCalendarUtils::RemoveFormatToken(const CString& strFormat, LPCTSTR pcszToken)
+CString RemoveFormatToken(const CString& strFormat, LPCTSTR pcszToken)
 {
     CString strResult = strFormat;
     int nTokenLen = pcszToken ? (int)wcslen(pcszToken) : 0;
@@ -670,7 +657,7 @@ CString CQKVCalendarUtils::RemoveFormatToken(const CString& strFormat, LPCTSTR p
     return strResult;
 }
 
-CString CQKVCalendarUtils::RemoveFormatCharRun(const CString& strFormat, TCHAR chLetter)
+CString RemoveFormatCharRun(const CString& strFormat, TCHAR chLetter)
 {
     CString strResult = strFormat;
     int nFound = strResult.Find(chLetter);
@@ -713,7 +700,7 @@ const CDurationTexts& GetDurationTexts()
 
 // Formats a number of minutes in the largest unit that divides it (weeks, days, hours, minutes), or that
 // fits when bApproximate; counts with a text of their own (such as "1 week") take it from the resources.
-CString CQKVCalendarUtils::FormatDuration(int nMinutes, BOOL bApproximate)
+CString FormatDuration(int nMinutes, BOOL bApproximate)
 {
     const CDurationTexts& texts = GetDurationTexts();
     const std::map<int, UINT>* pMap;
@@ -757,7 +744,7 @@ CString CQKVCalendarUtils::FormatDuration(int nMinutes, BOOL bApproximate)
 // Reads a duration typed by the user ("15 min", "1,5 h", "2d") as minutes. The unit words are tried in the
 // user interface's language and as fixed short forms; a number without a unit counts minutes. Text without
 // digits gives QKV_CALENDAR_NO_DURATION; the result is kept within the int range.
-int CQKVCalendarUtils::ParseDuration(LPCTSTR pcszText)
+int ParseDuration(LPCTSTR pcszText)
 {
     CString strText = pcszText ? pcszText : _T("");
     strText.Trim();
@@ -810,7 +797,7 @@ int CQKVCalendarUtils::ParseDuration(LPCTSTR pcszText)
 
 // Reads "h:mm" with an optional AM/PM designator. In a 12-hour text the hour 12 is the start of its half
 // of the day: 12:xx AM is just after midnight and 12:xx PM just after noon.
-int CQKVCalendarUtils::ParseTimeOfDay(LPCTSTR pcszText)
+int ParseTimeOfDay(LPCTSTR pcszText)
 {
     CString strText = pcszText ? pcszText : _T("");
     strText.Trim();
@@ -853,21 +840,21 @@ int CQKVCalendarUtils::ParseTimeOfDay(LPCTSTR pcszText)
 
     if (nHours == 12 && (bAM || bPM))
         nHours = bPM ? 12 : 0;
-    else if (bPM && nHours < 12)
-        nHours += 12;
 
     int nValue = nHours * 60 + nMinutes;
+    if (bPM && nValue < 720)
+        nValue += 720;
     if (nValue > 1440)
         nValue %= 1440;
     return nValue;
 }
 
-void CQKVCalendarUtils::ReplaceNewLinesWithSpaces(CString& str)
+void ReplaceNewLinesWithSpaces(CString& str)
 {
     str.Replace(_T('\n'), _T(' '));
 }
 
-BOOL CQKVCalendarUtils::StartMouseTracking(DWORD dwFlags, HWND hWnd, DWORD dwHoverTime)
+BOOL StartMouseTracking(DWORD dwFlags, HWND hWnd, DWORD dwHoverTime)
 {
     TRACKMOUSEEVENT tme = {};
     tme.cbSize = sizeof(tme);

@@ -5,12 +5,12 @@
 
 #include <cstdlib>
 
-CFont* CQKVCalendarDrawUtils::GetTallestFont(const CArray<CFont*, CFont*>& arFonts, CDC* pDC, int* pnHeight)
+CFont* GetTallestFont(const CArray<CFont*, CFont*>& arFonts, CDC* pDC, int* pnHeight)
 {
     return GetTallestFont(arFonts.GetData(), (int)arFonts.GetSize(), pDC, pnHeight);
 }
 
-CFont* CQKVCalendarDrawUtils::GetTallestFont(CFont* const* ppFonts, int nCount, CDC* pDC, int* pnHeight)
+CFont* GetTallestFont(CFont* const* ppFonts, int nCount, CDC* pDC, int* pnHeight)
 {
     CFont* pTallest = NULL;
     int nTallest = 0;

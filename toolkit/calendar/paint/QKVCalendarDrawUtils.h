@@ -4,11 +4,13 @@
 #include <framework/Collections.h>
 #include <framework/Gdi.h>
 
-class CQKVCalendarDrawUtils
+// The tallest of the fonts: measured by the extent of "Aq" on pDC, or from the LOGFONT without one.
+// Fonts without a handle are skipped; NULL when none is left. The first of equal height wins.
+CFont* GetTallestFont(const CArray<CFont*, CFont*>& arFonts, CDC* pDC = NULL, int* pnHeight = NULL);
+CFont* GetTallestFont(CFont* const* ppFonts, int nCount, CDC* pDC = NULL, int* pnHeight = NULL);
+
+// The same under the name older callers qualify it with.
+namespace CQKVCalendarDrawUtils
 {
-public:
-    // The tallest of the fonts: measured by the extent of "Aq" on pDC, or from the LOGFONT without one.
-    // Fonts without a handle are skipped; NULL when none is left.
-    static CFont* GetTallestFont(const CArray<CFont*, CFont*>& arFonts, CDC* pDC = NULL, int* pnHeight = NULL);
-    static CFont* GetTallestFont(CFont* const* ppFonts, int nCount, CDC* pDC = NULL, int* pnHeight = NULL);
-};
+using ::GetTallestFont;
+} // namespace CQKVCalendarDrawUtils

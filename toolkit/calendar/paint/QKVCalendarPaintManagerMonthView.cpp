@@ -13,7 +13,7 @@
 
 namespace
 {
-typedef CQKVCalendarUtils U;
+namespace U = CQKVCalendarUtils;
 
 const COLORREF CLR_WHITE = RGB(255, 255, 255);
 const DWORD MULTIDAY_PIECE = qkvCalendarMultiDayFirst | qkvCalendarMultiDayMiddle | qkvCalendarMultiDayLast;

@@ -20,7 +20,7 @@
 
 namespace
 {
-typedef CQKVCalendarUtils U;
+namespace U = CQKVCalendarUtils;
 
 const TCHAR TLV_EVENT_IMAGE[] = _T("QKV_IDB_CALENDAR_TLV_EVENT");
 const int MAX_DATE_LABELS = 100;

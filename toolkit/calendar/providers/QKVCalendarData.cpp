@@ -94,15 +94,27 @@ CQKVCalendarData::CQKVDPCache::~CQKVDPCache()
     Reset();
 }
 
+// The cache's day number: the date value truncated toward zero, with no rounding (the day requests round
+// before they get here).
+static int QKVCacheDayNumber(const COleDateTime& dt)
+{
+    const double dDay = (DATE)dt;
+    if (dDay >= 2147483647.0)
+        return INT_MAX;
+    if (dDay <= -2147483648.0)
+        return INT_MIN;
+    return (int)dDay;
+}
+
 BOOL CQKVCalendarData::CQKVDPCache::IsDayInCache(COleDateTime dtDay)
 {
     BOOL bValue = FALSE;
-    return m_mapIsDayInCache.Lookup(QKVCalendarGetDayNumber(dtDay), bValue) && bValue;
+    return m_mapIsDayInCache.Lookup(QKVCacheDayNumber(dtDay), bValue) && bValue;
 }
 
 void CQKVCalendarData::CQKVDPCache::SetDayInCache(COleDateTime dtDay, BOOL bSet)
 {
-    int nDay = QKVCalendarGetDayNumber(dtDay);
+    int nDay = QKVCacheDayNumber(dtDay);
     if (bSet)
         m_mapIsDayInCache.SetAt(nDay, TRUE);
     else

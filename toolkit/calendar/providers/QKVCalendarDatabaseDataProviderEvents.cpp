@@ -407,8 +407,9 @@ void CQKVCalendarDatabaseDataProvider::ReadResolvedEventRows(Recordset* pRecords
 
 CQKVCalendarEventsPtr CQKVCalendarDatabaseDataProvider::RetrieveDayEvents(COleDateTime dtDay)
 {
-    if (IsOpen() && m_cache.IsOn() && m_cache.m_pCacheDP && !m_cache.IsDayInCache(dtDay))
-        PrefetchDays(QKVCalendarGetDayNumber(dtDay));
+    const int nDay = QKVCalendarGetDayNumber(dtDay);
+    if (IsOpen() && m_cache.IsOn() && m_cache.m_pCacheDP && !m_cache.IsDayInCache(COleDateTime((DATE)nDay)))
+        PrefetchDays(nDay);
     return CQKVCalendarData::RetrieveDayEvents(dtDay);
 }
 

@@ -34,6 +34,21 @@ long GetFlagProperty(CQKVCalendarCustomProperties* pProperties, LPCTSTR pszName)
         return 0;
     return varLong.lVal;
 }
+
+// A loaded document whose element is the configuration's root. Reading goes on into a root that is
+// missing (the exchange makes it), so XML of something else is told apart here.
+BOOL HasConfigurationRoot(CQKVPropExchangeXMLNode& px)
+{
+    IXMLDOMDocument* pDocument = px.GetDocument();
+    IXMLDOMElement* pRoot = NULL;
+    if (!pDocument || pDocument->get_documentElement(&pRoot) != S_OK || !pRoot)
+        return FALSE;
+    BSTR bstrName = NULL;
+    const BOOL bRoot = SUCCEEDED(pRoot->get_nodeName(&bstrName)) && bstrName && wcscmp(bstrName, kRootName) == 0;
+    ::SysFreeString(bstrName);
+    pRoot->Release();
+    return bRoot;
+}
 } // namespace
 
 CQKVCalendarResourcesManager::CQKVCalendarResourcesManager()
@@ -465,7 +480,7 @@ BOOL CQKVCalendarResourcesManager::LoadConfiguration(LPCTSTR pszFile)
         return FALSE;
     CQKVPropExchangeXMLNode px(TRUE, NULL, kRootName);
     // Not XML, or XML of something else: nothing is changed.
-    if (!px.LoadFromFile(pszFile) || !px.OnBeforeExchange())
+    if (!px.LoadFromFile(pszFile) || !HasConfigurationRoot(px))
         return FALSE;
 
     if (!RemoveAll())

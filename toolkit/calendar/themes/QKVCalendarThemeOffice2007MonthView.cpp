@@ -21,7 +21,7 @@
 
 namespace
 {
-typedef CQKVCalendarUtils U;
+namespace U = CQKVCalendarUtils;
 
 CQKVCalendarThemeOffice2007* Office2007Theme(CQKVCalendarThemePart* pPart)
 {

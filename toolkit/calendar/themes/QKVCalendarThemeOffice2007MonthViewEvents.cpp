@@ -18,7 +18,7 @@
 
 namespace
 {
-typedef CQKVCalendarUtils U;
+namespace U = CQKVCalendarUtils;
 typedef CQKVCalendarThemeOffice2007::CTOEvent CEventPart;
 typedef CQKVCalendarTheme::CThemeFontColorSetValue CFontColorSet;
 

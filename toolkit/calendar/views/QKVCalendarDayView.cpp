@@ -23,7 +23,7 @@ IMPLEMENT_DYNAMIC(CQKVCalendarDayView, CQKVCalendarView)
 
 namespace
 {
-typedef CQKVCalendarUtils U;
+namespace U = CQKVCalendarUtils;
 typedef CQKVCalendarControl::CUpdateContext CUpdateContext;
 typedef CQKVCalendarControl::CViewChangedContext CViewChangedContext;
 

@@ -17,7 +17,7 @@
 
 namespace
 {
-typedef CQKVCalendarUtils U;
+namespace U = CQKVCalendarUtils;
 // How far ahead a pass over a group's view events asks for the memory of the ones to come.
 const int PREFETCH_AHEAD = 8;
 // The part of a data event a populate reads: its reference count, times, kind and stored flag.

@@ -13,7 +13,7 @@
 
 namespace
 {
-typedef CQKVCalendarUtils U;
+namespace U = CQKVCalendarUtils;
 typedef CQKVCalendarControl::CUpdateContext CUpdateContext;
 typedef CQKVSmartPtrInternalT<CQKVCalendarEvent> CEventPtr;
 

@@ -14,7 +14,7 @@
 
 namespace
 {
-typedef CQKVCalendarUtils U;
+namespace U = CQKVCalendarUtils;
 const int EDGE = 5;   // the resize strips at the ends, the gap right of every column
 } // namespace
 

@@ -18,7 +18,7 @@
 
 namespace
 {
-typedef CQKVCalendarUtils U;
+namespace U = CQKVCalendarUtils;
 typedef CQKVCalendarControl::CUpdateContext CUpdateContext;
 
 const COleDateTimeSpan ONE_DAY(1, 0, 0, 0);

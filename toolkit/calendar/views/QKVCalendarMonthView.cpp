@@ -18,7 +18,7 @@ IMPLEMENT_DYNAMIC(CQKVCalendarMonthView, CQKVCalendarView)
 
 namespace
 {
-typedef CQKVCalendarUtils U;
+namespace U = CQKVCalendarUtils;
 typedef CQKVCalendarControl::CUpdateContext CUpdateContext;
 typedef CQKVCalendarControl::CViewChangedContext CViewChangedContext;
 

@@ -8,7 +8,7 @@
 
 namespace
 {
-typedef CQKVCalendarUtils U;
+namespace U = CQKVCalendarUtils;
 
 const int MAX_WEEKS = 64;
 // The scroll position of the week holding the first of the current month.

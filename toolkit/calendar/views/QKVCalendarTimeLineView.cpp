@@ -12,7 +12,7 @@ IMPLEMENT_DYNAMIC(CQKVCalendarTimeLineView, CQKVCalendarView)
 
 namespace
 {
-typedef CQKVCalendarUtils U;
+namespace U = CQKVCalendarUtils;
 
 const int SCROLL_STEP_PIXELS = 4;
 const int FETCH_MARGIN_DAYS = 45;

@@ -26,7 +26,7 @@
 typedef CQKVCalendarControl::CUpdateContext CUpdateContext;
 typedef CQKVSmartPtrInternalT<CQKVCalendarEvent> CEventPtr;
 typedef CQKVSmartPtrInternalT<CQKVCalendarViewEvent> CViewEventPtr;
-typedef CQKVCalendarUtils U;
+namespace U = CQKVCalendarUtils;
 
 namespace
 {

@@ -17,7 +17,7 @@ IMPLEMENT_DYNAMIC(CQKVCalendarWeekView, CQKVCalendarView)
 
 namespace
 {
-typedef CQKVCalendarUtils U;
+namespace U = CQKVCalendarUtils;
 typedef CQKVCalendarControl::CUpdateContext CUpdateContext;
 typedef CQKVCalendarControl::CViewChangedContext CViewChangedContext;
 

@@ -11,7 +11,7 @@
 
 namespace
 {
-typedef CQKVCalendarUtils U;
+namespace U = CQKVCalendarUtils;
 
 const double kSecond = 1.0 / 86400.0;
 
@@ -198,8 +198,8 @@ TEST(CalendarUtilsMonths, SetMonthDayLimitsToTheMonth)
         {Dt(2009, 2, 1), 30, TRUE, "2009-02-28 00:00:00"},
         {Dt(2009, 1, 5, 12, 0, 0), 31, TRUE, "2009-01-31 00:00:00"},
         {Dt(2009, 4, 10, 9, 30, 0), 15, TRUE, "2009-04-15 00:00:00"},
-        {Dt(2009, 4, 10, 9, 30, 0), 0, FALSE, "2009-04-10 09:30:00"},   // failure keeps the date
-        {Dt(2009, 4, 10, 9, 30, 0), -3, FALSE, "2009-04-10 09:30:00"},
+        {Dt(2009, 4, 10, 9, 30, 0), 0, FALSE, "invalid"},   // the month has no such day
+        {Dt(2009, 4, 10), -3, FALSE, "invalid"},
     };
     for (auto c : cases)
     {
@@ -418,7 +418,8 @@ TEST(CalendarUtilsLocale, ActiveLocaleDefaultsToTheUser)
     EXPECT_EQ(U::GetActiveLocaleId(), (LCID)0x0407);
     EXPECT_EQ(U::GetLocaleNumber(LOCALE_IFIRSTDAYOFWEEK), 0);   // German weeks start on Monday
     EXPECT_EQ(W(U::GetLocaleString(LOCALE_SDAYNAME1, 100)), L"Montag");
-    EXPECT_EQ(W(U::GetLocaleString(LOCALE_SDAYNAME1, 4)), L"Mon");   // truncated to the buffer
+    EXPECT_EQ(W(U::GetLocaleString(LOCALE_SDAYNAME1, 7)), L"Montag");   // the terminator fits
+    EXPECT_EQ(W(U::GetLocaleString(LOCALE_SDAYNAME1, 6)), L"");         // a value too long gives nothing
 }
 
 TEST(CalendarUtilsLocale, FormatsDatesAndTimes)
@@ -577,6 +578,7 @@ TEST(CalendarUtilsDuration, ParsesTimesOfDayWithTheHourTwelveRight)
         {L"12:30 PM", 750},
         {L"12:00 AM", 0},      // midnight, the start of the day
         {L"12:15 am", 15},
+        {L"11:75 PM", 735},    // the value is past noon already
         {L"12:00", 720},       // a 24-hour text
         {L"0:45", 45},
         {L"23:59", 1439},

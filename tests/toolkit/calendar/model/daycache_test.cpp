@@ -49,6 +49,7 @@ public:
     }
     CQKVCalendarMemoryDataProvider* CacheDP() const { return m_cache.m_pCacheDP; }
     BOOL IsDayCached(COleDateTime dtDay) { return m_cache.IsDayInCache(dtDay); }
+    void SetDayCached(COleDateTime dtDay, BOOL bSet) { m_cache.SetDayInCache(dtDay, bSet); }
 
     std::vector<int> m_arAskedDays;
     BOOL m_bUnavailable = FALSE;   // the store gives no answer, as a lost connection would
@@ -263,6 +264,20 @@ TEST_F(DayCache, RequestJustBeforeMidnightRoundsToTheNextDay)
     // 23:59:59.3 still belongs to its own day.
     m_ptrStore->RetrieveDayEvents(DT(2024, 3, 4, 23, 59, 59) + COleDateTimeSpan(0.3 / 86400.0));
     EXPECT_EQ(1, m_ptrStore->AskedFor(DT(2024, 3, 4)));
+}
+
+// The day map itself takes the date value truncated: a time just before midnight is its own day there.
+TEST_F(DayCache, TheDayMapTakesTheDayAsTruncated)
+{
+    m_ptrStore->SetCacheMode(qkvCalendarDPCacheModeOnRepeat);
+    const COleDateTime dtAlmost = DT(2024, 3, 4, 23, 59, 59) + COleDateTimeSpan(0.7 / 86400.0);
+    m_ptrStore->SetDayCached(dtAlmost, TRUE);
+    EXPECT_TRUE(m_ptrStore->IsDayCached(DT(2024, 3, 4)));
+    EXPECT_FALSE(m_ptrStore->IsDayCached(DT(2024, 3, 5)));
+    m_ptrStore->SetDayCached(DT(2024, 3, 5), TRUE);
+    m_ptrStore->SetDayCached(dtAlmost, FALSE);
+    EXPECT_FALSE(m_ptrStore->IsDayCached(DT(2024, 3, 4, 10)));
+    EXPECT_TRUE(m_ptrStore->IsDayCached(DT(2024, 3, 5, 0, 0, 0) + COleDateTimeSpan(0.3 / 86400.0)));
 }
 
 TEST_F(DayCache, GetEventAnswersFromTheCacheAfterTheFirstRead)

@@ -164,6 +164,43 @@ TEST_F(OccurrenceReminders, EntriesMatchWithinHalfASecond)
     EXPECT_FALSE(ar.ApplyToOccurrence(NULL, Pattern()));
 }
 
+// An entry that leaves the reminder to the master is not applied at all when the master cannot be
+// found: the occurrence keeps its snooze time as well.
+TEST_F(OccurrenceReminders, AnEntryFollowingAMasterThatIsNotFoundChangesNothing)
+{
+    const DATE dtOld = 40000.25, dtNew = 40001.5;
+    struct CASE
+    {
+        BOOL bMaster;
+        DATE dtSnoozed;
+        BOOL bResult;
+        bool bSnoozed;
+        DATE dtExpected;
+    } cases[] = {
+        {TRUE, QKV_CALENDAR_OCCREMINDER_TIME_UNSET, TRUE, false, 0},
+        {TRUE, dtNew, TRUE, true, dtNew},
+        {FALSE, QKV_CALENDAR_OCCREMINDER_TIME_UNSET, FALSE, true, dtOld},
+        {FALSE, dtNew, FALSE, true, dtOld},
+    };
+    for (const CASE& c : cases)
+    {
+        EventPtr ptrOcc = Occurrence(3);
+        ptrOcc->SetReminder(FALSE);
+        ptrOcc->GetCustomProperties()->SetProperty(QKV_CALENDAR_PROP_NEXT_REMINDER_SNOOZED, COleVariant(dtOld, VT_R8));
+        CQKVCalendarReminderForOccurrence entry(ptrOcc->GetStartTime(), ptrOcc->GetEndTime());
+        entry.m_dtNextReminderTime_Snoozed = c.dtSnoozed;
+        m_ptrProvider->m_pMaster = c.bMaster ? m_ptrMaster.GetInterface() : NULL;
+        EXPECT_EQ(c.bResult, ApplyEntry(ptrOcc.GetInterface(), entry, Pattern())) << c.bMaster << " " << c.dtSnoozed;
+        EXPECT_EQ(c.bMaster, ptrOcc->IsReminder()) << "the master's flag, or the occurrence's own";
+        double dTime = 0;
+        EXPECT_EQ(c.bSnoozed, !!GetSnoozed(ptrOcc.GetInterface(), dTime)) << c.bMaster << " " << c.dtSnoozed;
+        if (c.bSnoozed)
+        {
+            EXPECT_EQ(c.dtExpected, dTime);
+        }
+    }
+}
+
 TEST_F(OccurrenceReminders, StoredInCustomPropertiesAndReadBack)
 {
     EventPtr ptrOcc3 = Occurrence(3), ptrOcc4 = Occurrence(4);
