@@ -10,7 +10,7 @@
 class CQKVCalendarResources;
 class CQKVCalendarView;
 
-class CQKVCalendarThemeOffice2007::CTOPrevNextEventButton : public CQKVCalendarThemePart
+class CQKVCalendarThemeOffice2007::CTOPrevNextEventButton : public virtual CQKVCalendarThemePart
 {
 public:
     CTOPrevNextEventButton();
@@ -45,7 +45,7 @@ public:
     BOOL m_bVisible;
 };
 
-class CQKVCalendarThemeOffice2007::CTOPrevNextEventButtons : public CQKVCalendarThemePart
+class CQKVCalendarThemeOffice2007::CTOPrevNextEventButtons : public virtual CQKVCalendarThemePart
 {
 public:
     // One state per day: 1 has events, -1 has none, 0 not known; a window around the shown dates.
