@@ -1101,4 +1101,9 @@ TEST_F(ThemeExchange, HeaderColoursAndBackgroundsOnLoad)
     }
     LoadFrom(pszBackground, [&](CQKVPropExchange* px) { pHeader->DoPropExchange(px); });
     EXPECT_EQ(-7, pHeader->m_bkNormal.m_nBitmapID.GetValue());
+
+    // Only the texts need a theme: a header not attached to one still loads its backgrounds.
+    CHeader detached;
+    LoadFrom(pszBackground, [&](CQKVPropExchange* px) { detached.DoPropExchange(px); });
+    EXPECT_EQ(-7, detached.m_bkNormal.m_nBitmapID.GetValue());
 }
