@@ -1187,9 +1187,9 @@ TEST_F(ControlViewPrint, APrintedTimelineAcrossThreeMonthsShowsTheirCalendars)
     EXPECT_EQ(arTitles, (std::vector<CString>{_T("April  2024"), _T("March  2024"), _T("February  2024")}));
 }
 
-// The drop-down signs after the scale's month labels open the date picker on the screen, and a selected
-// event is marked for editing there; paper leaves both out and keeps everything else.
-TEST_F(ControlViewPrint, APrintedTimelineLeavesOutItsDropDownSignsAndSelection)
+// Paper shows the timeline's scale as the screen does, the markers after the month labels included; the
+// selected event is not marked on paper, since the control sets the selection aside while it prints.
+TEST_F(ControlViewPrint, APrintedTimelineKeepsItsScaleAndLeavesOutTheSelection)
 {
     AddItem(Control().GetDataProvider(), DT(2024, 3, 4, 9), 24 * 60, _T("Selected"), 0);
     CQKVCalendarTimeLineView* pTimeLine = ShowTimeLineWeeks(Control());
@@ -1201,24 +1201,23 @@ TEST_F(ControlViewPrint, APrintedTimelineLeavesOutItsDropDownSignsAndSelection)
     ASSERT_GT(rcScale.Height(), 0);
     CDib screen(rcView.right, rcView.bottom), paper(rcView.right, rcView.bottom);
     paper.DC()->m_bPrinting = TRUE;
-    pTimeLine->Draw(screen.DC());
-    pTimeLine->Draw(paper.DC());
-    int nScreenOnly = 0, nPaperOnly = 0;
+    Control().OnDraw(screen.DC());
+    Control().OnDraw(paper.DC());
+    paper.Save("print-timeline");
+    int nDiffer = 0, nInk = 0;
     for (int y = rcScale.top; y < rcScale.bottom; y++)
         for (int x = rcScale.left; x < rcScale.right; x++)
         {
-            bool bScreen = IsInk(screen.Pixel(x, y)), bPaper = IsInk(paper.Pixel(x, y));
-            nScreenOnly += bScreen && !bPaper;
-            nPaperOnly += bPaper && !bScreen;
+            nDiffer += screen.Pixel(x, y) != paper.Pixel(x, y);
+            nInk += IsInk(paper.Pixel(x, y));
         }
-    // Two months, two signs of about 9 by 5 pixels.
-    EXPECT_GE(nScreenOnly, 2 * 15);
-    EXPECT_LE(nScreenOnly, 2 * 60);
-    EXPECT_EQ(nPaperOnly, 0);
+    EXPECT_EQ(0, nDiffer);
+    EXPECT_GT(nInk, 0);
     CRect rcRows(rcView.left, rcScale.bottom, rcView.right, rcView.bottom);
     COLORREF clrSelected = ::GetSysColor(COLOR_HIGHLIGHT);
     EXPECT_GT(screen.Count(rcRows, clrSelected), 100);
     EXPECT_EQ(paper.Count(rcRows, clrSelected), 0);
+    EXPECT_TRUE(pGroup->GetViewEvent(0)->IsSelected()) << "the selection comes back after printing";
 }
 
 // An Office 2007 bar that runs on before and after the printed day carries an arrow at each end. On paper
