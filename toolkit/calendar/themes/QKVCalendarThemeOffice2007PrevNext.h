@@ -109,11 +109,6 @@ public:
     UINT GetSearchTimerID() const { return m_uTimerID; }
     BOOL IsSearching() const { return m_bPrevSearch || m_bNextSearch; }
 
-    CQKVCalendarThemeBOOLValue m_bHideButtons;
-    CQKVCalendarThemeIntValue m_nSearchTimerPeriod;
-    CQKVCalendarThemeIntValue m_nQueriesPerStep;
-    CQKVCalendarThemeBOOLValue m_bUseViewResources;
-
 protected:
     void StartSearchTimer();
     void KillSearchTimer();
@@ -126,6 +121,14 @@ protected:
 
     CTOPrevNextEventButton* m_pPrevButton;
     CTOPrevNextEventButton* m_pNextButton;
+
+public:
+    CQKVCalendarThemeBOOLValue m_bHideButtons;
+    CQKVCalendarThemeIntValue m_nSearchTimerPeriod;
+    CQKVCalendarThemeIntValue m_nQueriesPerStep;
+    CQKVCalendarThemeBOOLValue m_bUseViewResources;
+
+protected:
     UINT m_uTimerID;
     int m_nPrevSearchDay;
     int m_nNextSearchDay;
