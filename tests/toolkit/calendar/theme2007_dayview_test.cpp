@@ -132,7 +132,7 @@ TEST_F(Theme2007DayView, PaintThemeThreeInstallsThePartTreeWithItsSettingsChain)
     EXPECT_EQ(RGB(1, 2, 3), DayPart()->GetHeaderPartX()->m_TextCenter.fcsetNormal.GetColor());
     EXPECT_EQ(RGB(1, 2, 3), pGroup->GetHeaderPartX()->m_TextCenter.fcsetNormal.GetColor());
     EXPECT_EQ(-102, pGroup->GetHeaderPartX()->m_bkToday.m_nBitmapID.GetValue());
-    EXPECT_EQ(23, pGroup->GetCellPartX()->CalcMinCellHeight());
+    EXPECT_EQ(23, pGroup->GetCellPartX()->CalcMinCellHeight(NULL));
     EXPECT_EQ(23, View()->GetRowHeight());
 
     // Each view event finds the event part that draws it.

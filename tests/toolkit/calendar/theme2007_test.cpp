@@ -1297,7 +1297,7 @@ struct CFixedScalePart : public CQKVCalendarTheme::CTODayViewTimeScale
 };
 struct CFixedCellPart : public CQKVCalendarTheme::CTODayViewDayGroupCell
 {
-    int CalcMinCellHeight() override { return m_nHeight; }
+    int CalcMinCellHeight(CDC* /*pDC*/) override { return m_nHeight; }
     int m_nHeight = 19;
 };
 struct CFixedGroupPart : public CQKVCalendarTheme::CTODayViewDayGroup

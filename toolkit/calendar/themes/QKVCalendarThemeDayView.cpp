@@ -32,7 +32,7 @@ int CQKVCalendarTheme::CTODayView::CalcMinRowHeight(CDC* pDC, CQKVCalendarDayVie
         nSecond = pScalePart->CalcMinRowHeight(pDC, pView->GetTimeScale(2));
     CTODayViewDayGroup* pGroupPart = GetDayPart() ? GetDayPart()->GetGroupPart() : NULL;
     if (pGroupPart && pGroupPart->GetCellPart())
-        nCell = pGroupPart->GetCellPart()->CalcMinCellHeight();
+        nCell = pGroupPart->GetCellPart()->CalcMinCellHeight(pDC);
     return std::max(nMain, std::max(nSecond, nCell));
 }
 
