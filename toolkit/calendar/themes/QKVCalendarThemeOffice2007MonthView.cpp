@@ -78,11 +78,11 @@ CQKVCalendarTheme::CTOHeader* CQKVCalendarThemeOffice2007::CTOMonthView::GetHead
 {
     return m_pHeaderPart;
 }
-CQKVCalendarTheme::CTOEvent* CQKVCalendarThemeOffice2007::CTOMonthView::GetEventPart()
+CQKVCalendarTheme::CTOMonthViewEvent* CQKVCalendarThemeOffice2007::CTOMonthView::GetEventPart()
 {
     return m_pEventPart;
 }
-CQKVCalendarTheme::CTOHeader* CQKVCalendarThemeOffice2007::CTOMonthView::GetWeekDayHeaderPart()
+CQKVCalendarTheme::CTOMonthViewWeekDayHeader* CQKVCalendarThemeOffice2007::CTOMonthView::GetWeekDayHeaderPart()
 {
     return m_pWeekDayHeaderPart;
 }
@@ -150,7 +150,7 @@ void CQKVCalendarThemeOffice2007::CTOMonthView::Draw(CDC* pDC)
 QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTOWeekView, 0, CTOWeekViewEvent, Event, m_pEventPart, SetEventPart)
 QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTOWeekView, 1, CTOWeekViewDay, Day, m_pDayPart, SetDayPart)
 
-CQKVCalendarTheme::CTOEvent* CQKVCalendarThemeOffice2007::CTOWeekView::GetEventPart()
+CQKVCalendarTheme::CTOWeekViewEvent* CQKVCalendarThemeOffice2007::CTOWeekView::GetEventPart()
 {
     return m_pEventPart;
 }
