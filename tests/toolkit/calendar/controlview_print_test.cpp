@@ -923,9 +923,9 @@ TEST_F(ControlViewPrint, APrintedDayViewCountsTheEventsItLeavesOut)
         }
 }
 
-// A printed month cell is narrower than the screen's: an entry with its reminder, recurrence and meeting
-// icons still shows the start of its subject after its time and icons, as the screen does.
-TEST_F(ControlViewPrint, AnOffice2000PrintedEntryWithThreeIconsKeepsTheStartOfItsSubject)
+// A printed month cell is narrower than the screen's: an entry's time and its reminder, recurrence and
+// meeting icons come first, and the subject gets only the room they leave (here none), as on screen.
+TEST_F(ControlViewPrint, AnOffice2000PrintedEntryWithThreeIconsGivesItsSubjectTheRoomLeft)
 {
     ASSERT_TRUE(dm_test::ShowFixedCalendar(&Control()));
     CQKVCalendarData* pProvider = Control().GetDataProvider();
@@ -972,21 +972,17 @@ TEST_F(ControlViewPrint, AnOffice2000PrintedEntryWithThreeIconsKeepsTheStartOfIt
     named.Save("print-three-icons");
     ASSERT_EQ(arDays.size(), 3u);
 
-    CQKVCalendarPaintManager* pPaintManager = Control().GetPaintManager();
-    ASSERT_TRUE(pPaintManager && pPaintManager->m_pMonthViewEventPart);
-    CSize szStart = CQKVCalendarViewPart::GetTextExtentInFont(
-        named.DC(), pPaintManager->m_pMonthViewEventPart->GetTextFont(), _T("Bu"));
     for (const CRect& rcDay : arDays)
     {
-        int xFirst = rcDay.right, xLast = rcDay.left - 1;
+        int nDiffer = 0, nInk = 0;
         for (int y = rcDay.top; y < rcDay.bottom; y++)
             for (int x = rcDay.left; x < rcDay.right; x++)
-                if (named.Pixel(x, y) != blank.Pixel(x, y))
-                {
-                    xFirst = std::min(xFirst, x);
-                    xLast = std::max(xLast, x);
-                }
-        EXPECT_GE(xLast - xFirst + 1, szStart.cx) << "the subject's first letters in the cell at " << rcDay.left;
+            {
+                nDiffer += named.Pixel(x, y) != blank.Pixel(x, y);
+                nInk += named.Pixel(x, y) != RGB(255, 255, 255);
+            }
+        EXPECT_EQ(0, nDiffer) << "no room is taken from the icons for the subject, cell at " << rcDay.left;
+        EXPECT_GT(nInk, 0) << "the time and icons are printed";
     }
 }
 
@@ -1221,9 +1217,9 @@ TEST_F(ControlViewPrint, AMonthGridAcrossThreeMonthsShowsTheFirstAndTheLastCalen
     EXPECT_EQ(arTitles, (std::vector<CString>{_T("March  2021"), _T("January  2021")}));
 }
 
-// The drop-down signs after the scale's month labels open the date picker on the screen, and a selected
-// event is marked for editing there; paper leaves both out and keeps everything else.
-TEST_F(ControlViewPrint, APrintedTimelineLeavesOutItsDropDownSignsAndSelection)
+// Paper shows the timeline's scale as the screen does, the markers after the month labels included; the
+// selected event is not marked on paper, since the control sets the selection aside while it prints.
+TEST_F(ControlViewPrint, APrintedTimelineKeepsItsScaleAndLeavesOutTheSelection)
 {
     AddItem(Control().GetDataProvider(), DT(2024, 3, 4, 9), 24 * 60, _T("Selected"), 0);
     CQKVCalendarTimeLineView* pTimeLine = ShowTimeLineWeeks(Control());
@@ -1235,24 +1231,23 @@ TEST_F(ControlViewPrint, APrintedTimelineLeavesOutItsDropDownSignsAndSelection)
     ASSERT_GT(rcScale.Height(), 0);
     CDib screen(rcView.right, rcView.bottom), paper(rcView.right, rcView.bottom);
     paper.DC()->m_bPrinting = TRUE;
-    pTimeLine->Draw(screen.DC());
-    pTimeLine->Draw(paper.DC());
-    int nScreenOnly = 0, nPaperOnly = 0;
+    Control().OnDraw(screen.DC());
+    Control().OnDraw(paper.DC());
+    paper.Save("print-timeline");
+    int nDiffer = 0, nInk = 0;
     for (int y = rcScale.top; y < rcScale.bottom; y++)
         for (int x = rcScale.left; x < rcScale.right; x++)
         {
-            bool bScreen = IsInk(screen.Pixel(x, y)), bPaper = IsInk(paper.Pixel(x, y));
-            nScreenOnly += bScreen && !bPaper;
-            nPaperOnly += bPaper && !bScreen;
+            nDiffer += screen.Pixel(x, y) != paper.Pixel(x, y);
+            nInk += IsInk(paper.Pixel(x, y));
         }
-    // Two months, two signs of about 9 by 5 pixels.
-    EXPECT_GE(nScreenOnly, 2 * 15);
-    EXPECT_LE(nScreenOnly, 2 * 60);
-    EXPECT_EQ(nPaperOnly, 0);
+    EXPECT_EQ(0, nDiffer);
+    EXPECT_GT(nInk, 0);
     CRect rcRows(rcView.left, rcScale.bottom, rcView.right, rcView.bottom);
     COLORREF clrSelected = ::GetSysColor(COLOR_HIGHLIGHT);
     EXPECT_GT(screen.Count(rcRows, clrSelected), 100);
     EXPECT_EQ(paper.Count(rcRows, clrSelected), 0);
+    EXPECT_TRUE(pGroup->GetViewEvent(0)->IsSelected()) << "the selection comes back after printing";
 }
 
 // An Office 2007 bar that runs on before and after the printed day carries an arrow at each end. On paper

@@ -128,6 +128,35 @@ TEST(ViewPart, UnsetValuesComeFromTheParentChain)
     EXPECT_EQ(&child.m_fntText.m_fntCustom, child.GetTextFont());
 }
 
+// Both draw in the part's font and colour; only the font is put back, the colour stays for the caller.
+TEST(ViewPart, DrawingTextPutsBackTheFontAndLeavesThePartsColour)
+{
+    CQKVCalendarViewPart part;
+    part.m_clrTextColor.SetStandardValue(RGB(200, 0, 0));
+    part.m_fntText.m_fntStandard.CreatePointFont(120, _T("Arial"));
+    CFont fntOld;
+    fntOld.CreatePointFont(80, _T("Arial"));
+    std::function<void(CDC*, LPRECT)> arDraws[] = {
+        [&](CDC* pDC, LPRECT pRect) { part.DrawText(pDC, _T("Text"), pRect, DT_LEFT); },
+        [&](CDC* pDC, LPRECT pRect) { part.DrawTextFit(pDC, _T("Text"), pRect, DT_LEFT, DT_RIGHT); },
+    };
+    for (const auto& fnDraw : arDraws)
+    {
+        CDib dib(100, 30);
+        CDC* pDC = dib.DC();
+        CFont* pPrevious = pDC->SelectObject(&fntOld);
+        pDC->SetTextColor(RGB(0, 0, 200));
+        pDC->SetBkMode(OPAQUE);
+        CRect rc(0, 0, 100, 30);
+        fnDraw(pDC, rc);
+        EXPECT_EQ(RGB(200, 0, 0), pDC->GetTextColor());
+        EXPECT_EQ((HGDIOBJ)fntOld.GetSafeHandle(), ::GetCurrentObject(pDC->GetSafeHdc(), OBJ_FONT));
+        EXPECT_EQ(OPAQUE, pDC->GetBkMode());
+        EXPECT_GT(dib.Count(rc, RGB(200, 0, 0)), 0) << "drawn in the part's colour";
+        pDC->SelectObject(pPrevious);
+    }
+}
+
 TEST(PaintManager, PaintThemesAndTheColoursOfTheCells)
 {
     CQKVCalendarPaintManager pm;

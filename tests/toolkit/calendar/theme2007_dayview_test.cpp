@@ -72,6 +72,36 @@ protected:
     }
 };
 
+// The GDI objects this process holds, from the handle table the process environment block points to:
+// entries with a type are live objects. Windows keeps one table for all processes and names each owner;
+// Wine keeps one per process and names none.
+int CountGdiObjects()
+{
+    struct GDI_CELL
+    {
+        ULONG64 pKernel;
+        USHORT wProcessId, wCount, wUpper;
+        UCHAR bType, bFlags;
+        ULONG64 pUser;
+    };
+    static_assert(sizeof(GDI_CELL) == 24, "a cell of the 64-bit table");
+    // The 64-bit TEB holds its PEB at 0x60, the PEB the table at 0xF8.
+    const BYTE* pPeb = *(const BYTE* const*)((const BYTE*)NtCurrentTeb() + 0x60);
+    const GDI_CELL* pTable = *(const GDI_CELL* const*)(pPeb + 0xF8);
+    if (!pTable)
+        return -1;
+    USHORT wPid = (USHORT)::GetCurrentProcessId();
+    int nOwned = 0, nTyped = 0;
+    for (int i = 0; i < 0x10000; i++)
+    {
+        if (!pTable[i].bType)
+            continue;
+        nTyped++;
+        nOwned += pTable[i].wProcessId == wPid;
+    }
+    return nOwned ? nOwned : nTyped;
+}
+
 // A time-scale part that notes the offset of the second scale when the layout measures it.
 class COffsetProbeTimeScale : public CTheme::CTODayViewTimeScale
 {
@@ -132,7 +162,7 @@ TEST_F(Theme2007DayView, PaintThemeThreeInstallsThePartTreeWithItsSettingsChain)
     EXPECT_EQ(RGB(1, 2, 3), DayPart()->GetHeaderPartX()->m_TextCenter.fcsetNormal.GetColor());
     EXPECT_EQ(RGB(1, 2, 3), pGroup->GetHeaderPartX()->m_TextCenter.fcsetNormal.GetColor());
     EXPECT_EQ(-102, pGroup->GetHeaderPartX()->m_bkToday.m_nBitmapID.GetValue());
-    EXPECT_EQ(23, pGroup->GetCellPartX()->CalcMinCellHeight());
+    EXPECT_EQ(23, pGroup->GetCellPartX()->CalcMinCellHeight(NULL));
     EXPECT_EQ(23, View()->GetRowHeight());
 
     // Each view event finds the event part that draws it.
@@ -246,6 +276,37 @@ TEST_F(Theme2007DayView, TimedEventsShareTheirColumnsAndBusyOnesHaveNoStrip)
     EXPECT_EQ(pPart->m_clrGripperBorder.GetColor(), dib.Pixel(x, rcLunch.top - 1));
     EXPECT_EQ(pPart->m_clrGripperBackground.GetColor(), dib.Pixel(x + 2, rcLunch.top + 1));
     EXPECT_EQ(pPart->m_clrGripperBorder.GetColor(), dib.Pixel(x, rcLunch.bottom));
+}
+
+// The Office 2007 part drops the busy brush the base makes at every metrics refresh, which comes with
+// every theme change, system colour change and refresh tick: nothing of it may stay behind. A brush removed
+// by a caller goes with its value when the part owned it.
+TEST_F(Theme2007DayView, RefreshingTheMetricsKeepsNoRemovedBrush)
+{
+    ShowFixedWeek(600, 400);
+    CTheme::CTODayViewEvent_SingleDay* pPart = GroupPart()->GetSingleDayEventPartX();
+    ASSERT_TRUE(pPart);
+    pPart->RefreshMetrics(TRUE);
+    int nBefore = CountGdiObjects();
+    ASSERT_GT(nBefore, 0);
+    for (int i = 0; i < 20; i++)
+        pPart->RefreshMetrics(TRUE);
+    EXPECT_EQ(nBefore, CountGdiObjects()) << "GDI objects left by 20 refreshes";
+    EXPECT_EQ(nullptr, pPart->GetBusyStatusBrush(2));
+
+    for (BOOL bAutoDelete : {TRUE, FALSE})
+    {
+        CBrush* pBrush = new CBrush();
+        pBrush->CreateSolidBrush(RGB(1, 2, 3));
+        HGDIOBJ hBrush = pBrush->GetSafeHandle();
+        pPart->SetBusyStatusBrush(7, pBrush, bAutoDelete);
+        EXPECT_EQ(pBrush, pPart->GetBusyStatusBrush(7));
+        pPart->SetBusyStatusBrush(7, NULL, FALSE);
+        EXPECT_EQ(nullptr, pPart->GetBusyStatusBrushValue(7, FALSE));
+        EXPECT_EQ(bAutoDelete ? 0u : (DWORD)OBJ_BRUSH, ::GetObjectType(hBrush)) << bAutoDelete;
+        if (!bAutoDelete)
+            delete pBrush;
+    }
 }
 
 // A timed event's column comes from its place number; columns of 5 pixels or less merge, and an event

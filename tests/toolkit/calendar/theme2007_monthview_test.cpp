@@ -114,6 +114,15 @@ TEST_F(Theme2007MonthView, PaintThemeThreeBuildsTheMonthAndWeekPartTrees)
     EXPECT_EQ(pWeek, pTheme->GetWeekViewPart());
     EXPECT_EQ(pMonth, Month()->GetThemeMonthViewPart());
     EXPECT_EQ(pMonth->GetWeekHeaderPartX(), pMonth->GetWeekHeaderPart());
+    // The base slots answer the same children, typed as the base theme's classes.
+    CQKVCalendarTheme::CTOMonthView* pBaseMonth = pMonth;
+    CQKVCalendarTheme::CTOWeekView* pBaseWeek = pWeek;
+    CQKVCalendarTheme::CTOMonthViewEvent* pMonthEvent = pBaseMonth->GetEventPart();
+    CQKVCalendarTheme::CTOMonthViewWeekDayHeader* pWeekDayHeader = pBaseMonth->GetWeekDayHeaderPart();
+    CQKVCalendarTheme::CTOWeekViewEvent* pWeekEvent = pBaseWeek->GetEventPart();
+    EXPECT_EQ(static_cast<CQKVCalendarTheme::CTOMonthViewEvent*>(pMonth->GetEventPartX()), pMonthEvent);
+    EXPECT_EQ(static_cast<CQKVCalendarTheme::CTOMonthViewWeekDayHeader*>(pMonth->GetWeekDayHeaderPartX()), pWeekDayHeader);
+    EXPECT_EQ(static_cast<CQKVCalendarTheme::CTOWeekViewEvent*>(pWeek->GetEventPartX()), pWeekEvent);
     struct
     {
         CQKVCalendarThemePart* pPart;

@@ -1124,6 +1124,93 @@ TEST_F(Theme2007Places, MultiDayEventsKeepTheirPlaceNumbers)
 
 namespace
 {
+// Overlaps with the event of one subject are not recorded: that event then overlaps nothing.
+class CBlindBuilder : public CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder
+{
+public:
+    CString m_strUnseen;
+    void AddOverlap(CQKVCalendarDayViewEvent* pViewEvent, CQKVCalendarDayViewEvent* pOther) override
+    {
+        if (pViewEvent->PeekEvent()->GetSubject() != m_strUnseen && pOther->PeekEvent()->GetSubject() != m_strUnseen)
+            CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::AddOverlap(pViewEvent, pOther);
+    }
+};
+}   // namespace
+
+// The builder's steps as a caller or a subclass drives them: AddEvent records an event's overlaps in its
+// own set, AddOverlap adds one member to one set, a set is there (empty) for any event, and AssignPlaces
+// places only the events still unplaced.
+TEST_F(Theme2007Places, TheStepsRecordEachOverlapInTheEventsOwnSet)
+{
+    COleDateTime dtDay(2024, 3, 6, 0, 0, 0);
+    const LPCTSTR arNames[] = {_T("A"), _T("B"), _T("C"), _T("D")};
+    const int arTimes[][2] = {{9 * 60, 11 * 60}, {9 * 60 + 30, 10 * 60}, {10 * 60, 10 * 60 + 30}, {10 * 60 + 30, 12 * 60}};
+    for (int i = 0; i < 4; i++)
+        Add(dtDay + COleDateTimeSpan(0, 0, arTimes[i][0], 0), dtDay + COleDateTimeSpan(0, 0, arTimes[i][1], 0), arNames[i]);
+    m_ptrView->SetScaleInterval(COleDateTimeSpan(0, 0, 30, 0));
+    Show(dtDay, 1);
+    CQKVCalendarDayViewEvent* arEvents[4];
+    for (int i = 0; i < 4; i++)
+        ASSERT_TRUE((arEvents[i] = Find(arNames[i])) != NULL);
+    typedef CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CViewEventsMap CSet;
+    auto Members = [&](CSet* pSet) {
+        CString strMembers;
+        for (int i = 0; i < 4; i++)
+        {
+            int nValue = -1;
+            if (pSet && pSet->Lookup(arEvents[i], nValue))
+                strMembers += arNames[i];
+        }
+        return std::string(CStringA(strMembers));
+    };
+
+    CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder builder;
+    builder.BuildPlaces(Group());   // the day's interval and last start
+    CSet* pUnknown = builder.GetOverlapMap(arEvents[1]);
+    ASSERT_TRUE(pUnknown != NULL) << "a set for an event never added";
+    EXPECT_EQ(0, (int)pUnknown->GetCount());
+    builder.AddOverlap(arEvents[1], arEvents[2]);
+    EXPECT_EQ("C", Members(builder.GetOverlapMap(arEvents[1])));
+    EXPECT_EQ("", Members(builder.GetOverlapMap(arEvents[2]))) << "one direction only";
+
+    // The worked example: B, C and D only touch each other; A is in every set.
+    builder.Clear();
+    for (CQKVCalendarDayViewEvent* pViewEvent : arEvents)
+        pViewEvent->ChangeEventPlace(QKVMakeEventPlaceNumber(0xFFFF, 1), 0, 0);
+    builder.AddEvent(arEvents[0], Group());
+    EXPECT_EQ("ABCD", Members(builder.GetOverlapMap(arEvents[0])));
+    EXPECT_EQ("", Members(builder.GetOverlapMap(arEvents[3]))) << "D is not added yet";
+    for (int i = 1; i < 4; i++)
+        builder.AddEvent(arEvents[i], Group());
+    EXPECT_EQ("AB", Members(builder.GetOverlapMap(arEvents[1])));
+    EXPECT_EQ("AC", Members(builder.GetOverlapMap(arEvents[2])));
+    EXPECT_EQ("AD", Members(builder.GetOverlapMap(arEvents[3])));
+
+    // A caller's own place for A stays; the others take the lowest place their own partners leave.
+    arEvents[0]->ChangeEventPlace(QKVMakeEventPlaceNumber(1, 1), 0, 0);
+    builder.AssignPlaces(Group());
+    const int arPlaces[] = {1, 0, 0, 0};
+    for (int i = 0; i < 4; i++)
+    {
+        EXPECT_EQ(arPlaces[i], QKVEventPlace(arEvents[i]->GetEventPlaceNumber())) << arNames[i];
+        EXPECT_EQ(2, QKVEventPlacesCount(arEvents[i]->GetEventPlaceNumber())) << arNames[i];
+    }
+
+    // BuildPlaces goes through the steps: a subclass that records no overlap of B puts B in the first
+    // column, beside nobody.
+    CBlindBuilder blind;
+    blind.m_strUnseen = _T("B");
+    blind.BuildPlaces(Group());
+    const int arBlindPlaces[][2] = {{0, 2}, {0, 1}, {1, 2}, {1, 2}};
+    for (int i = 0; i < 4; i++)
+    {
+        EXPECT_EQ(arBlindPlaces[i][0], QKVEventPlace(arEvents[i]->GetEventPlaceNumber())) << arNames[i];
+        EXPECT_EQ(arBlindPlaces[i][1], QKVEventPlacesCount(arEvents[i]->GetEventPlaceNumber())) << arNames[i];
+    }
+}
+
+namespace
+{
 // Places the group's timed events the plain way, pair by pair in group order: the lowest place no
 // overlapping event before it holds; then one more than the highest place among the events each one
 // overlaps; then three passes that give each event the largest count among those, seeing the counts
@@ -1287,7 +1374,7 @@ struct CFixedScalePart : public CQKVCalendarTheme::CTODayViewTimeScale
 };
 struct CFixedCellPart : public CQKVCalendarTheme::CTODayViewDayGroupCell
 {
-    int CalcMinCellHeight() override { return m_nHeight; }
+    int CalcMinCellHeight(CDC* /*pDC*/) override { return m_nHeight; }
     int m_nHeight = 19;
 };
 struct CFixedGroupPart : public CQKVCalendarTheme::CTODayViewDayGroup

@@ -530,6 +530,27 @@ TEST(ThemePropsState, ContextsSaveNotifyAndRestoreForTheirItemKinds)
         EXPECT_FALSE(context.IsActive());
     }
     EXPECT_EQ(0, pPart->GetPropsState()->GetCount());
+
+    // A context made inactive and opened at its first item takes the constructor's steps then; opening
+    // an active one again ends its own image first, so the stack never grows.
+    {
+        CQKVCalendarThemePart::CQKVPropsStateContext context(NULL, 0);
+        EXPECT_FALSE(context.IsActive());
+        pPart->GetPropsState()->SaveState();
+        context.Open(pPart, 4, TRUE);
+        EXPECT_FALSE(context.IsActive()) << "flag 4 is not set";
+        EXPECT_EQ(0, pPart->GetPropsState()->GetCount()) << "bClearAll still cleared";
+        context.Open(pPart, 2);
+        ASSERT_TRUE(context.IsActive());
+        pPart->m_nValue.SetCustomValue(77);
+        context.Open(pPart, 2);
+        EXPECT_EQ(2, pPart->m_nValue.GetValue());
+        EXPECT_EQ(1, pPart->GetPropsState()->GetCount());
+        s_arSent.clear();
+        context.SendBeforeDrawThemeObject(13);
+        EXPECT_EQ((std::vector<std::pair<WPARAM, LPARAM>>{{2, 13}}), s_arSent);
+    }
+    EXPECT_EQ(0, pPart->GetPropsState()->GetCount());
     ptrTheme->SetControl(NULL);
 }
 
@@ -1080,4 +1101,9 @@ TEST_F(ThemeExchange, HeaderColoursAndBackgroundsOnLoad)
     }
     LoadFrom(pszBackground, [&](CQKVPropExchange* px) { pHeader->DoPropExchange(px); });
     EXPECT_EQ(-7, pHeader->m_bkNormal.m_nBitmapID.GetValue());
+
+    // Only the texts need a theme: a header not attached to one still loads its backgrounds.
+    CHeader detached;
+    LoadFrom(pszBackground, [&](CQKVPropExchange* px) { detached.DoPropExchange(px); });
+    EXPECT_EQ(-7, detached.m_bkNormal.m_nBitmapID.GetValue());
 }

@@ -265,20 +265,7 @@ void CQKVCalendarPaintManager::CMonthViewEventPart::OnDraw(CDC* pDC, CQKVCalenda
             rcText.left -= rcEnd.Width();
     }
 
-    int nIcons = pViewEvent->CalcIconsRect(rcText);
-    if (!bMulti && nIcons > 0)
-    {
-        // A narrow cell (a printed one is narrower than the screen's) still shows the start of the subject:
-        // its first two characters and the ellipsis keep their room, and the icons are cut at its edge.
-        int nStart = GetTextExtent(pDC, strText.Left(2) + _T("...")).cx;
-        if (rcText.Width() - nIcons < nStart)
-        {
-            CRect rcIcons(rcText);
-            rcIcons.right = std::max<int>(rcIcons.left, rcIcons.right - nStart);
-            nIcons = std::min<int>(pViewEvent->CalcIconsRect(rcIcons), rcIcons.Width());
-        }
-    }
-    rcText.left += nIcons;
+    rcText.left += pViewEvent->CalcIconsRect(rcText);
     DrawText(pDC, strText, rcText, DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER | nCenter);
     pPaintManager->DrawIcons(pDC, pViewEvent);
     m_clrTextColor.SetDefaultValue();

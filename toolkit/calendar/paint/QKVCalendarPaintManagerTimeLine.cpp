@@ -86,8 +86,13 @@ void CQKVCalendarPaintManager::CTimeLineViewPart::RefreshMetrics()
     }
     m_clrBar.SetStandardValue(::GetSysColor(COLOR_ACTIVECAPTION));
     m_clrBarTopLine.SetStandardValue(RGB(255, 0, 0));
+    const int arFurther[5] = {COLOR_WINDOW, COLOR_HIGHLIGHT, COLOR_WINDOWTEXT, COLOR_WINDOW, COLOR_HIGHLIGHT};
+    for (int i = 0; i < 5; i++)
+        m_clrFurther[i].SetStandardValue(::GetSysColor(arFurther[i]));
     m_clrSelectedBackground.SetStandardValue(::GetSysColor(COLOR_HIGHLIGHT));
     m_clrSelectedText.SetStandardValue(::GetSysColor(COLOR_HIGHLIGHTTEXT));
+    m_clrFurtherPair[0].SetStandardValue(::GetSysColor(COLOR_WINDOW));
+    m_clrFurtherPair[1].SetStandardValue(::GetSysColor(COLOR_WINDOWTEXT));
 }
 
 CSize CQKVCalendarPaintManager::CTimeLineViewPart::CalcEventSize(CDC* pDC, CQKVCalendarTimeLineViewEvent* pViewEvent)
@@ -149,8 +154,7 @@ void CQKVCalendarPaintManager::CTimeLineViewPart::DrawEvent(CDC* pDC, const CRec
     }
     rc.right -= 2;
     rc.bottom -= 2;
-    // Paper shows no selection: it belongs to the screen's editing.
-    BOOL bSelected = !pDC->IsPrinting() && pViewEvent->IsSelected();
+    BOOL bSelected = pViewEvent->IsSelected();
     if (bSelected)
         pDC->FillSolidRect(rc, m_clrSelectedBackground.GetColor());
 
@@ -273,7 +277,7 @@ CString CQKVCalendarTimeLineViewTimeScalePart::MakeDatePicture(int nUnit, const 
 
 // Draws the big date labels along the timeline's scale, one per day (or month) from the start date: each
 // label at its unit's start, or kept at the scale's left edge for the unit already in progress, followed by
-// a small triangle marker that says a click opens the date picker (on the screen only).
+// a small triangle marker that says a click opens the date picker.
 void CQKVCalendarTimeLineViewTimeScalePart::DrawDateLabels(CDC* pDC, CRect rcScale, CQKVCalendarTimeLineView* pView,
                                                            int nUnit, const CString& strPicture, COLORREF clrText)
 {
@@ -316,11 +320,8 @@ void CQKVCalendarTimeLineViewTimeScalePart::DrawDateLabels(CDC* pDC, CRect rcSca
             pDC->DrawText(strText, rcLabel, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
             m = rcLabel.right;
         }
-        if (!pDC->IsPrinting())
-        {
-            POINT arTriangle[3] = {{m, rcBand.bottom - 9}, {m + 9, rcBand.bottom - 9}, {m + 4, rcBand.bottom - 4}};
-            pDC->Polygon(arTriangle, 3);
-        }
+        POINT arTriangle[3] = {{m, rcBand.bottom - 9}, {m + 9, rcBand.bottom - 9}, {m + 4, rcBand.bottom - 4}};
+        pDC->Polygon(arTriangle, 3);
         d = n;
     }
 }

@@ -36,8 +36,12 @@ public:
 
     CQKVPaintManagerColor m_clrBar;
     CQKVPaintManagerColor m_clrBarTopLine;
+    // Further window, highlight and window-text colours the part keeps for its callers; the bars are
+    // not drawn with them.
+    CQKVPaintManagerColor m_clrFurther[5];
     CQKVPaintManagerColor m_clrSelectedBackground;
     CQKVPaintManagerColor m_clrSelectedText;
+    CQKVPaintManagerColor m_clrFurtherPair[2];
 
 protected:
     CQKVOffice2007Image* m_pEventImage;   // one reference

@@ -32,7 +32,7 @@ int CQKVCalendarTheme::CTODayView::CalcMinRowHeight(CDC* pDC, CQKVCalendarDayVie
         nSecond = pScalePart->CalcMinRowHeight(pDC, pView->GetTimeScale(2));
     CTODayViewDayGroup* pGroupPart = GetDayPart() ? GetDayPart()->GetGroupPart() : NULL;
     if (pGroupPart && pGroupPart->GetCellPart())
-        nCell = pGroupPart->GetCellPart()->CalcMinCellHeight();
+        nCell = pGroupPart->GetCellPart()->CalcMinCellHeight(pDC);
     return std::max(nMain, std::max(nSecond, nCell));
 }
 
@@ -546,7 +546,13 @@ void CQKVCalendarTheme::CTODayViewEvent_SingleDay::SetBusyStatusBrush(int nBusyS
         return;
     if (!pBrush)
     {
-        m_mapBusyStatusBrushes.RemoveKey(nBusyStatus);
+        // The map owns its values: removing an entry deletes it, and with it the brushes it owns.
+        CQKVCalendarViewPartBrushValue* pValue = NULL;
+        if (m_mapBusyStatusBrushes.Lookup(nBusyStatus, pValue))
+        {
+            m_mapBusyStatusBrushes.RemoveKey(nBusyStatus);
+            delete pValue;
+        }
         return;
     }
     if (CQKVCalendarViewPartBrushValue* pValue = GetBusyStatusBrushValue(nBusyStatus, TRUE))

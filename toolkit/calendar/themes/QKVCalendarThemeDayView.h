@@ -53,7 +53,7 @@ public:
     // The background, and a line above every row but the top one: darker on the hour.
     virtual void DrawCell(CDC* pDC, const CRect& rcCell, QKV_CALENDAR_DAYVIEW_CELL_DRAW_PARAMS* pParams,
                           CQKVPropsStateContext* pContext);
-    virtual int CalcMinCellHeight() { return 19; }
+    virtual int CalcMinCellHeight(CDC* /*pDC*/) { return 19; }
 
     void DoPropExchange(CQKVPropExchange* pPX) override;
     void Serialize(CArchive& ar) override;

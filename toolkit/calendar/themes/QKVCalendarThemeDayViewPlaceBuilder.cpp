@@ -6,7 +6,8 @@
 #include "calendar/views/QKVCalendarDayViewEvent.h"
 
 #include <algorithm>
-#include <set>
+#include <cmath>
+#include <new>
 
 namespace
 {
@@ -18,126 +19,82 @@ void SetPlaceNumber(CQKVCalendarDayViewEvent* pViewEvent, int nPlaceNumber)
     pViewEvent->ChangeEventPlace(nPlaceNumber, 0, 0);
 }
 
-void SetPlaceNumber(CQKVCalendarDayViewEvent* pViewEvent, int nPlace, int nCount)
-{
-    SetPlaceNumber(pViewEvent, QKVMakeEventPlaceNumber(nPlace, nCount));
-}
-
 double Linear(const COleDateTime& dt)
 {
     return COleDateTime::DateToLinear((DATE)dt);
 }
 
-// Largest value over the ranks, raised one rank at a time and read over a range of ranks.
-class CRangeMax
+// A view event of the group that is not a multi-day event and has a data event; its times as the view
+// event read them for this layout pass.
+BOOL IsTimedEvent(CQKVCalendarDayViewEvent* pViewEvent, COleDateTime& dtStart, COleDateTime& dtEnd)
 {
-public:
-    explicit CRangeMax(int n) : m_n(n), m_ar(2 * (size_t)n, 0) {}
-    void Raise(int nRank, int nValue)
-    {
-        for (int i = nRank + m_n; i > 0; i >>= 1)
-            m_ar[i] = std::max(m_ar[i], nValue);
-    }
-    int Max(int nFrom, int nTo) const
-    {
-        int nMax = 0;
-        for (int l = nFrom + m_n, r = nTo + m_n; l < r; l >>= 1, r >>= 1)
-        {
-            if (l & 1)
-                nMax = std::max(nMax, m_ar[l++]);
-            if (r & 1)
-                nMax = std::max(nMax, m_ar[--r]);
-        }
-        return nMax;
-    }
-
-private:
-    int m_n;
-    std::vector<int> m_ar;
-};
-
-// Largest value over the ranges of ranks that cover a rank, raised a range at a time. Values only
-// grow, so a range's value is kept in the nodes that make it up.
-class CCoverMax
-{
-public:
-    explicit CCoverMax(int n) : m_n(n), m_ar(2 * (size_t)n, 0) {}
-    void Raise(int nFrom, int nTo, int nValue)
-    {
-        for (int l = nFrom + m_n, r = nTo + m_n; l < r; l >>= 1, r >>= 1)
-        {
-            if (l & 1)
-                m_ar[l] = std::max(m_ar[l], nValue), l++;
-            if (r & 1)
-                --r, m_ar[r] = std::max(m_ar[r], nValue);
-        }
-    }
-    int Max(int nRank) const
-    {
-        int nMax = 0;
-        for (int i = nRank + m_n; i > 0; i >>= 1)
-            nMax = std::max(nMax, m_ar[i]);
-        return nMax;
-    }
-
-private:
-    int m_n;
-    std::vector<int> m_ar;
-};
+    return pViewEvent && pViewEvent->PeekEvent() && !pViewEvent->IsMultidayEvent(dtStart, dtEnd);
+}
 }   // namespace
 
-// The largest value among the items an item overlaps (itself included): those starting with or after it
-// hold ranks in its own run, those before it have runs that reach its rank.
-struct CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::COverlapMax
-{
-    explicit COverlapMax(int n) : later(n), earlier(n) {}
-    void Raise(const SItem& item, int nValue)
-    {
-        later.Raise(item.nRank, nValue);
-        earlier.Raise(item.nRank, item.nRankEnd, nValue);
-    }
-    int Max(const SItem& item) const { return std::max(later.Max(item.nRank, item.nRankEnd), earlier.Max(item.nRank)); }
-    CRangeMax later;
-    CCoverMax earlier;
-};
+// ------------------------------------------------------------------------------------------------
+// The overlap set
 
-// The places of the set's members are in the places' rank sets: a place is free when no item of it lies
-// in the item's run, and the item before the run in that place does not reach into it.
+CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CViewEventsMap::CViewEventsMap()
+{
+    InitHashTable(37);
+}
+
 int CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CViewEventsMap::FindFreePlace() const
 {
-    const CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder* b = m_pBuilder;
-    if (!b || m_nItem < 0)
-        return 0;
-    const SItem& item = b->m_arItems[m_nItem];
-    int nPlace = 0;
-    for (; nPlace < (int)b->m_arPlaceRanks.size(); nPlace++)
+    // Of the places 0 .. count one is free: the members hold count places at most.
+    int nCount = (int)GetCount();
+    std::vector<char> arTaken((size_t)nCount + 1, 0);
+    POSITION pos = GetStartPosition();
+    while (pos)
     {
-        const std::set<int>& setRanks = b->m_arPlaceRanks[nPlace];
-        auto it = setRanks.lower_bound(item.nRank);
-        if (it != setRanks.end() && *it < item.nRankEnd)
-            continue;
-        if (it != setRanks.begin() && b->m_arItems[b->m_arByStart[*std::prev(it)]].nRankEnd > item.nRank)
-            continue;
-        break;
+        CQKVCalendarDayViewEvent* pMember = NULL;
+        int nValue = 0;
+        GetNextAssoc(pos, pMember, nValue);
+        int nPlace = QKVEventPlace(pMember->GetEventPlaceNumber());
+        if (nPlace != PLACE_NONE && nPlace <= nCount)
+            arTaken[(size_t)nPlace] = 1;
     }
-    return nPlace;
+    return (int)(std::find(arTaken.begin(), arTaken.end(), 0) - arTaken.begin());
 }
 
 int CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CViewEventsMap::GetMaxPlace() const
 {
-    const CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder* b = m_pBuilder;
-    return b && m_nItem >= 0 && b->m_pPlaces ? b->m_pPlaces->Max(b->m_arItems[m_nItem]) : 0;
+    int nMax = 0;
+    POSITION pos = GetStartPosition();
+    while (pos)
+    {
+        CQKVCalendarDayViewEvent* pMember = NULL;
+        int nValue = 0;
+        GetNextAssoc(pos, pMember, nValue);
+        int nPlace = QKVEventPlace(pMember->GetEventPlaceNumber());
+        if (nPlace != PLACE_NONE)
+            nMax = std::max(nMax, nPlace);
+    }
+    return nMax;
 }
 
 int CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CViewEventsMap::GetMaxPlacesCount() const
 {
-    const CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder* b = m_pBuilder;
-    return std::max(b && m_nItem >= 0 && b->m_pCounts ? b->m_pCounts->Max(b->m_arItems[m_nItem]) : 0, 1);
+    int nMax = 1;
+    POSITION pos = GetStartPosition();
+    while (pos)
+    {
+        CQKVCalendarDayViewEvent* pMember = NULL;
+        int nValue = 0;
+        GetNextAssoc(pos, pMember, nValue);
+        nMax = std::max(nMax, QKVEventPlacesCount(pMember->GetEventPlaceNumber()));
+    }
+    return nMax;
 }
 
+// ------------------------------------------------------------------------------------------------
+// The builder
+
 CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder()
-    : m_spInterval(0, 0, 30, 0), m_dtLastStart((DATE)0)
+    : m_spInterval(0, 0, 30, 0), m_dtLastStart((DATE)0), m_pIndexedGroup(NULL), m_dLongest(0), m_bPlacing(FALSE)
 {
+    m_mapOverlaps.InitHashTable(37);
 }
 
 CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::~CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder() = default;
@@ -199,12 +156,12 @@ const CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::SAnswer*
 CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::FindAnswer(DATE dtDay, int nGroup, int nPasses) const
 {
     auto it = m_mapAnswers.find(std::make_pair(dtDay, nGroup));
-    if (it == m_mapAnswers.end() || it->second.nPasses != nPasses || it->second.arSpans.size() != m_arItems.size())
+    if (it == m_mapAnswers.end() || it->second.nPasses != nPasses || it->second.arSpans.size() != m_arSpans.size())
         return NULL;
     const std::vector<std::pair<double, double>>& arSpans = it->second.arSpans;
-    for (size_t i = 0; i < m_arItems.size(); i++)
+    for (size_t i = 0; i < m_arSpans.size(); i++)
     {
-        if (arSpans[i].first != m_arItems[i].dStart || arSpans[i].second != m_arItems[i].dEnd)
+        if (arSpans[i].first != m_arSpans[i].dStart || arSpans[i].second != m_arSpans[i].dEnd)
             return NULL;
     }
     return &it->second;
@@ -219,151 +176,152 @@ void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::KeepAnswer(DATE dtDay,
         m_mapAnswers.clear();
     SAnswer& answer = m_mapAnswers[key];
     answer.nPasses = nPasses;
-    answer.arSpans.resize(m_arItems.size());
-    answer.arNumbers.resize(m_arItems.size());
-    for (size_t i = 0; i < m_arItems.size(); i++)
+    answer.arSpans.resize(m_arSpans.size());
+    answer.arNumbers.resize(m_arSpans.size());
+    for (size_t i = 0; i < m_arSpans.size(); i++)
     {
-        answer.arSpans[i] = std::make_pair(m_arItems[i].dStart, m_arItems[i].dEnd);
-        answer.arNumbers[i] = QKVMakeEventPlaceNumber(m_arItems[i].nPlace, m_arItems[i].nCount);
+        answer.arSpans[i] = std::make_pair(m_arSpans[i].dStart, m_arSpans[i].dEnd);
+        answer.arNumbers[i] = m_arSpans[i].pViewEvent->GetEventPlaceNumber();
     }
+}
+
+void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::IndexSpans(CQKVCalendarDayViewGroup* pGroup)
+{
+    m_pIndexedGroup = pGroup;
+    int nCount = pGroup ? pGroup->GetViewEventsCount() : 0;
+    m_arSpans.clear();
+    m_arByStart.clear();
+    m_dLongest = 0;
+    CQKVCalendarDayViewDay* pDay = pGroup ? pGroup->GetViewDay() : NULL;
+    COleDateTime dtDay = pDay ? pDay->GetDayDate() : COleDateTime((DATE)0);
+    for (int i = 0; i < nCount; i++)
+    {
+        CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+        COleDateTime dtStart, dtEnd;
+        double dStart = 0, dEnd = 0;
+        if (!IsTimedEvent(pViewEvent, dtStart, dtEnd) || !GetLinearSpan(pViewEvent, dtDay, dtStart, dtEnd, dStart, dEnd))
+            continue;
+        m_arSpans.push_back({pViewEvent, dStart, dEnd});
+        m_dLongest = std::max(m_dLongest, dEnd - dStart);
+    }
+    m_arByStart.resize(m_arSpans.size());
+    for (size_t i = 0; i < m_arByStart.size(); i++)
+        m_arByStart[i] = (int)i;
+    std::stable_sort(m_arByStart.begin(), m_arByStart.end(),
+                     [this](int a, int b) { return m_arSpans[(size_t)a].dStart < m_arSpans[(size_t)b].dStart; });
 }
 
 void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::Clear()
 {
-    m_arItems.clear();
-    m_mapItems.clear();
+    m_mapOverlaps.RemoveAll();
+    m_pIndexedGroup = NULL;
+    m_arSpans.clear();
     m_arByStart.clear();
-    m_arPlaceRanks.clear();
-    m_pPlaces.reset();
-    m_pCounts.reset();
+    m_dLongest = 0;
 }
 
+// Every timed event of the group whose span is not apart from the event's: not ending before it starts,
+// not starting after it ends, and not merely touching it (within half a second at either end). The events
+// are looked at in start order from the first that could still reach the event's start, as far as the
+// event's end; the ones skipped could not overlap.
 void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::AddEvent(CQKVCalendarDayViewEvent* pViewEvent,
                                                                    CQKVCalendarDayViewGroup* pGroup)
 {
     CQKVCalendarDayViewDay* pDay = pGroup ? pGroup->GetViewDay() : NULL;
-    // The times as the view event read them for its own answer: the data events are spread over the
-    // whole store, their view events lie together.
+    if (!pViewEvent || !pDay)
+        return;
     COleDateTime dtStart, dtEnd;
-    if (!pViewEvent || !pDay || pViewEvent->IsMultidayEvent(dtStart, dtEnd))
+    pViewEvent->IsMultidayEvent(dtStart, dtEnd);
+    double S = 0, E = 0;
+    if (!GetLinearSpan(pViewEvent, pDay->GetDayDate(), dtStart, dtEnd, S, E))
         return;
-    double dStart = 0, dEnd = 0;
-    if (!GetLinearSpan(pViewEvent, pDay->GetDayDate(), dtStart, dtEnd, dStart, dEnd))
-        return;
-    int nItem = (int)m_arItems.size();
-    m_arItems.push_back({pViewEvent, dStart, dEnd, 0, 0, 0, 1, CViewEventsMap()});
-    m_arItems.back().overlaps.m_pBuilder = this;
-    m_arItems.back().overlaps.m_nItem = nItem;
+    // While BuildPlaces adds the group's events their spans stay as indexed; a caller's own call reads
+    // them afresh.
+    if (!m_bPlacing || pGroup != m_pIndexedGroup)
+        IndexSpans(pGroup);
+    const double dFrom = S - m_dLongest - 1e-6;
+    auto itFrom = std::lower_bound(m_arByStart.begin(), m_arByStart.end(), dFrom,
+                                   [this](int i, double d) { return m_arSpans[(size_t)i].dStart < d; });
+    auto itTo = std::upper_bound(itFrom, m_arByStart.end(), E,
+                                 [this](double d, int i) { return d < m_arSpans[(size_t)i].dStart; });
+    for (auto it = itFrom; it != itTo; ++it)
+    {
+        const SSpan& other = m_arSpans[(size_t)*it];
+        if (other.dEnd < S || std::fabs(other.dEnd - S) <= kHalfSecond || std::fabs(other.dStart - E) <= kHalfSecond)
+            continue;
+        AddOverlap(pViewEvent, other.pViewEvent);
+    }
 }
 
 CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CViewEventsMap*
 CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::GetOverlapMap(CQKVCalendarDayViewEvent* pViewEvent)
 {
-    // Indexed on the first question only: a group whose kept answer serves asks none.
-    if (m_mapItems.size() != m_arItems.size())
+    if (!pViewEvent)
+        return NULL;
+    CObject* pValue = NULL;
+    if (m_mapOverlaps.Lookup(pViewEvent, pValue))
     {
-        m_mapItems.clear();
-        for (size_t i = 0; i < m_arItems.size(); i++)
-            m_mapItems.emplace(m_arItems[i].pViewEvent, (int)i);
+        if (CViewEventsMap* pSet = dynamic_cast<CViewEventsMap*>(pValue))
+            return pSet;
+        m_mapOverlaps.RemoveKey(pViewEvent);
+        delete pValue;
     }
-    auto it = m_mapItems.find(pViewEvent);
-    return it == m_mapItems.end() ? NULL : &m_arItems[(size_t)it->second].overlaps;
+    CViewEventsMap* pSet = new (std::nothrow) CViewEventsMap();
+    if (pSet)
+        m_mapOverlaps.SetAt(pViewEvent, pSet);
+    return pSet;
 }
 
-// Every item lasts at least one time-scale cell, far longer than the half second that touching events
-// may share, so an item overlaps one starting no earlier exactly when that one starts more than half a
-// second before the item ends: the items a start-order sweep finds overlapping are a run of ranks.
-void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::RankBySpans()
-{
-    int n = (int)m_arItems.size();
-    m_arByStart.resize(n);
-    for (int i = 0; i < n; i++)
-        m_arByStart[i] = i;
-    std::stable_sort(m_arByStart.begin(), m_arByStart.end(),
-                     [this](int a, int b) { return m_arItems[a].dStart < m_arItems[b].dStart; });
-    for (int r = 0; r < n; r++)
-    {
-        m_arItems[m_arByStart[r]].nRank = r;
-        m_arItems[m_arByStart[r]].nRankEnd = r + 1;
-    }
-    for (SItem& item : m_arItems)
-    {
-        auto itEnd = std::partition_point(m_arByStart.begin() + item.nRank, m_arByStart.end(),
-                                          [&](int j) { return item.dEnd - m_arItems[j].dStart > kHalfSecond; });
-        int nLast = (int)(itEnd - m_arByStart.begin()) - 1;
-        if (nLast > item.nRank)
-            AddOverlap(item.pViewEvent, m_arItems[m_arByStart[nLast]].pViewEvent);
-    }
-}
-
-// The earlier event's run grows to reach the other: every event that starts between the two starts before
-// the earlier one ends, so it overlaps that one too.
 void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::AddOverlap(CQKVCalendarDayViewEvent* pViewEvent,
                                                                      CQKVCalendarDayViewEvent* pOther)
 {
-    CViewEventsMap* pSet = GetOverlapMap(pViewEvent);
-    CViewEventsMap* pOtherSet = GetOverlapMap(pOther);
-    if (!pSet || !pOtherSet)
+    if (!pOther)
         return;
-    SItem* pFirst = &m_arItems[(size_t)pSet->m_nItem];
-    SItem* pSecond = &m_arItems[(size_t)pOtherSet->m_nItem];
-    if (pSecond->nRank < pFirst->nRank)
-        std::swap(pFirst, pSecond);
-    pFirst->nRankEnd = std::max(pFirst->nRankEnd, pSecond->nRank + 1);
+    if (CViewEventsMap* pSet = GetOverlapMap(pViewEvent))
+        pSet->SetAt(pOther, 0);
 }
 
-// Three passes in group order: the lowest place no partner holds yet; one more than the highest place
-// among the partners; then, a bounded number of times, the widest count among them, so that the events
-// of a cluster share it. Each pass sees what it changed earlier in the same pass.
+// Three passes in group order over the group's timed events, each seeing what it changed earlier in the
+// same pass: the lowest place no partner holds, for the events still unplaced; one more than the highest
+// place among the partners; then, a bounded number of times, the widest count among them, so that the
+// events of a cluster share it.
 void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::AssignPlaces(CQKVCalendarDayViewGroup* pGroup)
 {
     if (!pGroup)
         return;
-    RankBySpans();
-    int n = (int)m_arItems.size();
-    std::vector<CViewEventsMap*> arSets;
-    arSets.reserve((size_t)n);
-    for (const SItem& item : m_arItems)
-        arSets.push_back(GetOverlapMap(item.pViewEvent));
-
-    for (int i = 0; i < n; i++)
+    std::vector<std::pair<CQKVCalendarDayViewEvent*, CViewEventsMap*>> arTimed;
+    for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
     {
-        SItem& item = m_arItems[(size_t)i];
-        item.nPlace = arSets[(size_t)i]->FindFreePlace();
-        if (item.nPlace == (int)m_arPlaceRanks.size())
-            m_arPlaceRanks.emplace_back();
-        m_arPlaceRanks[(size_t)item.nPlace].insert(item.nRank);
+        CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+        COleDateTime dtStart, dtEnd;
+        if (!IsTimedEvent(pViewEvent, dtStart, dtEnd))
+            continue;
+        if (CViewEventsMap* pSet = GetOverlapMap(pViewEvent))
+            arTimed.push_back(std::make_pair(pViewEvent, pSet));
     }
 
-    m_pPlaces.reset(new COverlapMax(n));
-    for (const SItem& item : m_arItems)
-        m_pPlaces->Raise(item, item.nPlace);
-    for (int i = 0; i < n; i++)
-        m_arItems[(size_t)i].nCount = arSets[(size_t)i]->GetMaxPlace() + 1;
-
-    m_pCounts.reset(new COverlapMax(n));
-    for (const SItem& item : m_arItems)
-        m_pCounts->Raise(item, item.nCount);
+    for (const auto& timed : arTimed)
+    {
+        int nNumber = timed.first->GetEventPlaceNumber();
+        if (QKVEventPlace(nNumber) == PLACE_NONE)
+            SetPlaceNumber(timed.first, QKVMakeEventPlaceNumber(timed.second->FindFreePlace(), QKVEventPlacesCount(nNumber)));
+    }
+    auto SetCount = [](CQKVCalendarDayViewEvent* pViewEvent, int nCount) {
+        int nPlace = QKVEventPlace(pViewEvent->GetEventPlaceNumber());
+        if (nPlace != PLACE_NONE)
+            SetPlaceNumber(pViewEvent, QKVMakeEventPlaceNumber(nPlace, nCount));
+    };
+    for (const auto& timed : arTimed)
+        SetCount(timed.first, timed.second->GetMaxPlace() + 1);
     for (int nPasses = std::min(pGroup->GetViewEventsCount(), 3); nPasses > 0; nPasses--)
     {
-        for (int i = 0; i < n; i++)
-        {
-            SItem& item = m_arItems[(size_t)i];
-            int nCount = arSets[(size_t)i]->GetMaxPlacesCount();
-            if (nCount > item.nCount)
-            {
-                item.nCount = nCount;
-                m_pCounts->Raise(item, nCount);
-            }
-        }
+        for (const auto& timed : arTimed)
+            SetCount(timed.first, timed.second->GetMaxPlacesCount());
     }
-    for (const SItem& item : m_arItems)
-        SetPlaceNumber(item.pViewEvent, item.nPlace, item.nCount);
 }
 
 // Gives each single-day event of the group its column (place) and the number of columns its overlaps need.
-// The events are ranked by start so that the events each one overlaps are found by bisection, not pairwise;
-// the answer is kept per day and group and reused while that day's events keep their times.
+// The answer is kept per day and group and given again while that day's events keep their times.
 void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::BuildPlaces(CQKVCalendarDayViewGroup* pGroup)
 {
     if (!pGroup)
@@ -377,30 +335,35 @@ void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::BuildPlaces(CQKVCalend
     m_dtLastStart = dtDay + COleDateTimeSpan(1, 0, 0, 1) - m_spInterval;
 
     Clear();
+    IndexSpans(pGroup);
+    if (m_arSpans.size() > m_mapOverlaps.GetHashTableSize())
+        m_mapOverlaps.InitHashTable((UINT)m_arSpans.size() | 1);
     int nCount = pGroup->GetViewEventsCount();
+    int nPasses = std::min(nCount, 3);
+    int nGroup = pGroup->GetGroupIndex();
+    const SAnswer* pAnswer = pDay ? FindAnswer((DATE)dtDay, nGroup, nPasses) : NULL;
+    m_bPlacing = TRUE;
     for (int i = 0; i < nCount; i++)
     {
         CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
         if (!pViewEvent || pViewEvent->IsMultidayEvent())
             continue;
-        SetPlaceNumber(pViewEvent, PLACE_NONE, 1);
-        // Without a day nothing overlaps: every event sits alone in the first place.
-        if (!pDay && pViewEvent->PeekEvent())
-            SetPlaceNumber(pViewEvent, 0, 1);
-        AddEvent(pViewEvent, pGroup);
+        SetPlaceNumber(pViewEvent, QKVMakeEventPlaceNumber(PLACE_NONE, 1));
+        if (!pAnswer)
+            AddEvent(pViewEvent, pGroup);
     }
-
-    int nPasses = std::min(nCount, 3);
-    int nGroup = pGroup->GetGroupIndex();
-    if (const SAnswer* pAnswer = pDay ? FindAnswer((DATE)dtDay, nGroup, nPasses) : NULL)
+    m_bPlacing = FALSE;
+    if (pAnswer)
     {
-        for (size_t i = 0; i < m_arItems.size(); i++)
-            SetPlaceNumber(m_arItems[i].pViewEvent, pAnswer->arNumbers[i]);
+        for (size_t i = 0; i < m_arSpans.size(); i++)
+            SetPlaceNumber(m_arSpans[i].pViewEvent, pAnswer->arNumbers[i]);
     }
     else
     {
         AssignPlaces(pGroup);
-        if (pDay && !m_arItems.empty())
+        if (m_pIndexedGroup != pGroup)
+            IndexSpans(pGroup);   // a subclass's step looked at another group
+        if (pDay && !m_arSpans.empty())
             KeepAnswer((DATE)dtDay, nGroup, nPasses);
     }
     Clear();

@@ -1,8 +1,11 @@
 // Places the timed events of one day-view group side by side in the Office 2007 look: each event gets
-// the lowest column that none of the events before it in the group that it overlaps holds, and the
-// number of columns of its cluster. Events that only touch do not overlap, and none is shorter than one
-// time-scale cell. The result goes into each view event's place number: the column in the low 16 bits
-// (0xFFFF: not placed), the column count in the high 16 bits.
+// the lowest column that none of the events it overlaps holds yet, and the number of columns of its
+// cluster. Events that only touch do not overlap, and none is shorter than one time-scale cell. The
+// result goes into each view event's place number: the column in the low 16 bits (0xFFFF: not placed),
+// the column count in the high 16 bits.
+//
+// The steps are public for callers and subclasses: AddEvent records an event's overlaps in its own set
+// (AddOverlap, one member at a time), AssignPlaces places the events still unplaced from their sets.
 //
 // A builder that lives on (the theme's group part keeps one) remembers the last answer for each day
 // and group it placed, with the spans it placed: a group laid out again with the same spans in the
@@ -10,12 +13,12 @@
 // span, count or order places again.
 #pragma once
 
+#include <framework/Collections.h>
 #include <framework/OleDateTime.h>
 
+#include "calendar/model/QKVCalendarTypedPtrAutoDelete.h"
+
 #include <map>
-#include <memory>
-#include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,31 +27,20 @@ class CQKVCalendarDayViewGroup;
 
 class CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder
 {
-protected:
-    struct SItem;
-    struct COverlapMax;
-
 public:
     enum { PLACE_NONE = 0xFFFF };
 
-    // The timed events one event overlaps, itself included. The set is not stored pair by pair: every
-    // event lasts at least one cell, so of the events that start with or after it, those it overlaps are
-    // a run in start order, and those before it are the ones whose runs reach it. The three answers come
-    // from the builder's places and counts as far as the placing has gone.
-    class CViewEventsMap
+    // The timed events one event overlaps, itself included: a set (the keys; every value is 0).
+    class CViewEventsMap : public CMap<CQKVCalendarDayViewEvent*, CQKVCalendarDayViewEvent*, int, int>
     {
     public:
+        CViewEventsMap();
         // The lowest place no member holds (members not placed yet hold none); 0 for an empty set.
         int FindFreePlace() const;
         // The highest place a member holds; 0 when none.
         int GetMaxPlace() const;
         // The largest column count of the members, at least 1.
         int GetMaxPlacesCount() const;
-
-    private:
-        friend class CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder;
-        const CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder* m_pBuilder = NULL;
-        int m_nItem = -1;
     };
 
     CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder();
@@ -56,64 +48,58 @@ public:
 
     // Places every timed event of the group (nothing for NULL).
     virtual void BuildPlaces(CQKVCalendarDayViewGroup* pGroup);
-    // Forgets the events added and their sets (not the kept answers).
+    // Empties the overlap sets (not the kept answers).
     virtual void Clear();
-    // Takes a timed event of the group in, with its span as the placing sees it; nothing without the
-    // event, the group or its day.
+    // Adds every timed event of the group that overlaps the event (itself included) to the event's set;
+    // nothing without the event, the group or its day.
     virtual void AddEvent(CQKVCalendarDayViewEvent* pViewEvent, CQKVCalendarDayViewGroup* pGroup);
-    // Gives every event added its place and its column count from the sets.
+    // Places the group's timed events still unplaced, then gives every placed one its column count.
     virtual void AssignPlaces(CQKVCalendarDayViewGroup* pGroup);
-    // The overlap set of an event added; NULL for any other.
+    // The event's set, made empty on first use; NULL for no event or when it cannot be made.
     virtual CViewEventsMap* GetOverlapMap(CQKVCalendarDayViewEvent* pViewEvent);
-    // Records that two events added overlap (once their start order is known): each joins the other's set.
+    // Puts pOther into pViewEvent's set (not the other way round).
     virtual void AddOverlap(CQKVCalendarDayViewEvent* pViewEvent, CQKVCalendarDayViewEvent* pOther);
 
 protected:
-    // A timed event as the placing sees it: its span in linear days and its rank in start order.
-    struct SItem
+    // A timed event of the indexed group with its span in linear days, as the placing sees it.
+    struct SSpan
     {
         CQKVCalendarDayViewEvent* pViewEvent;
         double dStart, dEnd;
-        int nRank;
-        // One past the last rank (start order) of the events that start at or after this one and
-        // overlap it.
-        int nRankEnd;
-        int nPlace, nCount;
-        CViewEventsMap overlaps;
     };
 
     // The event's start and end as the placing sees them; FALSE without a data event.
     BOOL GetSpan(CQKVCalendarDayViewEvent* pViewEvent, const COleDateTime& dtDay, COleDateTime& dtStart,
                  COleDateTime& dtEnd);
-    // The start order of the events added and, for each, the run of later events it overlaps (AddOverlap
-    // with the last of them).
-    void RankBySpans();
+    // The span in linear days (dStart, dEnd) as GetSpan gives it, from the data event's times;
+    // FALSE without a data event.
+    BOOL GetLinearSpan(CQKVCalendarDayViewEvent* pViewEvent, const COleDateTime& dtDay, const COleDateTime& dtStart,
+                       const COleDateTime& dtEnd, double& dStart, double& dEnd);
+    // The spans of the group's timed events in group order and in start order, so that AddEvent
+    // compares with the events that can reach its own span only.
+    void IndexSpans(CQKVCalendarDayViewGroup* pGroup);
 
-    // The spans of a group's items in group order, as the placing saw them, and the place numbers it
-    // gave them.
+    // The spans of a group's timed events in group order, as the placing saw them, and the place
+    // numbers it gave them.
     struct SAnswer
     {
         int nPasses;
         std::vector<std::pair<double, double>> arSpans;
         std::vector<int> arNumbers;
     };
-    // The span in linear days (dStart, dEnd) as GetSpan gives it, from the data event's times;
-    // FALSE without a data event.
-    BOOL GetLinearSpan(CQKVCalendarDayViewEvent* pViewEvent, const COleDateTime& dtDay, const COleDateTime& dtStart,
-                       const COleDateTime& dtEnd, double& dStart, double& dEnd);
-    // The answer kept for the day and group, when its spans and passes are the items' own.
+    // The answer kept for the day and group, when its spans and passes are the indexed spans.
     const SAnswer* FindAnswer(DATE dtDay, int nGroup, int nPasses) const;
     void KeepAnswer(DATE dtDay, int nGroup, int nPasses);
 
-    std::vector<SItem> m_arItems;   // group order
-    std::unordered_map<CQKVCalendarDayViewEvent*, int> m_mapItems; // item index of each event, once asked
-    std::vector<int> m_arByStart;   // item indexes in start order (ties in group order)
-    // The ranks of the placed items of each place (their spans do not overlap), while places are given.
-    std::vector<std::set<int>> m_arPlaceRanks;
-    // The largest place and the largest count among the items each item overlaps.
-    std::unique_ptr<COverlapMax> m_pPlaces, m_pCounts;
+    CQKVCalendarTypedPtrAutoDeleteMap<CQKVCalendarDayViewEvent*, CObject*> m_mapOverlaps;
     COleDateTimeSpan m_spInterval;
     COleDateTime m_dtLastStart;
+
+    CQKVCalendarDayViewGroup* m_pIndexedGroup;
+    std::vector<SSpan> m_arSpans;   // group order
+    std::vector<int> m_arByStart;   // indexes into m_arSpans in start order
+    double m_dLongest;              // the longest span, in days
+    BOOL m_bPlacing;                // BuildPlaces is adding the indexed group's events
     std::map<std::pair<DATE, int>, SAnswer> m_mapAnswers;   // by day and group index
 };
 

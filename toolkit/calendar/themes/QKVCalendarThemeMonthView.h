@@ -93,8 +93,8 @@ public:
     // stretches across.
     virtual void Draw(CDC* pDC);
     virtual CTOHeader* GetHeaderPart() { return NULL; }
-    virtual CTOEvent* GetEventPart() { return NULL; }
-    virtual CTOHeader* GetWeekDayHeaderPart() { return NULL; }
+    virtual CTOMonthViewEvent* GetEventPart() { return NULL; }
+    virtual CTOMonthViewWeekDayHeader* GetWeekDayHeaderPart() { return NULL; }
     virtual CTOMonthViewDay* GetDayPart() { return NULL; }
 
     using CQKVCalendarThemePart::Draw;
@@ -111,7 +111,7 @@ public:
     virtual void AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bFlag);
     // The days from the first to the last.
     virtual void Draw(CDC* pDC);
-    virtual CTOEvent* GetEventPart() { return NULL; }
+    virtual CTOWeekViewEvent* GetEventPart() { return NULL; }
     virtual CTOWeekViewDay* GetDayPart() { return NULL; }
     // The view, as Draw (DC) draws it.
     void Draw(CCmdTarget* /*pObject*/, CDC* pDC) override { Draw(pDC); }

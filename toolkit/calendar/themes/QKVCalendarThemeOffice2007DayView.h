@@ -159,7 +159,7 @@ public:
     // hatched.
     void DrawCell(CDC* pDC, const CRect& rcCell, QKV_CALENDAR_DAYVIEW_CELL_DRAW_PARAMS* pParams,
                   CQKVPropsStateContext* pContext) override;
-    int CalcMinCellHeight() override { return 23; }
+    int CalcMinCellHeight(CDC* /*pDC*/) override { return 23; }
 
 protected:
     COLORREF m_clrHatch;

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace
 {
@@ -79,11 +78,11 @@ CQKVCalendarTheme::CTOHeader* CQKVCalendarThemeOffice2007::CTOMonthView::GetHead
 {
     return m_pHeaderPart;
 }
-CQKVCalendarTheme::CTOEvent* CQKVCalendarThemeOffice2007::CTOMonthView::GetEventPart()
+CQKVCalendarTheme::CTOMonthViewEvent* CQKVCalendarThemeOffice2007::CTOMonthView::GetEventPart()
 {
     return m_pEventPart;
 }
-CQKVCalendarTheme::CTOHeader* CQKVCalendarThemeOffice2007::CTOMonthView::GetWeekDayHeaderPart()
+CQKVCalendarTheme::CTOMonthViewWeekDayHeader* CQKVCalendarThemeOffice2007::CTOMonthView::GetWeekDayHeaderPart()
 {
     return m_pWeekDayHeaderPart;
 }
@@ -151,7 +150,7 @@ void CQKVCalendarThemeOffice2007::CTOMonthView::Draw(CDC* pDC)
 QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTOWeekView, 0, CTOWeekViewEvent, Event, m_pEventPart, SetEventPart)
 QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTOWeekView, 1, CTOWeekViewDay, Day, m_pDayPart, SetDayPart)
 
-CQKVCalendarTheme::CTOEvent* CQKVCalendarThemeOffice2007::CTOWeekView::GetEventPart()
+CQKVCalendarTheme::CTOWeekViewEvent* CQKVCalendarThemeOffice2007::CTOWeekView::GetEventPart()
 {
     return m_pEventPart;
 }
@@ -443,7 +442,9 @@ void CQKVCalendarThemeOffice2007::CTODay::Draw(CCmdTarget* pObject, CDC* pDC)
     m_pHeader->Draw(pDay, pDC);
 
     int nEventFlag = bMonth ? 0x2000 : 0x200000;
-    std::unique_ptr<CQKVPropsStateContext> pMultiContext, pSingleContext;
+    // Each event child's context opens at the first event of its kind.
+    CQKVPropsStateContext contextMulti(NULL, nEventFlag), contextSingle(NULL, nEventFlag);
+    BOOL bMultiOpened = FALSE, bSingleOpened = FALSE;
     for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
     {
         CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent_(i);
@@ -453,12 +454,14 @@ void CQKVCalendarThemeOffice2007::CTODay::Draw(CCmdTarget* pObject, CDC* pDC)
         CTOEvent* pPart = bMulti ? m_pMultiDayEvent : m_pSingleDayEvent;
         if (!pPart)
             continue;
-        std::unique_ptr<CQKVPropsStateContext>& pContext = bMulti ? pMultiContext : pSingleContext;
-        if (!pContext)
-            pContext.reset(new CQKVPropsStateContext(pPart, nEventFlag, TRUE));
-        pContext->SendBeforeDrawThemeObject((LPARAM)pViewEvent, 0);
+        CQKVPropsStateContext& context = bMulti ? contextMulti : contextSingle;
+        BOOL& bOpened = bMulti ? bMultiOpened : bSingleOpened;
+        if (!bOpened)
+            context.Open(pPart, nEventFlag, TRUE);
+        bOpened = TRUE;
+        context.SendBeforeDrawThemeObject((LPARAM)pViewEvent, 0);
         pPart->Draw(pViewEvent, pDC);
-        pContext->RestoreState();
+        context.RestoreState();
     }
 
     BOOL bHot = FALSE;
@@ -471,10 +474,8 @@ void CQKVCalendarThemeOffice2007::CTODay::Draw(CCmdTarget* pObject, CDC* pDC)
         pDay->SetExpandSignRect(pTheme->DrawExpandGlyph(pDC, rcGlyph, FALSE, bHot));
     }
     pDay->SetLayoutState((pDay->GetLayoutState() & ~STATE_EXPAND_HOT) | (bHot ? STATE_EXPAND_HOT : 0));
-    if (pMultiContext)
-        pMultiContext->Discard();
-    if (pSingleContext)
-        pSingleContext->Discard();
+    contextMulti.Discard();
+    contextSingle.Discard();
 }
 
 void CQKVCalendarThemeOffice2007::CTODay::OnMouseMove(CCmdTarget* pObject, UINT /*nFlags*/, CPoint point)

@@ -295,8 +295,8 @@ public:
     virtual void SetDayPart(CTOMonthViewDay* pPart);
 
     CQKVCalendarTheme::CTOHeader* GetHeaderPart() override;
-    CQKVCalendarTheme::CTOEvent* GetEventPart() override;
-    CQKVCalendarTheme::CTOHeader* GetWeekDayHeaderPart() override;
+    CQKVCalendarTheme::CTOMonthViewEvent* GetEventPart() override;
+    CQKVCalendarTheme::CTOMonthViewWeekDayHeader* GetWeekDayHeaderPart() override;
     CQKVCalendarTheme::CTOMonthViewDay* GetDayPart() override;
     CQKVCalendarThemePart* GetSubPart0() override;
     CQKVCalendarThemePart* GetSubPart1() override;
@@ -325,7 +325,7 @@ public:
     virtual CTOWeekViewDay* GetDayPartX() { return m_pDayPart; }
     virtual void SetDayPart(CTOWeekViewDay* pPart);
 
-    CQKVCalendarTheme::CTOEvent* GetEventPart() override;
+    CQKVCalendarTheme::CTOWeekViewEvent* GetEventPart() override;
     CQKVCalendarTheme::CTOWeekViewDay* GetDayPart() override;
     CQKVCalendarThemePart* GetSubPart0() override;
     CQKVCalendarThemePart* GetSubPart1() override;

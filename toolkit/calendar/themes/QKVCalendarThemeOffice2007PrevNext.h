@@ -10,7 +10,7 @@
 class CQKVCalendarResources;
 class CQKVCalendarView;
 
-class CQKVCalendarThemeOffice2007::CTOPrevNextEventButton : public CQKVCalendarThemePart
+class CQKVCalendarThemeOffice2007::CTOPrevNextEventButton : public virtual CQKVCalendarThemePart
 {
 public:
     CTOPrevNextEventButton();
@@ -45,7 +45,7 @@ public:
     BOOL m_bVisible;
 };
 
-class CQKVCalendarThemeOffice2007::CTOPrevNextEventButtons : public CQKVCalendarThemePart
+class CQKVCalendarThemeOffice2007::CTOPrevNextEventButtons : public virtual CQKVCalendarThemePart
 {
 public:
     // One state per day: 1 has events, -1 has none, 0 not known; a window around the shown dates.
@@ -109,11 +109,6 @@ public:
     UINT GetSearchTimerID() const { return m_uTimerID; }
     BOOL IsSearching() const { return m_bPrevSearch || m_bNextSearch; }
 
-    CQKVCalendarThemeBOOLValue m_bHideButtons;
-    CQKVCalendarThemeIntValue m_nSearchTimerPeriod;
-    CQKVCalendarThemeIntValue m_nQueriesPerStep;
-    CQKVCalendarThemeBOOLValue m_bUseViewResources;
-
 protected:
     void StartSearchTimer();
     void KillSearchTimer();
@@ -126,6 +121,14 @@ protected:
 
     CTOPrevNextEventButton* m_pPrevButton;
     CTOPrevNextEventButton* m_pNextButton;
+
+public:
+    CQKVCalendarThemeBOOLValue m_bHideButtons;
+    CQKVCalendarThemeIntValue m_nSearchTimerPeriod;
+    CQKVCalendarThemeIntValue m_nQueriesPerStep;
+    CQKVCalendarThemeBOOLValue m_bUseViewResources;
+
+protected:
     UINT m_uTimerID;
     int m_nPrevSearchDay;
     int m_nNextSearchDay;

@@ -10,7 +10,7 @@
 IMPLEMENT_DYNAMIC(CQKVCalendarThemePart, CCmdTarget)
 
 CQKVCalendarThemePart::CQKVCalendarThemePart()
-    : m_bSendBeforeDrawThemeObject(TRUE), m_pTheme(NULL), m_pParentPart(NULL), m_PropsState(this)
+    : m_pTheme(NULL), m_pParentPart(NULL), m_PropsState(this), m_bSendBeforeDrawThemeObject(TRUE)
 {
 }
 
@@ -195,6 +195,16 @@ CQKVCalendarThemePart::CQKVPropsStateContext::CQKVPropsStateContext(CQKVCalendar
                                                                      BOOL bClearAll)
     : m_pPart(NULL), m_nDynamicFlag(nDynamicFlag)
 {
+    Open(pPart, nDynamicFlag, bClearAll);
+}
+
+void CQKVCalendarThemePart::CQKVPropsStateContext::Open(CQKVCalendarThemePart* pPart, int nDynamicFlag,
+                                                         BOOL bClearAll)
+{
+    if (m_pPart)
+        m_pPart->GetPropsState()->RestoreState(TRUE);
+    m_pPart = NULL;
+    m_nDynamicFlag = nDynamicFlag;
     if (!pPart)
         return;
     if (bClearAll)

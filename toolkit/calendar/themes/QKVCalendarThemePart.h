@@ -66,6 +66,10 @@ public:
         CQKVPropsStateContext(CQKVCalendarThemePart* pPart, int nDynamicFlag, BOOL bClearAll = FALSE);
         virtual ~CQKVPropsStateContext();
 
+        // The constructor's steps, for a context made inactive (with no part) and opened at its first
+        // item; an active context first restores and drops its own image, as its destructor would.
+        void Open(CQKVCalendarThemePart* pPart, int nDynamicFlag, BOOL bClearAll = FALSE);
+
         // Reloads the saved values and keeps the image for the next item.
         void RestoreState();
         // Drops the image; the context is inactive afterwards.
@@ -132,13 +136,13 @@ public:
     void SetChild(int nIndex, CQKVCalendarThemePart* pPart) { m_arChildren.SetAt(nIndex, pPart); }
     CQKVPropsState* GetPropsState() { return &m_PropsState; }
 
-public:
-    BOOL m_bSendBeforeDrawThemeObject;   // FALSE: the part sends no before-draw notification
-
 protected:
     CQKVCalendarTheme* m_pTheme;
     CQKVCalendarThemePart* m_pParentPart;
     CString m_strPartName;
     CQKVCalendarPtrCollectionT<CQKVCalendarThemePart> m_arChildren;
     CQKVPropsState m_PropsState;
+
+public:
+    BOOL m_bSendBeforeDrawThemeObject;   // FALSE: the part sends no before-draw notification
 };

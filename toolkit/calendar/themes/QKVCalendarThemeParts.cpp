@@ -153,9 +153,10 @@ void CQKVCalendarTheme::CTOHeader::CHeaderBackground::CopySettings(const CHeader
 }
 
 void CQKVCalendarTheme::CTOHeader::CHeaderBackground::DoPropExchange(CQKVPropExchange* pPX, LPCTSTR pszSection,
-                                                                    CQKVCalendarTheme* pTheme)
+                                                                    CQKVCalendarTheme* /*pTheme*/)
 {
-    if (!pPX || !pszSection || !pTheme)
+    // An image id and a border need no theme; a detached header keeps them too.
+    if (!pPX || !pszSection)
         return;
     CQKVPropExchangeSection secBackground(pPX->GetSection(pszSection));
     if (!secBackground.GetExchange())

@@ -66,7 +66,9 @@ void CQKVCalendarViewPart::DrawText(CDC* pDC, const CString& strText, LPRECT lpR
 {
     if (!pDC)
         return;
-    CQKVFontDC fontDC(pDC, GetTextFont(), GetTextColor());
+    // The previous font comes back; the text colour stays the part's.
+    CQKVFontDC fontDC(pDC, GetTextFont());
+    pDC->SetTextColor(GetTextColor());
     pDC->DrawText(strText, lpRect, nFormat | DT_NOPREFIX);
 }
 
@@ -75,7 +77,8 @@ void CQKVCalendarViewPart::DrawTextFit(CDC* pDC, const CString& strText, LPRECT 
 {
     if (!pDC || !lpRect)
         return;
-    CQKVFontDC fontDC(pDC, GetTextFont(), GetTextColor());
+    CQKVFontDC fontDC(pDC, GetTextFont());
+    pDC->SetTextColor(GetTextColor());
     CSize szText = pDC->GetTextExtent(strText);
     UINT nFormat = szText.cx < abs(lpRect->right - lpRect->left) ? nFormatFit : nFormatNoFit;
     pDC->DrawText(strText, lpRect, nFormat | DT_SINGLELINE | DT_NOPREFIX);
