@@ -846,20 +846,25 @@ TEST(AppView, RemindersCommandBringsTheWindowToTheFront)
 // The day view opens at the work-day start, or as near to it as the rows allow (the day's last row at the bottom):
 // after the start, a change of look each way, New and Open, with half-hour rows and with quarter hours, where a
 // tall window has room for the start at the top.
+// The day view's top row is the work-day start's, or as near to it as the rows allow (the day's last row at
+// the bottom).
+void ExpectTopAtWorkDayStart(AppRun& app, const char* pszStep)
+{
+    SCOPED_TRACE(pszStep);
+    const LRESULT lRows = app.Query(qDayViewRows);
+    ASSERT_GE(lRows, 0);
+    const int nTop = (int)(lRows & 1023), nVisible = (int)((lRows >> 10) & 1023), nRows = (int)(lRows >> 20);
+    const int nStart = (int)(app.Query(qWorkDayStart) / app.Query(qDayViewScale));
+    ASSERT_GT(nVisible, 0);
+    EXPECT_EQ(std::min(nStart, nRows - nVisible), nTop) << nRows << " rows, " << nVisible << " shown";
+}
+
 TEST(AppView, TheDayViewOpensAtTheWorkDayStart)
 {
     AppRun app(L"view-firsthour");
     ASSERT_TRUE(app.StartEmpty());
     enum { office2000 = 0, office2007Blue = 3 };
-    auto expectStart = [&](const char* pszStep) {
-        SCOPED_TRACE(pszStep);
-        const LRESULT lRows = app.Query(qDayViewRows);
-        ASSERT_GE(lRows, 0);
-        const int nTop = (int)(lRows & 1023), nVisible = (int)((lRows >> 10) & 1023), nRows = (int)(lRows >> 20);
-        const int nStart = (int)(app.Query(qWorkDayStart) / app.Query(qDayViewScale));
-        ASSERT_GT(nVisible, 0);
-        EXPECT_EQ(std::min(nStart, nRows - nVisible), nTop) << nRows << " rows, " << nVisible << " shown";
-    };
+    auto expectStart = [&](const char* pszStep) { ExpectTopAtWorkDayStart(app, pszStep); };
     expectStart("start");
     app.Command(idDay);
     expectStart("day view");
@@ -896,4 +901,48 @@ TEST(AppView, TheDayViewOpensAtTheWorkDayStart)
     app.Command(idDay);
     expectStart("Open");
     EXPECT_TRUE(app.Close());
+}
+
+// A print preview or a print job lays the day view out for the paper and gives the screen's rows back: a view
+// nobody scrolled still follows the work-day start when a change of look gives its rows another height, in
+// the day and the work week, after a preview and after a job.
+TEST(AppView, PrintingKeepsTheDayViewAtTheWorkDayStart)
+{
+    ASSERT_TRUE(dm_test::EnsureTestPrinter());
+    AppRun app(L"view-printstart");
+    ASSERT_TRUE(app.StartEmpty());
+    // Maximised, the classic look has room for more rows than the work-day start leaves below it.
+    ShowWindow(app.Frame(), SW_MAXIMIZE);
+    ASSERT_TRUE(WaitUntil([&] { return IsZoomed(app.Frame()) != FALSE; }));
+    enum { office2000 = 0, office2007Blue = 3 };
+    enum { preview = 0xE109, print = 0xE107, previewClose = 0xE300 };
+    const struct
+    {
+        UINT nView;
+        UINT nPrint;
+        const char* pszName;
+    } cases[] = {{idDay, preview, "day, preview"}, {idWorkWeek, preview, "work week, preview"},
+                 {idDay, print, "day, print"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        app.Command(c.nView);
+        ASSERT_TRUE(app.ChooseTheme(office2000));
+        ExpectTopAtWorkDayStart(app, "Office 2000");
+        const LRESULT lType = app.Query(qViewType);
+        app.PostCommand(c.nPrint);
+        if (c.nPrint == preview)
+        {
+            ASSERT_TRUE(WaitUntil([&] { return app.Query(qViewType) == -1; }));
+            app.PostCommand(previewClose);
+        }
+        else
+            ASSERT_TRUE(app.AnswerBox(L"Print", IDOK));
+        ASSERT_TRUE(WaitUntil([&] { return app.Query(qViewType) == lType && !app.FindBox(L"Print"); }))
+            << app.ListBoxes();
+        ExpectTopAtWorkDayStart(app, "after printing");
+        ASSERT_TRUE(app.ChooseTheme(office2007Blue));
+        ExpectTopAtWorkDayStart(app, "Office 2007");
+    }
+    ASSERT_TRUE(app.Close());
 }

@@ -214,6 +214,44 @@ TEST_F(ControlViewPrint, TheDayViewIsFittedToTheHoursAndRestoredAfterThePrint)
     }
 }
 
+// The job gives the screen's rows back as they were asked for, not as its last layout clamped them: a view
+// nobody scrolled follows the work-day start, and a row scrolled to stays that row, when the next look shows
+// fewer rows than the classic one the job began in.
+TEST_F(ControlViewPrint, AfterThePrintTheDayViewKeepsTheRowAskedFor)
+{
+    CQKVCalendarDayView* pDayView = m_pView->DayView();
+    ASSERT_TRUE(pDayView != NULL);
+    m_pView->SetWindowPos(NULL, 0, 0, 700, 760, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int nStart = pDayView->GetCellNumber(Control().GetCalendarOptions()->m_dtWorkDayStartTime, FALSE);
+    auto lastTop = [&] { return pDayView->GetRowCount() - pDayView->GetVisibleRowCount(); };
+    const struct
+    {
+        const char* pszName;
+        bool bWorkDayStart;   // else the last row scrolled to
+    } cases[] = {{"work-day start", true}, {"scrolled to the end", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        Control().SetPaintTheme(3);
+        Control().AdjustLayout();
+        if (c.bWorkDayStart)
+            pDayView->ScrollToWorkDayStart();
+        else
+            pDayView->ScrollV(pDayView->GetRowCount(), pDayView->GetRowCount());
+        Control().AdjustLayout();
+        const int nOffice2007 = c.bWorkDayStart ? nStart : lastTop();
+        ASSERT_EQ(nOffice2007, pDayView->GetTopRow());
+        Control().SetPaintTheme(0);
+        Control().AdjustLayout();
+        ASSERT_LT(pDayView->GetTopRow(), nOffice2007) << "the classic look shows more rows";
+        CDib page(700, 600);
+        PrintInto(page);
+        Control().SetPaintTheme(3);
+        Control().AdjustLayout();
+        EXPECT_EQ(nOffice2007, pDayView->GetTopRow());
+    }
+}
+
 // The hours to print fit whether or not the schedules' header row stands above the all-day area: the
 // page shows the row of the last hour, in both looks.
 TEST_F(ControlViewPrint, TheLastHourPrintsWithOneScheduleAndWithTwo)
