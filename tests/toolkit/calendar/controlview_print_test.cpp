@@ -961,6 +961,74 @@ TEST_F(ControlViewPrint, APrintedDayViewCountsTheEventsItLeavesOut)
         }
 }
 
+// Paper's count of the events after the printed hours keeps clear of the event beside it: an event in the last
+// printed row ends its texts, and in the Office 2007 look its icons, before the "+3" box in the rows' bottom-right
+// corner, as the screen keeps its expand sign clear of it, for an event of one row and one of two.
+TEST_F(ControlViewPrint, APrintedDayViewsCountKeepsClearOfTheEventBesideIt)
+{
+    CQKVCalendarData* pProvider = Control().GetDataProvider();
+    ASSERT_TRUE(pProvider != NULL);
+    const COleDateTime dtDay = DT(2024, 3, 15), dtPrintEnd = dtDay + COleDateTimeSpan(0, 19, 0, 0);
+    for (int i = 0; i < 3; i++)
+        AddItem(pProvider, dtDay + COleDateTimeSpan(0, 21, i * 15, 0), 15, _T("Late"), 0);
+    CQKVCalendarEventPtr ptrLast = pProvider->CreateNewEvent();
+    ptrLast->SetSubject(_T("Private talk on the budget of the early sitting and its many items"));
+    ptrLast->SetStartTime(dtPrintEnd - COleDateTimeSpan(0, 0, 30, 0));
+    ptrLast->SetEndTime(dtPrintEnd);
+    ASSERT_TRUE(pProvider->AddEvent(ptrLast));
+    Options()->m_bPrintDateHeader = FALSE;
+    // One page of the day into pixels, with the texts drawn and their rectangles.
+    auto print = [&](BOOL bPrivate, CDib& page, std::vector<CTextRecordingDC::SText>& texts) {
+        ptrLast->SetPrivate(bPrivate);
+        ASSERT_TRUE(pProvider->ChangeEvent(ptrLast));
+        Control().Populate();
+        CTextRecordingDC paper(page.m_cx, page.m_cy);
+        paper.m_bPrinting = TRUE;
+        paper.FillSolidRect(0, 0, page.m_cx, page.m_cy, RGB(255, 255, 255));
+        PrintOnto(&paper, page.m_cx, page.m_cy);
+        page.DC()->BitBlt(0, 0, page.m_cx, page.m_cy, &paper, 0, 0, SRCCOPY);
+        texts = paper.m_arTexts;
+    };
+    const struct
+    {
+        int nTheme, nMinutes;
+    } cases[] = {{0, 30}, {3, 30}, {3, 60}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "paint theme " << c.nTheme << ", " << c.nMinutes << " minutes");
+        ptrLast->SetStartTime(dtPrintEnd - COleDateTimeSpan(0, 0, c.nMinutes, 0));
+        Control().SetPaintTheme(c.nTheme);
+        m_pView->DayView()->ShowDays(dtDay, dtDay);
+        CDib plain(700, 900), marked(700, 900);
+        std::vector<CTextRecordingDC::SText> texts, textsMarked;
+        print(FALSE, plain, texts);
+        print(TRUE, marked, textsMarked);
+        ASSERT_EQ(30, m_pView->m_nScaleDuringPrint) << "the rows of half hours";
+        CRect rcBox;
+        for (const auto& text : texts)
+            if (IsCount(text.strText))
+                rcBox = text.rc;
+        ASSERT_FALSE(rcBox.IsRectEmpty()) << "no count";
+        for (const auto& text : textsMarked)
+        {
+            CRect rcCommon;
+            if (!IsCount(text.strText) && rcCommon.IntersectRect(text.rc, rcBox))
+                ADD_FAILURE() << "\"" << (LPCTSTR)text.strText << "\" runs under the count";
+        }
+        if (c.nTheme != 3)
+            continue;
+        // The look's private icon: what the marked page has and the plain one has not.
+        CRect rcIcon(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+        for (int y = 0; y < plain.m_cy; y++)
+            for (int x = 0; x < plain.m_cx; x++)
+                if (plain.Pixel(x, y) != marked.Pixel(x, y))
+                    rcIcon.UnionRect(rcIcon.left == INT_MAX ? CRect(x, y, x + 1, y + 1) : rcIcon, CRect(x, y, x + 1, y + 1));
+        ASSERT_NE(INT_MAX, rcIcon.left) << "no icon";
+        EXPECT_LE(rcIcon.right, rcBox.left) << "the icon reaches from " << rcIcon.left << " to " << rcIcon.right
+                                            << ", the count's box from " << rcBox.left;
+    }
+}
+
 // A printed month cell is narrower than the screen's: an entry with its reminder, recurrence and meeting
 // icons still shows the start of its subject after its time and icons, as the screen does.
 TEST_F(ControlViewPrint, AnOffice2000PrintedEntryWithThreeIconsKeepsTheStartOfItsSubject)
