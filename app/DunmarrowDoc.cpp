@@ -7,8 +7,11 @@
 #include "SampleData.h"
 
 #include "calendar/control/QKVCalendarControl.h"
+#include "calendar/control/QKVCalendarRemindersManager.h"
+#include "calendar/model/QKVCalendarOptions.h"
 #include "calendar/model/QKVCalendarResources.h"
 #include "calendar/providers/QKVCalendarData.h"
+#include "calendar/providers/QKVCalendarDataProviderFactory.h"
 #include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 #include "calendar/providers/QKVCalendarResourcesManager.h"
 #include "calendar/views/QKVCalendarView.h"
@@ -339,13 +342,11 @@ BOOL CDunmarrowDoc::LeaveProvider()
     return TRUE;
 }
 
-CQKVCalendarData* CDunmarrowDoc::ReplaceProvider(LPCTSTR lpszConnectionString)
+void CDunmarrowDoc::InstallProvider(CQKVCalendarData* pData)
 {
-    if (!m_pCalendar || !LeaveProvider())
-        return NULL;
-    m_pCalendar->SetDataProviderByConnectionString(lpszConnectionString);
+    m_pCalendar->SetDataProvider(pData, TRUE);
+    m_pCalendar->AdviseToDataProvider();
     GetDunmarrowApp()->m_bResourcesManagerShown = FALSE;
-    return m_pCalendar->GetDataProvider();
 }
 
 void CDunmarrowDoc::InstallFallbackProvider()
@@ -362,13 +363,23 @@ void CDunmarrowDoc::InstallFallbackProvider()
 
 // Creates a new store for the connection string in place of the current provider, offering the sample
 // events for a file. An existing file is set aside rather than overwritten, and put back if the new one
-// cannot be made; then the fallback provider keeps the calendar usable.
+// cannot be made; then the fallback provider keeps the calendar usable. The store is made, and the question
+// asked, before it takes the calendar's place: until the answer the calendar and the date picker show the
+// calendar before, which has been saved and closed.
 BOOL CDunmarrowDoc::CreateDataProvider(LPCTSTR lpszConnectionString)
 {
     const BOOL bMapi = IsMapiString(lpszConnectionString);
-    CQKVCalendarData* pData = ReplaceProvider(lpszConnectionString);
+    if (!m_pCalendar || !LeaveProvider())
+        return FALSE;
+    // The calendar before is closed: its reminders go with it.
+    if (CQKVCalendarRemindersManager* pReminders = m_pCalendar->GetRemindersManager())
+        pReminders->Stop();
+    CQKVCalendarData* pData = CreateDataProviderFromConnectionString(lpszConnectionString);
     if (!pData)
         return FALSE;
+    // The new store is written with the calendar's options, as once it is in place.
+    if (CQKVCalendarOptions* pOptions = m_pCalendar->GetCalendarOptions())
+        pOptions->SetDataProvider(pData);
 
     CWaitCursor wait;
     // The old file stays until the new store exists.
@@ -377,7 +388,10 @@ BOOL CDunmarrowDoc::CreateDataProvider(LPCTSTR lpszConnectionString)
     if (bCreated)
     {
         aside.Commit();
-        if (!bMapi && AfxMessageBox(_T("Would You like to add default test events set?"), MB_YESNO) == IDYES)
+        const BOOL bSamples =
+            !bMapi && AfxMessageBox(_T("Would You like to add default test events set?"), MB_YESNO) == IDYES;
+        InstallProvider(pData);
+        if (bSamples)
         {
             AddSampleEvents(pData, COleDateTimeSpan(0, 0, 0, 0), 0);
             if (!pData->Save())
@@ -387,6 +401,7 @@ BOOL CDunmarrowDoc::CreateDataProvider(LPCTSTR lpszConnectionString)
                 AfxMessageBox(strText, MB_OK);
             }
         }
+        pData->InternalRelease();
         ApplyRemindersSetting();
         return TRUE;
     }
@@ -398,6 +413,9 @@ BOOL CDunmarrowDoc::CreateDataProvider(LPCTSTR lpszConnectionString)
     else
         strText.Format(_T("%s cannot create file: \n%s\nProbably MDAC is not installed."),
                        (LPCTSTR)GetDataProviderName(pData->GetType()), (LPCTSTR)pData->GetDataSource());
+    if (CQKVCalendarOptions* pOptions = m_pCalendar->GetCalendarOptions())
+        pOptions->SetDataProvider(NULL);
+    pData->InternalRelease();
     AfxMessageBox(strText, MB_OK);
     InstallFallbackProvider();
     return FALSE;

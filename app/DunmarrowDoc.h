@@ -59,9 +59,8 @@ protected:
     // Saves what the control shows and closes the current provider (one the resources manager holds
     // stays open for it); FALSE when the user kept the calendar after a failed save.
     BOOL LeaveProvider();
-    // Leaves the current provider and installs one for the string; the new provider, or NULL without a
-    // control, without a provider, or when the user kept the current one after a failed save.
-    CQKVCalendarData* ReplaceProvider(LPCTSTR lpszConnectionString);
+    // Puts a provider made apart from the control in the current one's place (which LeaveProvider left).
+    void InstallProvider(CQKVCalendarData* pData);
     // Saves the provider; on failure names it and its error and offers to try again (or, with
     // bMayLeaveUnsaved, to go on without saving it). FALSE when the user chose to stay.
     BOOL SaveProviderOrAsk(CQKVCalendarData* pData, BOOL bMayLeaveUnsaved);

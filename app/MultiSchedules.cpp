@@ -116,28 +116,29 @@ void CDunmarrowApp::OnLoadMultiSchedulesSimple()
             pSchedules->AddNewSchedule(kSecondPerson);
         }
         const UINT uFirst = ScheduleID(pSchedules, 0), uSecond = ScheduleID(pSchedules, 1);
+        // Asked while the calendar before is still in place, so that the date picker goes on showing what the
+        // calendar shows; the sample takes its place after the answers.
+        BOOL bReplace = AfxMessageBox(_T("Would You like to add default test events set?"), MB_YESNO) == IDYES;
+        if (bReplace)
+        {
+            // The file's own events go only when the user says so.
+            CQKVCalendarEventsPtr ptrEvents = pData->GetAllEvents();
+            if (ptrEvents && ptrEvents->GetCount() > 0)
+                bReplace = AfxMessageBox(_T("The sample file already holds events.\nWould You like to replace them ")
+                                         _T("with the default test events set?"), MB_YESNO) == IDYES;
+        }
         CQKVCalendarResources resources;
         resources.Add(NewResource(pControl, kFirstPerson, pData, TRUE, {uFirst}));
         resources.Add(NewResource(pControl, CString(kSecondPerson) + _T(" (TimeZone: +8)"), pData, FALSE, {uSecond}));
         pControl->SetResources(&resources);
         m_bResourcesManagerShown = FALSE;
-
-        if (AfxMessageBox(_T("Would You like to add default test events set?"), MB_YESNO) == IDYES)
+        if (bReplace)
         {
-            // The file's own events go only when the user says so.
-            CQKVCalendarEventsPtr ptrEvents = pData->GetAllEvents();
-            BOOL bReplace = TRUE;
-            if (ptrEvents && ptrEvents->GetCount() > 0)
-                bReplace = AfxMessageBox(_T("The sample file already holds events.\nWould You like to replace them ")
-                                         _T("with the default test events set?"), MB_YESNO) == IDYES;
-            if (bReplace)
-            {
-                pData->RemoveAllEvents();
-                AddSampleEvents(pData, COleDateTimeSpan(0, 0, 0, 0), uFirst);
-                AddSampleEvents(pData, COleDateTimeSpan(0, 8, 0, 0), uSecond);
-                if (!pData->Save())
-                    AfxMessageBox(_T("Memory data provider cannot save document"), MB_OK);
-            }
+            pData->RemoveAllEvents();
+            AddSampleEvents(pData, COleDateTimeSpan(0, 0, 0, 0), uFirst);
+            AddSampleEvents(pData, COleDateTimeSpan(0, 8, 0, 0), uSecond);
+            if (!pData->Save())
+                AfxMessageBox(_T("Memory data provider cannot save document"), MB_OK);
         }
         pControl->Populate();
         pControl->RedrawControl(FALSE);

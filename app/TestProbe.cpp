@@ -33,6 +33,7 @@
 #include "common/QKVImageManager.h"
 #include "common/QKVOffice2007Images.h"
 #include "datepicker/QKVDatePickerControl.h"
+#include "datepicker/QKVDatePickerPaintManager.h"
 
 #include <framework/Clock.h>
 #include <framework/Menu.h>
@@ -267,6 +268,24 @@ LRESULT PickerSelectionQuery(CQKVDatePickerControl& wndPicker)
     for (COleDateTime dt = dtFirst; dt <= dtLast; dt += COleDateTimeSpan(1, 0, 0, 0))
         nDays += wndPicker.IsSelected(dt) ? 1 : 0;
     return WriteDump(strOut) ? nDays : -1;
+}
+
+// Asks the picker about each shown day as its paint does, and counts those it would draw in its bold font.
+LRESULT PickerBoldDaysQuery(CQKVDatePickerControl& wndPicker)
+{
+    COleDateTime dtFirst, dtLast;
+    CQKVDatePickerPaintManager* pPaintManager = wndPicker.GetPaintManager();
+    if (!wndPicker.GetSafeHwnd() || !pPaintManager || !wndPicker.GetVisibleRange(dtFirst, dtLast))
+        return -1;
+    int nBold = 0;
+    for (COleDateTime dt = dtFirst; dt <= dtLast; dt += COleDateTimeSpan(1, 0, 0, 0))
+    {
+        QKV_DAYITEM_METRICS* pMetrics = new QKV_DAYITEM_METRICS();
+        wndPicker.GetDayMetrics(dt, pMetrics);
+        nBold += pMetrics->GetFont() == pPaintManager->GetDayTextFontBold() ? 1 : 0;
+        pMetrics->InternalRelease();
+    }
+    return nBold;
 }
 
 // One line per stored event: subject|location|start|end|busy|label|all-day|private|meeting|reminder
@@ -709,6 +728,8 @@ LRESULT FrameQuery(const CProbeQuery& q)
     case queryPickerSelection:
         return PickerSelectionQuery(q.lParam == 1 ? pFrame->GetYearDatePickerBar().m_wndDatePicker
                                                   : pFrame->GetDatePickerBar().m_wndDatePicker);
+    case queryPickerBoldDays:
+        return PickerBoldDaysQuery(pFrame->GetDatePickerBar().m_wndDatePicker);
     case queryCapture:
         return CaptureQuery(pFrame);
     }
@@ -806,6 +827,7 @@ struct CQueryGroup
 };
 
 const CQueryGroup kQueryGroups[] = {
+    {FrameQuery, {queryPickerBoldDays}},
     {ProviderQuery, {queryProviderType, queryProviderOpen, queryEventCount, queryDumpEvents, queryCacheMode,
                      queryManagerCounts}},
     {CalendarSettingsQuery, {queryRemindersEnabled, queryTimelineMode, queryYearMode, queryWorkWeekMask,

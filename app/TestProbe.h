@@ -96,6 +96,12 @@ enum
     queryOpenDocument,          // runs the document's open without a path (the store the settings name), as a
                                 // shell open without a file would: acts, so it is posted; 1 when it opened
 };
+// Codes numbered apart from the list above.
+enum
+{
+    queryPickerBoldDays = 100,  // the days the date picker shows that it draws bold (days with events), asked as
+                                // its paint asks (days it does not know yet are queued, as then); -1 without it
+};
 
 // Reads the variable and fixes the clock; call first in InitInstance.
 void Init();

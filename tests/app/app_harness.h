@@ -34,6 +34,11 @@ enum Query
     qStruckOutCount, qCalendarSwitches, qCalendarTip, qCaptionPart, qPopulateCount, qDayViewScaleTimes,
     qProviderDialog, qToolBarButton, qDayViewRows, qCaptionBarOneLine, qOpenDocument
 };
+// Codes numbered apart from the list above (app/TestProbe.h).
+enum
+{
+    qPickerBoldDays = 100
+};
 enum
 {
     cmdEnabled = 1,

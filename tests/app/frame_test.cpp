@@ -448,19 +448,47 @@ TEST(AppFrame, OptionsBarSetsTheCalendar)
     EXPECT_TRUE(app.Close());
 }
 
+namespace
+{
+// As on a display without a window manager, where Wine places the program's windows itself: for the program
+// started while this lives.
+struct PlacedByWine
+{
+    static constexpr const wchar_t* kDriverKey = L"Software\\Wine\\AppDefaults\\Dunmarrow.exe\\X11 Driver";
+    PlacedByWine() : bSet(RegSetKeyValueW(HKEY_CURRENT_USER, kDriverKey, L"Managed", REG_SZ, L"N", 4) == ERROR_SUCCESS) {}
+    ~PlacedByWine() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kDriverKey, L"Managed"); }
+    const bool bSet;
+};
+
+// What the screen shows of the window's rectangle, taken from the display.
+std::vector<DWORD> ScreenPixels(HWND hWnd)
+{
+    RECT rc = {};
+    GetWindowRect(hWnd, &rc);
+    std::vector<DWORD> pixels((size_t)(rc.right - rc.left) * (rc.bottom - rc.top));
+    HDC hScreen = GetDC(NULL), hMem = CreateCompatibleDC(hScreen);
+    BITMAPINFO bmi = {{sizeof(BITMAPINFOHEADER), rc.right - rc.left, -(rc.bottom - rc.top), 1, 32, BI_RGB}};
+    void* pBits = NULL;
+    HBITMAP hBitmap = CreateDIBSection(hMem, &bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
+    HGDIOBJ hOldBitmap = SelectObject(hMem, hBitmap);
+    BitBlt(hMem, 0, 0, rc.right - rc.left, rc.bottom - rc.top, hScreen, rc.left, rc.top, SRCCOPY);
+    GdiFlush();
+    memcpy(pixels.data(), pBits, pixels.size() * sizeof(DWORD));
+    SelectObject(hMem, hOldBitmap);
+    DeleteObject(hBitmap);
+    DeleteDC(hMem);
+    ReleaseDC(NULL, hScreen);
+    return pixels;
+}
+}   // namespace
+
 // The floating options bar as a user meets it: it stays above the main window after clicks in it and then in
 // the calendar, its caption has a close box that hides it, and its day boxes are as wide as their check mark
 // and text in the bar's own font, side by side without overlapping.
 TEST(AppFrame, OptionsBarStaysAboveClosesAndFitsItsDays)
 {
-    // As on a display without a window manager, where Wine places the program's windows itself.
-    const wchar_t kDriverKey[] = L"Software\\Wine\\AppDefaults\\Dunmarrow.exe\\X11 Driver";
-    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kDriverKey, L"Managed", REG_SZ, L"N", 4));
-    struct Restore
-    {
-        const wchar_t* lpszKey;
-        ~Restore() { RegDeleteKeyValueW(HKEY_CURRENT_USER, lpszKey, L"Managed"); }
-    } restore = {kDriverKey};
+    PlacedByWine placed;
+    ASSERT_TRUE(placed.bSet);
     AppRun app(L"optionsfloat");
     ASSERT_TRUE(app.StartWithSampleEvents());
     app.Command(idOptionsBar);
@@ -489,24 +517,7 @@ TEST(AppFrame, OptionsBarStaysAboveClosesAndFitsItsDays)
     ReleaseDC(hBar, hdc);
 
     // What the screen shows of the bar, taken from the display.
-    auto shown = [&] {
-        RECT rc = {};
-        GetWindowRect(hPalette, &rc);
-        std::vector<DWORD> pixels((size_t)(rc.right - rc.left) * (rc.bottom - rc.top));
-        HDC hScreen = GetDC(NULL), hMem = CreateCompatibleDC(hScreen);
-        BITMAPINFO bmi = {{sizeof(BITMAPINFOHEADER), rc.right - rc.left, -(rc.bottom - rc.top), 1, 32, BI_RGB}};
-        void* pBits = NULL;
-        HBITMAP hBitmap = CreateDIBSection(hMem, &bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
-        HGDIOBJ hOldBitmap = SelectObject(hMem, hBitmap);
-        BitBlt(hMem, 0, 0, rc.right - rc.left, rc.bottom - rc.top, hScreen, rc.left, rc.top, SRCCOPY);
-        GdiFlush();
-        memcpy(pixels.data(), pBits, pixels.size() * sizeof(DWORD));
-        SelectObject(hMem, hOldBitmap);
-        DeleteObject(hBitmap);
-        DeleteDC(hMem);
-        ReleaseDC(NULL, hScreen);
-        return pixels;
-    };
+    auto shown = [&] { return ScreenPixels(hPalette); };
     auto click = [](HWND hWnd, POINT pt) {
         ClientToScreen(hWnd, &pt);
         SetCursorPos(pt.x, pt.y);
@@ -920,5 +931,71 @@ TEST(AppFrame, TabAndF6GoRoundTheDatePickerTheCalendarAndTheOptionsBar)
     EXPECT_TRUE(focusComesTo(hOptions)) << "Shift+Tab from the picker: " << FocusOf(app);
     TypeKey({}, VK_TAB);
     EXPECT_TRUE(focusComesTo(hPicker)) << "Tab from the options bar's last control: " << FocusOf(app);
+    ASSERT_TRUE(app.Close());
+}
+
+// Typing a new event's subject keeps the floating options bar above the main window, with the calendar reached by
+// the mouse or by the keyboard from the bar: the subject editor taking the keys had the display put the frame over
+// the bar.
+TEST(AppFrame, OptionsBarStaysAboveTheSubjectEditor)
+{
+    PlacedByWine placed;
+    ASSERT_TRUE(placed.bSet);
+    AppRun app(L"optionseditor");
+    ASSERT_TRUE(app.StartEmpty());
+    // As the program is started for a user there.
+    ShowWindow(app.Frame(), SW_MAXIMIZE);
+    ASSERT_TRUE(WaitUntil([&] { return IsZoomed(app.Frame()) != FALSE; }));
+    app.Command(idDay);
+    app.Command(idOptionsBar);
+    const HWND hBar = (HWND)app.Query(qOptionsBarWindow);
+    const HWND hPalette = GetAncestor(hBar, GA_ROOT);
+    const HWND hCalendar = (HWND)app.Query(qCalendarWindow);
+    ASSERT_TRUE(hPalette != app.Frame() && IsWindowVisible(hPalette));
+    auto inside = [](HWND hPane, HWND hWnd) { return hWnd && (hWnd == hPane || IsChild(hPane, hWnd)); };
+    auto paletteOnTop = [&] {
+        for (HWND hWnd = GetWindow(app.Frame(), GW_HWNDPREV); hWnd; hWnd = GetWindow(hWnd, GW_HWNDPREV))
+            if (hWnd == hPalette)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(Activate(app));
+    ASSERT_TRUE(WaitUntil(paletteOnTop));
+    // The bar's controls as the screen shows them, the keyboard in the calendar.
+    const std::vector<DWORD> before = ScreenPixels(hBar);
+
+    for (bool bFromBar : {false, true})
+    {
+        SCOPED_TRACE(bFromBar ? "Shift+F6 from the bar" : "a click in the calendar");
+        ASSERT_TRUE(Activate(app));
+        if (bFromBar)
+        {
+            TypeKey({}, VK_F6);
+            ASSERT_TRUE(WaitUntil([&] { return inside(hBar, FocusOf(app)); }, 3000)) << FocusOf(app);
+            TypeKey({VK_SHIFT}, VK_F6);
+        }
+        else
+        {
+            POINT pt = {};
+            ASSERT_TRUE(FindFreePoint(app, &pt));
+            ClientToScreen(hCalendar, &pt);
+            SetCursorPos(pt.x, pt.y);
+            mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+            mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return FocusOf(app) == hCalendar; }, 3000)) << FocusOf(app);
+        for (WORD wKey : {'L', 'U', 'N', 'C', 'H'})
+            TypeKey({}, wKey);
+        HWND hEditor = NULL;
+        ASSERT_TRUE(WaitUntil([&] {
+            hEditor = FindWindowExW(hCalendar, NULL, L"Edit", NULL);
+            return hEditor && IsWindowVisible(hEditor) && Lower(WindowText(hEditor)) == L"lunch";
+        })) << Joined({WindowText(hEditor)});
+        EXPECT_TRUE(WaitUntil(paletteOnTop, 3000)) << "the main window lies over the bar";
+        EXPECT_TRUE(WaitUntil([&] { return ScreenPixels(hBar) == before; }, 3000)) << "the screen does not show the bar";
+        TypeKey({}, VK_ESCAPE);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hEditor) || !IsWindowVisible(hEditor); }));
+    }
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     ASSERT_TRUE(app.Close());
 }

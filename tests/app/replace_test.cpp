@@ -86,7 +86,118 @@ public:
 private:
     HANDLE m_hFile;
 };
+// What the screen shows of the date picker along the frame's left edge, once it has stopped changing (the picker
+// turns the days with events bold a few at a time, redrawing at most twice a second).
+std::vector<DWORD> SettledPicker(AppRun& app)
+{
+    HWND hPicker = NULL;
+    EnumChildWindows(
+        app.Frame(),
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            wchar_t szClass[32] = {};
+            GetClassNameW(hWnd, szClass, 32);
+            if (wcscmp(szClass, L"QKVDatePicker") != 0 || !IsWindowVisible(hWnd))
+                return TRUE;
+            *(HWND*)lParam = hWnd;
+            return FALSE;
+        },
+        (LPARAM)&hPicker);
+    RECT rc = {};
+    if (!hPicker || !GetWindowRect(hPicker, &rc))
+        return {};
+    auto shown = [&] {
+        const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+        std::vector<DWORD> pixels((size_t)cx * cy);
+        HDC hScreen = GetDC(NULL), hMem = CreateCompatibleDC(hScreen);
+        BITMAPINFO bmi = {{sizeof(BITMAPINFOHEADER), cx, -cy, 1, 32, BI_RGB}};
+        void* pBits = NULL;
+        HBITMAP hBitmap = CreateDIBSection(hMem, &bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
+        HGDIOBJ hOld = SelectObject(hMem, hBitmap);
+        BitBlt(hMem, 0, 0, cx, cy, hScreen, rc.left, rc.top, SRCCOPY);
+        GdiFlush();
+        memcpy(pixels.data(), pBits, pixels.size() * sizeof(DWORD));
+        SelectObject(hMem, hOld);
+        DeleteObject(hBitmap);
+        DeleteDC(hMem);
+        ReleaseDC(NULL, hScreen);
+        return pixels;
+    };
+    std::vector<DWORD> last = shown();
+    for (int nTry = 0; nTry < 30; nTry++)
+    {
+        Sleep(700);
+        std::vector<DWORD> now = shown();
+        if (now == last)
+            break;
+        last = now;
+    }
+    return last;
+}
 }   // namespace
+
+// The date picker shows the calendar on screen while a question about a new calendar is up (Open of an empty file
+// or of one that is no calendar, New, the simple sample), its days with events bold as before, and the calendar in
+// place after the answer: the one before when it stays, the new one with the same sample events when it is made.
+TEST(AppReplace, TheDatePickerShowsTheCalendarOnScreenWhileANewOneIsAskedAbout)
+{
+    AppRun app(L"picker-questions");
+    const std::wstring strGood = app.Path(L"good.qkv_cal"), strEmpty = app.Path(L"empty.qkv_cal"),
+                       strNotes = app.Path(L"notes.qkv_cal");
+    ASSERT_TRUE(app.StartWithSampleStore(L"Mem", strGood));
+    ASSERT_TRUE(dm_test::WriteWholeFile(strEmpty, ""));
+    ASSERT_TRUE(dm_test::WriteWholeFile(strNotes, "Shopping: bread, milk\r\n"));
+    // The file's reminders come at the first tick; their window lies beside the picker.
+    if (HWND hReminders = app.WaitForBox(L"Reminders", 3000))
+        AppRun::Answer(hReminders, IDCANCEL);
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    // The picker has found the days with events (a few at each tick of its own).
+    LRESULT lBold = -1;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const LRESULT lNow = app.Query(qPickerBoldDays);
+            const bool bFound = lNow > 0 && lNow == lBold;
+            lBold = lNow;
+            if (!bFound)
+                Sleep(500);
+            return bFound;
+        },
+        30000))
+        << lBold;
+    const std::vector<DWORD> before = SettledPicker(app);
+    ASSERT_FALSE(before.empty());
+    const struct
+    {
+        const char* pszName;
+        std::function<void()> fnCommand;
+        const wchar_t* lpszQuestion;
+        int nAnswer;
+        bool bSameAfter;   // the picker shows the same bold days after the answer
+    } cases[] = {
+        {"Open of an empty file", [&] { ASSERT_TRUE(ChooseInOpen(app, strEmpty)); },
+         L"The events data file is empty or corrupted", IDNO, true},
+        {"Open of a file that is no calendar", [&] { ASSERT_TRUE(ChooseInOpen(app, strNotes)); },
+         L"The events data file is corrupted or is not a calendar file", IDOK, true},
+        {"New", [&] { app.PostCommand(idNew); ASSERT_TRUE(AnswerWithFile(app, L"Create new file", app.Path(L"new.qkv_cal"))); },
+         kSampleQuestion, IDYES, true},
+        {"simple sample", [&] { app.PostCommand(idSimple); }, kSampleQuestion, IDYES, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        c.fnCommand();
+        HWND hQuestion = app.WaitForBox(c.lpszQuestion);
+        ASSERT_TRUE(hQuestion) << app.ListBoxes();
+        EXPECT_EQ(lBold, app.Query(qPickerBoldDays)) << "while the question is up";
+        EXPECT_TRUE(SettledPicker(app) == before) << "the picker lost the calendar on screen";
+        AppRun::Answer(hQuestion, c.nAnswer);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hQuestion); }));
+        if (!c.bSameAfter)
+            continue;
+        EXPECT_TRUE(WaitUntil([&] { return app.Query(qPickerBoldDays) == lBold; })) << app.Query(qPickerBoldDays);
+        EXPECT_TRUE(SettledPicker(app) == before) << "the picker lost the calendar after the answer";
+    }
+    ASSERT_TRUE(app.Close());
+}
 
 // Open with changes kept only in memory (DS-2): the save question comes before the choice is acted on, and
 // the file saved there is kept, whether the choice was MAPI or a file to create. Cancel there changes

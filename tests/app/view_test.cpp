@@ -843,6 +843,76 @@ TEST(AppView, RemindersCommandBringsTheWindowToTheFront)
     ASSERT_TRUE(app.Close());
 }
 
+// The calendar's tip never lies over a window of the program that came up over the calendar: answering the start
+// question with the mouse leaves the pointer where the sample's reminders window then opens, and no "Click to add"
+// hint comes up over that window, where it would hide what lies under it; a hint shown goes once the window comes
+// up under the pointer.
+TEST(AppView, NoTipLiesOverTheRemindersWindow)
+{
+    AppRun app(L"view-reminderstip");
+    ASSERT_TRUE(app.Start());
+    HWND hQuestion = app.WaitForBox(L"Would you like to populate the calendar with sample data?");
+    ASSERT_TRUE(hQuestion);
+    RECT rc = {};
+    GetWindowRect(GetDlgItem(hQuestion, IDYES), &rc);
+    const POINT ptYes = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    auto click = [] {
+        mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+        mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    };
+    SetCursorPos(ptYes.x, ptYes.y);
+    // A click that came before the box took the mouse leaves it up: a user would click again.
+    for (int nTry = 0; nTry < 3 && IsWindowVisible(hQuestion); nTry++)
+    {
+        click();
+        WaitUntil([&] { return !IsWindowVisible(hQuestion); }, 3000);
+    }
+    HWND hReminders = app.WaitForBox(L"2 Reminders");
+    ASSERT_TRUE(hReminders) << app.ListBoxes();
+    auto overReminders = [&](POINT pt) { return GetAncestor(WindowFromPoint(pt), GA_ROOT) == hReminders; };
+    ASSERT_TRUE(overReminders(ptYes)) << "the reminders window opens under the pointer";
+    auto tipShown = [&] { return IsWindowVisible((HWND)app.Query(qCalendarTip)) != FALSE; };
+    // The hint comes 1400 ms after the pointer came to rest.
+    EXPECT_FALSE(WaitUntil(tipShown, 3000)) << "a tip over the reminders window";
+
+    // A hint shown over the calendar goes when the window comes up under the pointer.
+    GetWindowRect(hReminders, &rc);
+    AppRun::Answer(hReminders, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(hReminders); }));
+    app.Command(idDay);
+    HWND hControl = (HWND)app.Query(qCalendarWindow);
+    POINT ptFree = {};
+    for (int y = rc.bottom - 10; y > rc.top && !ptFree.x; y -= 5)
+    {
+        POINT pt = {(rc.left + rc.right) / 2, y};
+        ScreenToClient(hControl, &pt);
+        if (app.Query(qHitTest, MAKELPARAM(pt.x, pt.y)) == 1)
+            ptFree = {(rc.left + rc.right) / 2, y};
+    }
+    ASSERT_TRUE(ptFree.x) << "no free place of the day view where the reminders window opens";
+    SetCursorPos(ptFree.x + 5, ptFree.y);
+    SetCursorPos(ptFree.x, ptFree.y);
+    ASSERT_TRUE(WaitUntil(tipShown, 5000)) << "the hint over a free place";
+    app.Command(idReminders);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(hReminders) && overReminders(ptFree); }));
+    EXPECT_TRUE(WaitUntil([&] { return !tipShown(); }, 5000)) << "the hint stays over the reminders window";
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    ASSERT_TRUE(app.Close());
+}
+
+// The day view's top row is the work-day start's, or as near to it as the rows allow (the day's last row at
+// the bottom).
+static void ExpectTopAtWorkDayStart(AppRun& app, const char* pszStep)
+{
+    SCOPED_TRACE(pszStep);
+    const LRESULT lRows = app.Query(qDayViewRows);
+    ASSERT_GE(lRows, 0);
+    const int nTop = (int)(lRows & 1023), nVisible = (int)((lRows >> 10) & 1023), nRows = (int)(lRows >> 20);
+    const int nStart = (int)(app.Query(qWorkDayStart) / app.Query(qDayViewScale));
+    ASSERT_GT(nVisible, 0);
+    EXPECT_EQ(std::min(nStart, nRows - nVisible), nTop) << nRows << " rows, " << nVisible << " shown";
+}
+
 // The day view opens at the work-day start, or as near to it as the rows allow (the day's last row at the bottom):
 // after the start, a change of look each way, New and Open, with half-hour rows and with quarter hours, where a
 // tall window has room for the start at the top.
@@ -851,15 +921,7 @@ TEST(AppView, TheDayViewOpensAtTheWorkDayStart)
     AppRun app(L"view-firsthour");
     ASSERT_TRUE(app.StartEmpty());
     enum { office2000 = 0, office2007Blue = 3 };
-    auto expectStart = [&](const char* pszStep) {
-        SCOPED_TRACE(pszStep);
-        const LRESULT lRows = app.Query(qDayViewRows);
-        ASSERT_GE(lRows, 0);
-        const int nTop = (int)(lRows & 1023), nVisible = (int)((lRows >> 10) & 1023), nRows = (int)(lRows >> 20);
-        const int nStart = (int)(app.Query(qWorkDayStart) / app.Query(qDayViewScale));
-        ASSERT_GT(nVisible, 0);
-        EXPECT_EQ(std::min(nStart, nRows - nVisible), nTop) << nRows << " rows, " << nVisible << " shown";
-    };
+    auto expectStart = [&](const char* pszStep) { ExpectTopAtWorkDayStart(app, pszStep); };
     expectStart("start");
     app.Command(idDay);
     expectStart("day view");
@@ -896,4 +958,48 @@ TEST(AppView, TheDayViewOpensAtTheWorkDayStart)
     app.Command(idDay);
     expectStart("Open");
     EXPECT_TRUE(app.Close());
+}
+
+// A print preview or a print job lays the day view out for the paper and gives the screen's rows back: a view
+// nobody scrolled still follows the work-day start when a change of look gives its rows another height, in
+// the day and the work week, after a preview and after a job.
+TEST(AppView, PrintingKeepsTheDayViewAtTheWorkDayStart)
+{
+    ASSERT_TRUE(dm_test::EnsureTestPrinter());
+    AppRun app(L"view-printstart");
+    ASSERT_TRUE(app.StartEmpty());
+    // Maximised, the classic look has room for more rows than the work-day start leaves below it.
+    ShowWindow(app.Frame(), SW_MAXIMIZE);
+    ASSERT_TRUE(WaitUntil([&] { return IsZoomed(app.Frame()) != FALSE; }));
+    enum { office2000 = 0, office2007Blue = 3 };
+    enum { preview = 0xE109, print = 0xE107, previewClose = 0xE300 };
+    const struct
+    {
+        UINT nView;
+        UINT nPrint;
+        const char* pszName;
+    } cases[] = {{idDay, preview, "day, preview"}, {idWorkWeek, preview, "work week, preview"},
+                 {idDay, print, "day, print"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        app.Command(c.nView);
+        ASSERT_TRUE(app.ChooseTheme(office2000));
+        ExpectTopAtWorkDayStart(app, "Office 2000");
+        const LRESULT lType = app.Query(qViewType);
+        app.PostCommand(c.nPrint);
+        if (c.nPrint == preview)
+        {
+            ASSERT_TRUE(WaitUntil([&] { return app.Query(qViewType) == -1; }));
+            app.PostCommand(previewClose);
+        }
+        else
+            ASSERT_TRUE(app.AnswerBox(L"Print", IDOK));
+        ASSERT_TRUE(WaitUntil([&] { return app.Query(qViewType) == lType && !app.FindBox(L"Print"); }))
+            << app.ListBoxes();
+        ExpectTopAtWorkDayStart(app, "after printing");
+        ASSERT_TRUE(app.ChooseTheme(office2007Blue));
+        ExpectTopAtWorkDayStart(app, "Office 2007");
+    }
+    ASSERT_TRUE(app.Close());
 }

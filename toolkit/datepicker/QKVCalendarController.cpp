@@ -197,6 +197,8 @@ BOOL CQKVCalendarController::CQKVDayInfoCache::PopNext(int& nDay)
 // no data to search the timer waits a while for some and then stops.
 void CQKVCalendarController::CQKVDayInfoCache::OnTimer()
 {
+    if (m_pOwner)
+        m_pOwner->TakeProviderChange();
     DWORD dwNow = AfxGetTickCount();
     if (!m_pOwner || !m_pOwner->m_pResourcesNf)
     {
@@ -272,7 +274,8 @@ void CALLBACK CQKVCalendarController::CQKVDayInfoCache::OnTimerProc(HWND /*hWnd*
 CQKVCalendarController::CQKVCalendarController()
     : m_pCalendarCtrl(NULL), m_pDatePickerCtrl(NULL), m_bBoldDaysWithEvents(TRUE),
       m_bUseActiveViewResources(FALSE), m_bUseDayInfoCache(TRUE), m_nDaysPerTick(3), m_nTickPeriod(120),
-      m_bAdjustingView(FALSE), m_pResourcesNf(NULL), m_eLastActiveView(-1), m_dwEventAddedConnID(0),
+      m_bAdjustingView(FALSE), m_pResourcesNf(NULL), m_bProviderChangePending(FALSE), m_eLastActiveView(-1),
+      m_dwEventAddedConnID(0),
       m_dwEventChangedConnID(0), m_dwEventDeletedConnID(0), m_DayInfoCache(this)
 {
 }
@@ -376,6 +379,7 @@ void CQKVCalendarController::UnadviseEvents()
 void CQKVCalendarController::ReleaseSearchResources()
 {
     UnadviseEvents();
+    m_arSearched.clear();
     if (m_pResourcesNf)
     {
         CQKVCalendarResourcesNf* pResources = m_pResourcesNf;
@@ -437,12 +441,50 @@ void CQKVCalendarController::OnThemeChanged(QKV_NOTIFY_CODE /*dwCode*/, WPARAM /
 
 void CQKVCalendarController::OnDataProviderChanged(QKV_NOTIFY_CODE /*dwCode*/, WPARAM /*wParam*/, LPARAM /*lParam*/)
 {
-    ReleaseSearchResources();
-    m_DayInfoCache.Clear();
     // The picker's kept picture still shows the old provider's busy days; it asks again when it next paints
-    // (not at once: the new provider may still be opening).
+    // (not at once: the new provider may still be opening, or be taken back before that).
+    m_bProviderChangePending = TRUE;
     if (m_pDatePickerCtrl)
         m_pDatePickerCtrl->InvalidateControl();
+}
+
+CQKVCalendarResources* CQKVCalendarController::GetSourceResources() const
+{
+    if (!m_pCalendarCtrl)
+        return NULL;
+    if (m_bUseActiveViewResources && m_pCalendarCtrl->GetActiveView())
+        return m_pCalendarCtrl->GetActiveView()->GetResources();
+    return m_pCalendarCtrl->GetResources();
+}
+
+namespace
+{
+std::vector<DWORD> ScheduleIDsOf(CQKVCalendarResource* pResource)
+{
+    std::vector<DWORD> arIDs;
+    CDWordArray* pIDs = pResource ? pResource->GetScheduleIDs() : NULL;
+    for (INT_PTR i = 0; pIDs && i < pIDs->GetSize(); i++)
+        arIDs.push_back(pIDs->GetAt(i));
+    return arIDs;
+}
+} // namespace
+
+void CQKVCalendarController::TakeProviderChange()
+{
+    if (!m_bProviderChangePending)
+        return;
+    m_bProviderChangePending = FALSE;
+    CQKVCalendarResources* pSource = GetSourceResources();
+    BOOL bSame = m_pResourcesNf && pSource && pSource->GetCount() == (int)m_arSearched.size();
+    for (int i = 0; bSame && i < pSource->GetCount(); i++)
+    {
+        CQKVCalendarResource* pResource = pSource->GetAt(i);
+        bSame = pResource && m_arSearched[i] == SEARCHED_RESOURCE{pResource->GetDataProvider(), ScheduleIDsOf(pResource)};
+    }
+    if (bSame)
+        return;
+    ReleaseSearchResources();
+    m_DayInfoCache.Clear();
 }
 
 // Makes the picker select the days the calendar now shows. A switch to another kind of view drops the
@@ -452,6 +494,7 @@ void CQKVCalendarController::OnCalendarViewChanged(QKV_NOTIFY_CODE /*dwCode*/, W
 {
     if (m_bAdjustingView || !IsReady())
         return;
+    TakeProviderChange();
     CQKVCalendarView* pView = m_pCalendarCtrl->GetActiveView();
     if (!pView)
         return;
@@ -663,14 +706,18 @@ void CQKVCalendarController::OnDayMetricsRequest(QKV_NOTIFY_CODE /*dwCode*/, WPA
     QKV_DAYITEM_METRICS* pMetrics = (QKV_DAYITEM_METRICS*)lParam;
     if (!m_bBoldDaysWithEvents || !pMetrics || !IsReady())
         return;
+    TakeProviderChange();
     if (!m_pResourcesNf)
     {
-        CQKVCalendarResources* pSource = m_pCalendarCtrl->GetResources();
-        if (m_bUseActiveViewResources && m_pCalendarCtrl->GetActiveView())
-            pSource = m_pCalendarCtrl->GetActiveView()->GetResources();
+        CQKVCalendarResources* pSource = GetSourceResources();
         m_pResourcesNf = new CQKVCalendarResourcesNf();
         if (pSource)
             m_pResourcesNf->ReplaceWith(pSource);
+        for (int i = 0; pSource && i < pSource->GetCount(); i++)
+        {
+            CQKVCalendarResource* pResource = pSource->GetAt(i);
+            m_arSearched.push_back({pResource ? pResource->GetDataProvider() : NULL, ScheduleIDsOf(pResource)});
+        }
         CQKVNotifyConnection* pConnection = m_pResourcesNf->GetConnection();
         m_dwEventAddedConnID = m_Sink.Advise(pConnection, QKV_NC_CALENDAR_EVENT_ADDED,
                                              &CQKVCalendarController::OnDataProviderEventChanged);

@@ -15,6 +15,8 @@
 #include <framework/Collections.h>
 #include <framework/OleDateTime.h>
 
+#include <vector>
+
 class CQKVCalendarEvent;
 class CQKVCalendarResourcesNf;
 class CQKVDatePickerControl;
@@ -128,6 +130,12 @@ protected:
     void ReleaseSearchResources();
     void UnadviseEvents();
     BOOL IsReady() const { return m_pCalendarCtrl && m_pDatePickerCtrl; }
+    // The resources whose days the picker is to show: the control's, or its active view's.
+    CQKVCalendarResources* GetSourceResources() const;
+    // A provider change is looked at when the picker next asks (or the cache next ticks): resources that
+    // show the same providers and schedules as the searched ones (the calendar shown before, put back when
+    // another store did not open) keep what is known; any others drop it.
+    void TakeProviderChange();
 
     QKV_DECLARE_NOTIFY_SINK(CQKVCalendarController, m_Sink);
     CQKVCalendarControl* m_pCalendarCtrl;         // one reference
@@ -139,6 +147,18 @@ protected:
     int m_nTickPeriod;
     BOOL m_bAdjustingView;
     CQKVCalendarResourcesNf* m_pResourcesNf;     // one reference
+    // What m_pResourcesNf showed when it was made: each resource's provider and schedules.
+    struct SEARCHED_RESOURCE
+    {
+        CQKVCalendarData* pData;
+        std::vector<DWORD> arScheduleIDs;
+        bool operator==(const SEARCHED_RESOURCE& other) const
+        {
+            return pData == other.pData && arScheduleIDs == other.arScheduleIDs;
+        }
+    };
+    std::vector<SEARCHED_RESOURCE> m_arSearched;
+    BOOL m_bProviderChangePending;
     int m_eLastActiveView;
     DWORD m_dwEventAddedConnID;
     DWORD m_dwEventChangedConnID;

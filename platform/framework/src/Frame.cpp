@@ -12,6 +12,9 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <vector>
+
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 // right - left and bottom - top both come out as CW_USEDEFAULT.
@@ -324,6 +327,7 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
         OnUpdateFrameTitle(TRUE);
     if (m_nIdleFlags & idlePalettes)
         RaiseFloatingWindows();
+    KeepOwnedWindowsAbove();
     if (m_nIdleFlags & idleLayout)
     {
         RecalcLayout((m_nIdleFlags & idleNotify) != 0);
@@ -834,6 +838,51 @@ void CFrameWnd::RaiseFloatingWindows()
             return TRUE;
         },
         (LPARAM)m_hWnd);
+}
+
+void CFrameWnd::KeepOwnedWindowsAbove()
+{
+    // The system keeps owned windows above their owner. Without a window manager Wine takes the display's order
+    // back into the system's, and the display has put the frame over them on its own (a subject editor's input
+    // context coming up in the frame): the floating options bar then lay under the main window.
+    if (GetStyle() & WS_CHILD)
+        return;
+    struct OWNED
+    {
+        HWND hWndFrame;
+        std::vector<HWND> windows;
+    } owned = {m_hWnd, {}};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            OWNED* p = reinterpret_cast<OWNED*>(lParam);
+            if (::GetWindow(hWnd, GW_OWNER) == p->hWndFrame && ::IsWindowVisible(hWnd))
+                p->windows.push_back(hWnd);
+            return TRUE;
+        },
+        (LPARAM)&owned);
+    if (owned.windows.empty())
+        return;
+    // Usually only the frame's own windows, or none, lie above it.
+    for (HWND hWnd = ::GetWindow(m_hWnd, GW_HWNDPREV); hWnd != NULL && !owned.windows.empty();
+         hWnd = ::GetWindow(hWnd, GW_HWNDPREV))
+        owned.windows.erase(std::remove(owned.windows.begin(), owned.windows.end(), hWnd), owned.windows.end());
+    if (owned.windows.empty())
+        return;
+    // From the highest down, each goes just above the frame, so their order among themselves stays; when a
+    // topmost window lies just above the frame, they go to the top of the windows that are not.
+    std::vector<HWND> below;
+    for (HWND hWnd = ::GetWindow(m_hWnd, GW_HWNDNEXT); hWnd != NULL; hWnd = ::GetWindow(hWnd, GW_HWNDNEXT))
+        if (std::find(owned.windows.begin(), owned.windows.end(), hWnd) != owned.windows.end())
+            below.push_back(hWnd);
+    for (HWND hWnd : below)
+    {
+        HWND hWndAfter = ::GetWindow(m_hWnd, GW_HWNDPREV);
+        if (hWndAfter != NULL && (::GetWindowLong(hWndAfter, GWL_EXSTYLE) & WS_EX_TOPMOST))
+            hWndAfter = NULL;
+        ::SetWindowPos(hWnd, hWndAfter != NULL ? hWndAfter : HWND_TOP, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
 }
 
 void CFrameWnd::NotifyFloatingWindows(DWORD dwFlags)

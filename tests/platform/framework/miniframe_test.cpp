@@ -1,5 +1,6 @@
 // Mini frames: popup palettes owned by a frame follow its activation, enabling and showing through
-// WM_FLOATSTATUS when they have MFS_SYNCACTIVE (the others are left alone); a mini frame made as a child window.
+// WM_FLOATSTATUS when they have MFS_SYNCACTIVE (the others are left alone) and stay above it; a mini frame made as
+// a child window.
 #include "shell_support.h"
 
 #include <framework/MiniFrame.h>
@@ -90,6 +91,50 @@ TEST(MiniFrame, PalettesWithSyncActiveFollowTheirFrame)
     EXPECT_TRUE(plain.m_status.empty());
     synced.DestroyWindow();
     plain.DestroyWindow();
+    frame.DestroyWindow();
+}
+
+// The windows a frame owns lie above it, as the system keeps them: the frame's idle time puts back, just above
+// it and in their own order, the visible ones that the display's order (taken back by Wine) left under it; a
+// hidden one stays where it is.
+TEST(MiniFrame, TheFramesIdleTimePutsItsOwnedWindowsBackAboveIt)
+{
+    CPlainFrame frame;
+    ASSERT_TRUE(frame.Create(NULL, _T("Owner"), WS_OVERLAPPEDWINDOW, CRect(-3000, 0, -2700, 200)));
+    CRecordingMiniFrame palette, other, hidden;
+    ASSERT_TRUE(palette.Create(NULL, _T("Palette"), WS_POPUP | WS_CAPTION | MFS_SYNCACTIVE, CRect(-3000, 300, -2800, 400),
+                               &frame));
+    ASSERT_TRUE(other.Create(NULL, _T("Other"), WS_POPUP | WS_CAPTION, CRect(-3000, 500, -2800, 600), &frame));
+    ASSERT_TRUE(hidden.Create(NULL, _T("Hidden"), WS_POPUP | WS_CAPTION, CRect(-3000, 700, -2800, 800), &frame));
+    frame.ShowWindow(SW_SHOWNOACTIVATE);
+    palette.ShowWindow(SW_SHOWNOACTIVATE);
+    other.ShowWindow(SW_SHOWNOACTIVATE);
+    // The order the display handed back: the frame over its windows, the palette still above the other one.
+    // The system itself keeps owned windows above, so the order is made while they have no owner.
+    CRecordingMiniFrame* owned[] = {&palette, &other, &hidden};
+    for (CRecordingMiniFrame* pOwned : owned)
+        ::SetWindowLongPtr(pOwned->m_hWnd, GWLP_HWNDPARENT, 0);
+    const UINT nFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    ::SetWindowPos(frame.m_hWnd, HWND_TOP, 0, 0, 0, 0, nFlags);
+    ::SetWindowPos(hidden.m_hWnd, frame.m_hWnd, 0, 0, 0, 0, nFlags);
+    ::SetWindowPos(palette.m_hWnd, hidden.m_hWnd, 0, 0, 0, 0, nFlags);
+    ::SetWindowPos(other.m_hWnd, palette.m_hWnd, 0, 0, 0, 0, nFlags);
+    for (CRecordingMiniFrame* pOwned : owned)
+        ::SetWindowLongPtr(pOwned->m_hWnd, GWLP_HWNDPARENT, (LONG_PTR)frame.m_hWnd);
+    auto order = [&] {
+        std::vector<HWND> shown;
+        for (HWND hWnd = ::GetTopWindow(NULL); hWnd != NULL; hWnd = ::GetWindow(hWnd, GW_HWNDNEXT))
+            if (hWnd == frame.m_hWnd || hWnd == palette.m_hWnd || hWnd == other.m_hWnd || hWnd == hidden.m_hWnd)
+                shown.push_back(hWnd);
+        return shown;
+    };
+    ASSERT_EQ(std::vector<HWND>({frame.m_hWnd, hidden.m_hWnd, palette.m_hWnd, other.m_hWnd}), order())
+        << "the frame over its windows";
+    frame.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_EQ(std::vector<HWND>({palette.m_hWnd, other.m_hWnd, frame.m_hWnd, hidden.m_hWnd}), order());
+    palette.DestroyWindow();
+    other.DestroyWindow();
+    hidden.DestroyWindow();
     frame.DestroyWindow();
 }
 

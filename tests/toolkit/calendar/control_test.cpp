@@ -527,6 +527,50 @@ TEST_F(ControlWindow, TheAddAppointmentTooltipShowsOverFreeRowsOnly)
     EXPECT_FALSE(m_control.IsToolTipVisible()) << "never over an event";
 }
 
+// A tip the pointer's rest brings shows only while no other window lies over the calendar at the pointer: a window
+// of the program that came up there (the reminders window under a resting pointer) would have the tip over it,
+// and a click on it would be lost. Both the add-appointment hint and an event's tip.
+TEST_F(ControlWindow, ARestingPointerBringsNoTipWhenAnotherWindowCoversTheCalendarThere)
+{
+    CQKVCalendarEventPtr ptrEvent = AddEvent(&m_control, DT(2024, 3, 5, 9), DT(2024, 3, 5, 10));
+    m_control.Populate();
+    m_control.SetFocus();
+    CTestView* pView = m_control.TestView();
+    const struct
+    {
+        const char* pszName;
+        int nRow;   // 0 holds the event, the others are free
+        bool bCovered;
+    } cases[] = {{"hint, covered", 3, true}, {"hint", 4, false}, {"event, covered", 0, true}, {"event", 0, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        const CPoint pt(100, 20 + c.nRow * 20 + 5);
+        CPoint ptScreen(pt);
+        m_control.ClientToScreen(&ptScreen);
+        ::SetCursorPos(ptScreen.x, ptScreen.y);
+        // A window of the program's own over the place, shown without taking the activation.
+        CHostWindow cover(60, 40, FALSE);
+        if (c.bCovered)
+            cover.SetWindowPos(&CWnd::wndTop, ptScreen.x - 30, ptScreen.y - 20, 60, 40, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        // From outside the days: a new place to rest on.
+        pView->OnMouseMove(0, CPoint(-50, -50));
+        m_control.m_arTimers.clear();
+        QKV_CALENDAR_HITTESTINFO hit;
+        ASSERT_TRUE(pView->HitTestEx(pt, &hit));
+        if (hit.pViewEvent)
+            hit.pViewEvent->OnMouseMove(0, pt);
+        else
+            pView->OnMouseMove(0, pt);
+        ASSERT_FALSE(m_control.m_arTimers.empty());
+        Fire(&m_control, m_control.m_arTimers.back().uID);
+        EXPECT_EQ(!c.bCovered, m_control.IsToolTipVisible() != FALSE);
+        if (hit.pViewEvent)
+            hit.pViewEvent->HideToolTip();
+        pView->ShowToolTip(FALSE);
+    }
+}
+
 // The hint needs both the hint option and in-place creation, and shows the text the options give.
 TEST_F(ControlWindow, TheAddAppointmentTooltipFollowsTheOptions)
 {

@@ -214,6 +214,44 @@ TEST_F(ControlViewPrint, TheDayViewIsFittedToTheHoursAndRestoredAfterThePrint)
     }
 }
 
+// The job gives the screen's rows back as they were asked for, not as its last layout clamped them: a view
+// nobody scrolled follows the work-day start, and a row scrolled to stays that row, when the next look shows
+// fewer rows than the classic one the job began in.
+TEST_F(ControlViewPrint, AfterThePrintTheDayViewKeepsTheRowAskedFor)
+{
+    CQKVCalendarDayView* pDayView = m_pView->DayView();
+    ASSERT_TRUE(pDayView != NULL);
+    m_pView->SetWindowPos(NULL, 0, 0, 700, 760, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int nStart = pDayView->GetCellNumber(Control().GetCalendarOptions()->m_dtWorkDayStartTime, FALSE);
+    auto lastTop = [&] { return pDayView->GetRowCount() - pDayView->GetVisibleRowCount(); };
+    const struct
+    {
+        const char* pszName;
+        bool bWorkDayStart;   // else the last row scrolled to
+    } cases[] = {{"work-day start", true}, {"scrolled to the end", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        Control().SetPaintTheme(3);
+        Control().AdjustLayout();
+        if (c.bWorkDayStart)
+            pDayView->ScrollToWorkDayStart();
+        else
+            pDayView->ScrollV(pDayView->GetRowCount(), pDayView->GetRowCount());
+        Control().AdjustLayout();
+        const int nOffice2007 = c.bWorkDayStart ? nStart : lastTop();
+        ASSERT_EQ(nOffice2007, pDayView->GetTopRow());
+        Control().SetPaintTheme(0);
+        Control().AdjustLayout();
+        ASSERT_LT(pDayView->GetTopRow(), nOffice2007) << "the classic look shows more rows";
+        CDib page(700, 600);
+        PrintInto(page);
+        Control().SetPaintTheme(3);
+        Control().AdjustLayout();
+        EXPECT_EQ(nOffice2007, pDayView->GetTopRow());
+    }
+}
+
 // The hours to print fit whether or not the schedules' header row stands above the all-day area: the
 // page shows the row of the last hour, in both looks.
 TEST_F(ControlViewPrint, TheLastHourPrintsWithOneScheduleAndWithTwo)
@@ -921,6 +959,74 @@ TEST_F(ControlViewPrint, APrintedDayViewCountsTheEventsItLeavesOut)
             EXPECT_STREQ(arCounts[0].str, strExpected);
             EXPECT_TRUE(CRect(rcAllDay.CenterPoint(), rcAllDay.BottomRight()).PtInRect(arCounts[0].pt));
         }
+}
+
+// Paper's count of the events after the printed hours keeps clear of the event beside it: an event in the last
+// printed row ends its texts, and in the Office 2007 look its icons, before the "+3" box in the rows' bottom-right
+// corner, as the screen keeps its expand sign clear of it, for an event of one row and one of two.
+TEST_F(ControlViewPrint, APrintedDayViewsCountKeepsClearOfTheEventBesideIt)
+{
+    CQKVCalendarData* pProvider = Control().GetDataProvider();
+    ASSERT_TRUE(pProvider != NULL);
+    const COleDateTime dtDay = DT(2024, 3, 15), dtPrintEnd = dtDay + COleDateTimeSpan(0, 19, 0, 0);
+    for (int i = 0; i < 3; i++)
+        AddItem(pProvider, dtDay + COleDateTimeSpan(0, 21, i * 15, 0), 15, _T("Late"), 0);
+    CQKVCalendarEventPtr ptrLast = pProvider->CreateNewEvent();
+    ptrLast->SetSubject(_T("Private talk on the budget of the early sitting and its many items"));
+    ptrLast->SetStartTime(dtPrintEnd - COleDateTimeSpan(0, 0, 30, 0));
+    ptrLast->SetEndTime(dtPrintEnd);
+    ASSERT_TRUE(pProvider->AddEvent(ptrLast));
+    Options()->m_bPrintDateHeader = FALSE;
+    // One page of the day into pixels, with the texts drawn and their rectangles.
+    auto print = [&](BOOL bPrivate, CDib& page, std::vector<CTextRecordingDC::SText>& texts) {
+        ptrLast->SetPrivate(bPrivate);
+        ASSERT_TRUE(pProvider->ChangeEvent(ptrLast));
+        Control().Populate();
+        CTextRecordingDC paper(page.m_cx, page.m_cy);
+        paper.m_bPrinting = TRUE;
+        paper.FillSolidRect(0, 0, page.m_cx, page.m_cy, RGB(255, 255, 255));
+        PrintOnto(&paper, page.m_cx, page.m_cy);
+        page.DC()->BitBlt(0, 0, page.m_cx, page.m_cy, &paper, 0, 0, SRCCOPY);
+        texts = paper.m_arTexts;
+    };
+    const struct
+    {
+        int nTheme, nMinutes;
+    } cases[] = {{0, 30}, {3, 30}, {3, 60}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "paint theme " << c.nTheme << ", " << c.nMinutes << " minutes");
+        ptrLast->SetStartTime(dtPrintEnd - COleDateTimeSpan(0, 0, c.nMinutes, 0));
+        Control().SetPaintTheme(c.nTheme);
+        m_pView->DayView()->ShowDays(dtDay, dtDay);
+        CDib plain(700, 900), marked(700, 900);
+        std::vector<CTextRecordingDC::SText> texts, textsMarked;
+        print(FALSE, plain, texts);
+        print(TRUE, marked, textsMarked);
+        ASSERT_EQ(30, m_pView->m_nScaleDuringPrint) << "the rows of half hours";
+        CRect rcBox;
+        for (const auto& text : texts)
+            if (IsCount(text.strText))
+                rcBox = text.rc;
+        ASSERT_FALSE(rcBox.IsRectEmpty()) << "no count";
+        for (const auto& text : textsMarked)
+        {
+            CRect rcCommon;
+            if (!IsCount(text.strText) && rcCommon.IntersectRect(text.rc, rcBox))
+                ADD_FAILURE() << "\"" << (LPCTSTR)text.strText << "\" runs under the count";
+        }
+        if (c.nTheme != 3)
+            continue;
+        // The look's private icon: what the marked page has and the plain one has not.
+        CRect rcIcon(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+        for (int y = 0; y < plain.m_cy; y++)
+            for (int x = 0; x < plain.m_cx; x++)
+                if (plain.Pixel(x, y) != marked.Pixel(x, y))
+                    rcIcon.UnionRect(rcIcon.left == INT_MAX ? CRect(x, y, x + 1, y + 1) : rcIcon, CRect(x, y, x + 1, y + 1));
+        ASSERT_NE(INT_MAX, rcIcon.left) << "no icon";
+        EXPECT_LE(rcIcon.right, rcBox.left) << "the icon reaches from " << rcIcon.left << " to " << rcIcon.right
+                                            << ", the count's box from " << rcBox.left;
+    }
 }
 
 // A printed month cell is narrower than the screen's: an entry's time and its reminder, recurrence and

@@ -60,6 +60,10 @@ CHostWindow* EventFocus::s_pHost = NULL;
 TEST_F(EventFocus, TheHoverTooltipShowsAfter400MsOnlyWhileTheControlHasTheFocus)
 {
     CTestEvent* pEvent = AddViewEvent(DT(2024, 3, 5, 9), DT(2024, 3, 5, 10), _T("Planning"), 0);
+    // The pointer rests on the event.
+    CPoint ptScreen = OnText(pEvent);
+    m_control.ClientToScreen(&ptScreen);
+    ::SetCursorPos(ptScreen.x, ptScreen.y);
     m_control.m_arTimers.clear();
     pEvent->OnMouseMove(0, OnText(pEvent));
     ASSERT_EQ(1u, m_control.m_arTimers.size());

@@ -437,17 +437,46 @@ TEST_F(Controller, AMovedEventMovesTheBoldDayAndAnotherProviderEmptiesTheCache)
     EXPECT_EQ(NULL, DayFont(DT(2024, 3, 7))) << "the old day turned plain";
     EXPECT_EQ(Bold(), DayFont(DT(2024, 3, 12))) << "the new day turned bold";
 
-    // Another provider: nothing known about the old one stays, and the picker draws its days again (its
-    // picture still shows the old provider's bold days).
+    // Another provider: the picker draws its days again (its picture still shows the old provider's bold
+    // days), and then nothing known about the old one stays.
     ASSERT_GT(pCache->GetKnownCount(), 0);
     const int nInvalidations = m_picker.m_nInvalidations;
     m_control.SetDataProviderByType(qkvCalendarDataProviderMemory);
-    EXPECT_EQ(0, pCache->GetKnownCount());
     EXPECT_GT(m_picker.m_nInvalidations, nInvalidations);
-    EXPECT_FALSE(m_ptrController->GetSearchResources());
     EXPECT_EQ(NULL, DayFont(DT(2024, 3, 12)));
+    CQKVCalendarResources* pSearched = m_ptrController->GetSearchResources();
+    ASSERT_TRUE(pSearched && pSearched->GetCount() == 1);
+    EXPECT_EQ(m_control.GetDataProvider(), pSearched->GetAt(0)->GetDataProvider()) << "the old provider is searched";
+    EXPECT_LE(pCache->GetKnownCount(), 1);
     ASSERT_TRUE(Settled());
     EXPECT_EQ(NULL, DayFont(DT(2024, 3, 12))) << "the new provider has no events";
+}
+
+// A provider change taken back before the picker asks again (a store that did not open, the calendar shown
+// before put back in its place) leaves the picker as it was: its days with events stay bold and known, without
+// a refill. Other schedules of the same provider are another calendar.
+TEST_F(Controller, AProviderChangeTakenBackBeforeThePickerAsksKeepsItsBoldDays)
+{
+    AddEvent(&m_control, DT(2024, 3, 7, 9, 0), DT(2024, 3, 7, 10, 0), _T("Thursday"));
+    CQKVCalendarController::CQKVDayInfoCache* pCache = m_ptrController->GetDayInfoCache();
+    DayFont(DT(2024, 3, 7));
+    DayFont(DT(2024, 3, 8));
+    ASSERT_TRUE(PumpUntil([&] { return pCache->GetQueuedCount() == 0; }));
+    ASSERT_EQ(Bold(), DayFont(DT(2024, 3, 7)));
+    CQKVCalendarResources shown;
+    shown.Append(m_control.GetResources());
+
+    m_control.SetDataProviderByType(qkvCalendarDataProviderMemory);
+    m_control.SetResources(&shown);
+    EXPECT_EQ(Bold(), DayFont(DT(2024, 3, 7))) << "the day turned plain";
+    EXPECT_EQ(NULL, DayFont(DT(2024, 3, 8)));
+    EXPECT_EQ(0, pCache->GetQueuedCount()) << "asked about again";
+
+    // The same provider showing another schedule: asked about again.
+    shown.GetAt(0)->GetScheduleIDs()->Add(7);
+    m_control.SetResources(&shown);
+    EXPECT_EQ(NULL, DayFont(DT(2024, 3, 7)));
+    EXPECT_TRUE(pCache->IsQueued(DT(2024, 3, 7)));
 }
 
 TEST_F(Controller, TheCacheAsksThreeDaysPerTickNewestFirstAndRedrawsAtMostTwiceASecond)

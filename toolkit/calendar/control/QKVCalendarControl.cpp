@@ -757,6 +757,17 @@ BOOL CQKVCalendarControl::IsToolTipVisible()
     return m_wndTip.GetSafeHwnd() && m_wndTip.IsWindowVisible();
 }
 
+BOOL CQKVCalendarControl::IsUnderPointer() const
+{
+    // A window of the program that came up over the calendar under a resting pointer (the reminders window)
+    // would have the tip over it, and a click there would be lost.
+    CPoint pt;
+    if (!GetSafeHwnd() || !::GetCursorPos(&pt))
+        return FALSE;
+    HWND hWnd = ::WindowFromPoint(pt);
+    return hWnd && (hWnd == m_hWnd || ::IsChild(m_hWnd, hWnd));
+}
+
 // ------------------------------------------------------------------------------------------------
 // Input the control shares with every view
 

@@ -249,6 +249,9 @@ public:
     virtual void ShowToolTip(const CString& strText, const CRect& rcToolTip, CFont* pFont, BOOL bAdvanced);
     virtual void HideToolTip();
     virtual BOOL IsToolTipVisible();
+    // Whether the pointer lies over the control with no other window over it there: the tips a resting
+    // pointer brings are shown only then.
+    BOOL IsUnderPointer() const;
     void EnableToolTips(BOOL bEnable) { m_bEnableToolTips = bEnable; }
     CQKVCalendarTip* GetToolTipWindow() { return &m_wndTip; }
 

@@ -42,7 +42,7 @@ CQKVCalendarControlView::CQKVCalendarControlView()
       m_pPrintRedrawLocked(NULL)
 {
     m_printSavedState.bValid = FALSE;
-    m_printSavedState.nTopRow = 0;
+    m_printSavedState.topRow = {0, FALSE};
     m_printTimeline.bValid = FALSE;
     m_printTimeline.nScaleID = 0;
     m_printTimeline.nIntervalWidth = 0;

@@ -14,6 +14,7 @@
 
 #include "calendar/captionbar/QKVCalendarCaptionBarControl.h"
 #include "calendar/control/QKVCalendarControl.h"
+#include "calendar/views/QKVCalendarDayView.h"
 #include "common/QKVNotifyConnection.h"
 
 #include <framework/Gdi.h>
@@ -134,7 +135,7 @@ protected:
     {
         BOOL bValid;
         COleDateTimeSpan spScaleInterval;
-        int nTopRow;
+        CQKVCalendarDayView::TOP_ROW_STATE topRow;   // as asked for, not as the screen's layout clamped it
     } m_printSavedState;
     // The timeline as the screen showed it when printing began, and the days printed of it.
     struct TIMELINE_STATE

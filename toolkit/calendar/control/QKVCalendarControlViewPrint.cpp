@@ -224,7 +224,7 @@ void CQKVCalendarControlView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
     if (CQKVCalendarDayView* pDayView = GetActiveDayView(control))
     {
         m_printSavedState.spScaleInterval = pDayView->GetScaleInterval();
-        m_printSavedState.nTopRow = pDayView->GetTopRow();
+        m_printSavedState.topRow = pDayView->GetTopRowState();
         m_printSavedState.bValid = TRUE;
     }
 
@@ -267,7 +267,7 @@ void CQKVCalendarControlView::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo)
         {
             pDayView->SetScaleInterval(m_printSavedState.spScaleInterval);
             control.AdjustLayout();
-            pDayView->ScrollV(m_printSavedState.nTopRow, m_printSavedState.nTopRow);
+            pDayView->SetTopRowState(m_printSavedState.topRow);
         }
         control.AdjustLayout();
         m_printSavedState.bValid = FALSE;

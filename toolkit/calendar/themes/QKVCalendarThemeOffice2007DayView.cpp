@@ -76,6 +76,25 @@ BOOL HasMarkup(CQKVCalendarControl* pControl, CQKVCalendarViewEvent* pViewEvent)
 {
     return pControl && pControl->GetMarkupContext() && pViewEvent->GetMarkupUIElement();
 }
+
+// On paper the texts and icons of an event end before the counts of what the days leave out; a bar of the
+// all-day area reaches into days whose groups are not its own.
+void KeepClearOfPrintedCounts(CDC* pDC, CQKVCalendarControl* pControl, const CRect& rcEvent, CRect& rcText)
+{
+    CQKVCalendarDayView* pView = pControl ? DYNAMIC_DOWNCAST(CQKVCalendarDayView, pControl->GetDayView()) : NULL;
+    if (!pDC->IsPrinting() || !pView)
+        return;
+    int nRight = INT_MAX;
+    for (int d = 0; d < pView->GetViewDayCount(); d++)
+    {
+        CQKVCalendarDayViewDay* pDay = pView->GetViewDay(d);
+        for (int g = 0; pDay && g < pDay->GetViewGroupsCount(); g++)
+            if (CQKVCalendarDayViewGroup* pGroup = pDay->GetViewGroup(g))
+                nRight = std::min(nRight, pGroup->GetRightEdgeClearOfCounts(rcEvent));
+    }
+    if (nRight < rcText.right)
+        rcText.right = std::max<int>(rcText.left, nRight);
+}
 }   // namespace
 
 COLORREF AdjustColorPow(COLORREF clr, double dFactor, double dExponent)
@@ -504,7 +523,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewDayGroup::Draw(CCmdTarget* pObject, 
         return;
     if (pDC->IsPrinting())
     {
-        pGroup->DrawHiddenEventsCounts(pDC, pTheme->m_fntBaseFont.GetValue());
+        pGroup->DrawHiddenEventsCounts(pDC);
         return;
     }
     pGroup->SetHotFlags(pGroup->GetHotFlags() & ~(DWORD)(QKV_DAYVIEW_EXPAND_UP | QKV_DAYVIEW_EXPAND_DOWN));
@@ -1028,6 +1047,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::Draw(CCmdTarget* pO
 
     CRect rcText(xText, T, R, B);
     rcText.DeflateRect(3, 3);
+    KeepClearOfPrintedCounts(pDC, pControl, rcEvent, rcText);
     CEventFontsColorsSet& set = bSelected ? m_fcsetSelected : m_fcsetNormal;
     BOOL bMarkup = HasMarkup(pControl, pViewEvent);
     if (bMarkup)
@@ -1276,6 +1296,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay::Draw(CCmdTarget* pOb
     }
 
     CQKVCalendarControl* pControl = pTheme->GetControl();
+    KeepClearOfPrintedCounts(pDC, pControl, rcEvent, rcText);
     CString strSubject = pViewEvent->GetItemTextSubject(), strLocation = pViewEvent->GetItemTextLocation();
     if (!strLocation.IsEmpty())
         strSubject += _T(";");

@@ -771,6 +771,20 @@ int CQKVCalendarDayView::ClampTopRow(int nRows, int nVisible)
     return nTop;
 }
 
+CQKVCalendarDayView::TOP_ROW_STATE CQKVCalendarDayView::GetTopRowState() const
+{
+    // A top row moved since the last layout (scrolling) is the row asked for, as the next layout would take it.
+    if (m_LayoutX.m_nTopRow != m_nTopRowClamped)
+        return {m_LayoutX.m_nTopRow, FALSE};
+    return {m_nTopRowWanted, m_bTopAtWorkDayStart};
+}
+
+void CQKVCalendarDayView::SetTopRowState(const TOP_ROW_STATE& state)
+{
+    SetTopRow(state.nRowWanted);
+    m_bTopAtWorkDayStart = state.bAtWorkDayStart;
+}
+
 void CQKVCalendarDayView::ScrollV(int nPos, int /*nPosRequested*/)
 {
     if (!m_bScrollV_Disabled)

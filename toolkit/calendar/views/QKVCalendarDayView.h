@@ -140,6 +140,15 @@ public:
     // The top row for a layout of nVisible of nRows rows: the row last scrolled to, moved up as far as the
     // last row must stay at the bottom. A look that shows more rows does not lose it for the next look.
     int ClampTopRow(int nRows, int nVisible);
+    // The row the layouts clamp from, and whether it follows the work-day start: what a layout for another
+    // surface (a printed page) sets aside and gives back, so that the screen's next look starts from it.
+    struct TOP_ROW_STATE
+    {
+        int nRowWanted;
+        BOOL bAtWorkDayStart;
+    };
+    TOP_ROW_STATE GetTopRowState() const;
+    void SetTopRowState(const TOP_ROW_STATE& state);
     void ScrollV(int nPos, int nPosRequested) override;
     void ScrollH(int nPos, int nPosRequested) override;
     BOOL GetScrollBarInfoV(SCROLLINFO* pSI) override;

@@ -99,6 +99,13 @@ void CQKVCalendarDayViewDay::AdjustLayout2(CDC* pDC, const CRect& rcDay)
         pPart->AdjustLayout(this, pDC, rcDay);
 }
 
+void CQKVCalendarDayViewDay::MakeRoomForHiddenEventsCount(CDC* pDC)
+{
+    for (int g = 0; g < GetViewGroupsCount(); g++)
+        if (CQKVCalendarDayViewGroup* pGroup = GetViewGroup(g))
+            pGroup->MakeRoomForHiddenEventsCounts(pDC);
+}
+
 void CQKVCalendarDayViewDay::Draw(CDC* pDC)
 {
     for (int i = 0; i < m_arViewGroups.GetCount(); i++)
@@ -346,6 +353,7 @@ void CQKVCalendarDayViewGroup::RetireEvents()
 void CQKVCalendarDayViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
 {
     CQKVCalendarDayView* pView = GetDayView();
+    m_arCountBoxes.clear();
     if (!pDC || !pView)
         return;
     m_bExpandUP = m_bExpandDOWN = FALSE;
@@ -389,6 +397,7 @@ void CQKVCalendarDayViewGroup::OnPostAdjustLayout()
 void CQKVCalendarDayViewGroup::AdjustLayout2(CDC* pDC, const CRect& rcGroup)
 {
     CQKVCalendarDayView* pView = GetDayView();
+    m_arCountBoxes.clear();
     if (!pDC || !pView || !pView->GetTheme())
         return;
     m_bExpandUP = m_bExpandDOWN = FALSE;
@@ -829,12 +838,15 @@ void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
     for (CQKVCalendarDayViewEvent* pViewEvent : ptrKinds->arMultiDay)
         pViewEvent->Draw(pDC);
     if (pDC->IsPrinting() && pPaintManager->m_pDayViewEventPart)
-        DrawHiddenEventsCounts(pDC, pPaintManager->m_pDayViewEventPart->GetTextFont());
+        DrawHiddenEventsCounts(pDC);
 }
 
-void CQKVCalendarDayViewGroup::DrawHiddenEventsCounts(CDC* pDC, CFont* pFont)
+void CQKVCalendarDayViewGroup::GetHiddenEventsCountBoxes(CDC* pDC, CFont* pFont, int arCounts[3], CRect arBoxes[3])
 {
-    int nAbove = 0, nBelow = 0, nAllDay = 0;
+    int& nAbove = arCounts[0];
+    int& nBelow = arCounts[1];
+    int& nAllDay = arCounts[2];
+    nAbove = nBelow = nAllDay = 0;
     for (int i = 0; i < GetViewEventsCount(); i++)
     {
         CQKVCalendarDayViewEvent* pViewEvent = GetViewEvent(i);
@@ -855,11 +867,70 @@ void CQKVCalendarDayViewGroup::DrawHiddenEventsCounts(CDC* pDC, CFont* pFont)
             nBelow++;
     }
     CRect rcTimed(m_rcGroup.left, m_rcDayEvents.top, m_rcGroup.right - 1, m_rcDayEvents.bottom - 1);
-    CQKVCalendarViewDay::DrawMoreEventsBox(pDC, pFont, nAbove, rcTimed, TRUE);
-    CQKVCalendarViewDay::DrawMoreEventsBox(pDC, pFont, nBelow, rcTimed, FALSE);
+    arBoxes[0] = CQKVCalendarViewDay::GetMoreEventsBoxRect(pDC, pFont, nAbove, rcTimed, TRUE);
+    arBoxes[1] = CQKVCalendarViewDay::GetMoreEventsBoxRect(pDC, pFont, nBelow, rcTimed, FALSE);
     CRect rcAllDay(m_rcAllDayEvents);
     rcAllDay.DeflateRect(0, 0, 1, 1);
-    CQKVCalendarViewDay::DrawMoreEventsBox(pDC, pFont, nAllDay, rcAllDay, FALSE);
+    arBoxes[2] = CQKVCalendarViewDay::GetMoreEventsBoxRect(pDC, pFont, nAllDay, rcAllDay, FALSE);
+}
+
+void CQKVCalendarDayViewGroup::DrawHiddenEventsCounts(CDC* pDC)
+{
+    CFont* pFont = GetHiddenEventsCountsFont();
+    int arCounts[3];
+    CRect arBoxes[3];
+    GetHiddenEventsCountBoxes(pDC, pFont, arCounts, arBoxes);
+    CRect rcTimed(m_rcGroup.left, m_rcDayEvents.top, m_rcGroup.right - 1, m_rcDayEvents.bottom - 1);
+    CQKVCalendarViewDay::DrawMoreEventsBox(pDC, pFont, arCounts[0], rcTimed, TRUE);
+    CQKVCalendarViewDay::DrawMoreEventsBox(pDC, pFont, arCounts[1], rcTimed, FALSE);
+    CRect rcAllDay(m_rcAllDayEvents);
+    rcAllDay.DeflateRect(0, 0, 1, 1);
+    CQKVCalendarViewDay::DrawMoreEventsBox(pDC, pFont, arCounts[2], rcAllDay, FALSE);
+}
+
+CFont* CQKVCalendarDayViewGroup::GetHiddenEventsCountsFont()
+{
+    CQKVCalendarDayView* pView = GetDayView();
+    if (CQKVCalendarTheme* pTheme = pView ? pView->GetTheme() : NULL)
+        return pTheme->m_fntBaseFont.GetValue();
+    CQKVCalendarPaintManager* pPaintManager = pView ? pView->GetPaintManager() : NULL;
+    return pPaintManager && pPaintManager->m_pDayViewEventPart ? pPaintManager->m_pDayViewEventPart->GetTextFont()
+                                                               : NULL;
+}
+
+void CQKVCalendarDayViewGroup::MakeRoomForHiddenEventsCounts(CDC* pDC)
+{
+    m_arCountBoxes.clear();
+    int arCounts[3];
+    CRect arBoxes[3];
+    GetHiddenEventsCountBoxes(pDC, GetHiddenEventsCountsFont(), arCounts, arBoxes);
+    for (const CRect& rcBox : arBoxes)
+        if (!rcBox.IsRectEmpty())
+            m_arCountBoxes.push_back(rcBox);
+    if (m_arCountBoxes.empty())
+        return;
+    for (int i = 0; i < GetViewEventsCount(); i++)
+    {
+        CQKVCalendarDayViewEvent* pViewEvent = GetViewEvent(i);
+        if (!pViewEvent || !pViewEvent->IsVisible())
+            continue;
+        const int nRight = GetRightEdgeClearOfCounts(pViewEvent->GetEventRect());
+        CRect& rcText = pViewEvent->GetTextRectRef();
+        if (nRight < rcText.right)
+            rcText.right = std::max<int>(rcText.left, nRight);
+    }
+}
+
+int CQKVCalendarDayViewGroup::GetRightEdgeClearOfCounts(const CRect& rcEvent) const
+{
+    int nRight = INT_MAX;
+    for (const CRect& rcBox : m_arCountBoxes)
+    {
+        CRect rcCommon;
+        if (rcCommon.IntersectRect(rcEvent, rcBox))
+            nRight = std::min<int>(nRight, rcBox.left - 2);
+    }
+    return nRight;
 }
 
 int CQKVCalendarDayViewGroup::GetBusyStatus(COleDateTime dtTime)

@@ -37,6 +37,8 @@ public:
     void Draw(CDC* pDC) override;
     void FillHitTestEx(QKV_CALENDAR_HITTESTINFO_DAY_VIEW* pHitTest) override;
     CQKVCalendarDayViewDay* GetThisDay() override { return this; }
+    // Each group's counts on paper take their room from the events beside them.
+    void MakeRoomForHiddenEventsCount(CDC* pDC) override;
 
     virtual void AdjustLayout2(CDC* pDC, const CRect& rcDay);
     // The date in the view's day-header format (the application may replace it through 10663).
@@ -126,7 +128,14 @@ public:
     // Paper cannot scroll to what the expand arrows point at: counts the timed events above and below
     // the shown rows (as the arrows decide it) and the all-day events the area has no row for, and
     // draws each count in its corner (the timed area's top and bottom, the all-day area's bottom).
-    void DrawHiddenEventsCounts(CDC* pDC, CFont* pFont);
+    void DrawHiddenEventsCounts(CDC* pDC);
+    // The counts take their own room on paper: an event under one of their boxes ends its texts before it,
+    // and the boxes are kept for the drawing of the event's icons (GetRightEdgeClearOfCounts). Called once
+    // the paper's layout is done.
+    void MakeRoomForHiddenEventsCounts(CDC* pDC);
+    // Where the texts and icons of an event at rcEvent end on paper so that the counts' boxes of the last
+    // paper layout stay clear; INT_MAX when no box lies over it.
+    int GetRightEdgeClearOfCounts(const CRect& rcEvent) const;
 
     CRect GetTimedEventsRect() const { return m_rcDayEvents; }
     BOOL IsHeaderShown() const { return m_bShowHeader; }
@@ -144,9 +153,15 @@ public:
 
 protected:
     CQKVCalendarDayView* GetDayView() const;
+    // The counts and the boxes DrawHiddenEventsCounts draws in pFont, empty where nothing is left out: above
+    // the shown rows, below them and in the all-day area.
+    void GetHiddenEventsCountBoxes(CDC* pDC, CFont* pFont, int arCounts[3], CRect arBoxes[3]);
+    // The font the look draws the counts in.
+    CFont* GetHiddenEventsCountsFont();
 
     CRect m_rcAllDayEvents;
     CRect m_rcDayEvents;
+    std::vector<CRect> m_arCountBoxes;   // the counts' boxes of the last paper layout
     BOOL m_bShowHeader;
     BOOL m_bExpandUP;
     BOOL m_bExpandDOWN;

@@ -64,7 +64,7 @@ public:
     // The count takes its own room on paper: a shown entry whose text would run under the count's box
     // ends before it (its text is drawn with an ellipsis). Called once the paper's layout is done, since a
     // bar's text may come from a day to the left.
-    void MakeRoomForHiddenEventsCount(CDC* pDC);
+    virtual void MakeRoomForHiddenEventsCount(CDC* pDC);
     // The box DrawMoreEventsBox draws, without drawing it.
     static CRect GetMoreEventsBoxRect(CDC* pDC, CFont* pFont, int nCount, const CRect& rcArea, BOOL bTop);
     // "+nCount" in a framed white box in the top-right (bTop) or bottom-right corner of rcArea, in pFont

@@ -737,8 +737,8 @@ void CQKVCalendarViewEvent::ShowToolTip()
         m_nTimerID_ShowToolTip = 0;
     }
     CQKVCalendarControl* pControl = GetCalendarControl();
-    // Only over the window that has the keyboard focus.
-    if (!pControl || !pControl->GetSafeHwnd() || ::GetFocus() != pControl->GetSafeHwnd())
+    // Only over the window that has the keyboard focus, while the pointer rests on it.
+    if (!pControl || !pControl->GetSafeHwnd() || ::GetFocus() != pControl->GetSafeHwnd() || !pControl->IsUnderPointer())
         return;
     pControl->ShowToolTip(GetToolTipText(), m_rcToolTip, GetSubjectEditorFont(), FALSE);
     m_bShowingToolTip = TRUE;

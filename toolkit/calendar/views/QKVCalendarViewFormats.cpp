@@ -218,7 +218,7 @@ CRect CQKVCalendarView::GetTooltipRect(CPoint point, const QKV_CALENDAR_HITTESTI
 
 // Shows or hides the view's tooltip. In the timeline it shows the subject of the event under the cursor;
 // in the other views only over an empty place, as the "click to add" hint when in-place creation is on. It
-// is shown only while the cursor stays on the place the timer was started for.
+// is shown only while the cursor stays on the place the timer was started for, with no other window over it.
 void CQKVCalendarView::ShowToolTip(BOOL bShow)
 {
     if (m_nTimerID_ShowToolTip)
@@ -233,7 +233,7 @@ void CQKVCalendarView::ShowToolTip(BOOL bShow)
         m_pControl->HideToolTip();
         return;
     }
-    if (m_pControl->IsToolTipVisible())
+    if (m_pControl->IsToolTipVisible() || !m_pControl->IsUnderPointer())
         return;
 
     CQKVClientCursorPos ptCursor(m_pControl);

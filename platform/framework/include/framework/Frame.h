@@ -12,7 +12,8 @@
 //  - Title: with FWS_ADDTOTITLE the active document's title is added ("Doc - App" with FWS_PREFIXTITLE).
 //  - Control bars: EnableDocking, DockControlBar, FloatControlBar, ShowControlBar and the View menu's bar
 //    commands (OnBarCheck, OnUpdateControlBarMenu).
-//  - Windows it owns with MFS_SYNCACTIVE get WM_FLOATSTATUS as it is activated, enabled, shown or hidden.
+//  - Windows it owns with MFS_SYNCACTIVE get WM_FLOATSTATUS as it is activated, enabled, shown or hidden; the
+//    windows it owns are kept above it.
 //  - Print preview: OnSetPreviewMode hides the bars, the menu and the view, and brings them back.
 #pragma once
 
@@ -108,6 +109,8 @@ public:
     void RemoveControlBar(CControlBar* pBar);
     // Puts the visible MFS_SYNCACTIVE windows this frame owns above it.
     void RaiseFloatingWindows();
+    // Puts each visible window this frame owns that lies below it back just above it (at idle).
+    void KeepOwnedWindowsAbove();
     // Sends WM_FLOATSTATUS to the MFS_SYNCACTIVE windows this frame owns.
     void NotifyFloatingWindows(DWORD dwFlags);
 
