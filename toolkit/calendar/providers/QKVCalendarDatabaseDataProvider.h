@@ -231,6 +231,10 @@ protected:
 
     ADODB::ConnectionPtr m_pConnection;
     BOOL m_bCloseConnection;
+    // When the provider last opened. An event read carries it as its last change when it was stored
+    // before: as with a calendar file, what the calendar missed while it was closed is not reminded.
+    // It lives in the events read alone; every write stores the time of that write.
+    COleDateTime m_dtOpened;
 
     CADOCommand* m_pcmdAddEvent;
     CADOCommand* m_pcmdDeleteEvent;
