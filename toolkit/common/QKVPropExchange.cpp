@@ -44,7 +44,8 @@ BOOL AssignBstr(BSTR* pDest, const OLECHAR* psz, UINT nLength)
 CQKVPropExchange::CQKVPropExchange()
     : m_pContextData(NULL), m_pOwner(NULL), m_bLoading(FALSE), m_nSchema(QKV_PROPEXCHANGE_CURRENT_SCHEMA),
       m_bChildSection(FALSE), m_bEmptySection(FALSE), m_bPrepared(FALSE), m_bUseDefaultOnLoad(TRUE),
-      m_bUseDefaultOnSave(TRUE)
+      m_bUseDefaultOnSave(TRUE),
+      m_bKeepVariantText(FALSE)
 {
 }
 
@@ -829,7 +830,8 @@ BOOL CQKVPropExchange::ParseFixedPropText(VARTYPE vtProp, LPCTSTR pszText, int n
 
 // Converts one property to its text form when storing, or parses it back when loading, for the back ends
 // that keep text (XML, INI files). Numbers parse leniently, as the C library does; a variant takes a
-// date when the text reads as one, else the text itself. Types with no text form return FALSE.
+// date when the text reads as one (unless asked to keep its text), else the text itself. Types with no
+// text form return FALSE.
 BOOL CQKVPropExchange::ExchangePropStringHelper(CString& strValue, VARTYPE vtProp, void* pvProp, const void* pvDefault)
 {
     if (pvProp == NULL)
@@ -864,6 +866,12 @@ BOOL CQKVPropExchange::ExchangePropStringHelper(CString& strValue, VARTYPE vtPro
             {
                 COleDateTime dt(var.date);
                 return ExchangePropDateHelper(strValue, dt);
+            }
+            if (var.vt == VT_ERROR)
+            {
+                // The system gives an error code no text; it is written as the code itself.
+                strValue.Format(_T("0x%08lX"), (unsigned long)(ULONG)var.scode);
+                return TRUE;
             }
             VARIANT varText;
             VariantInit(&varText);
@@ -907,7 +915,7 @@ BOOL CQKVPropExchange::ExchangePropStringHelper(CString& strValue, VARTYPE vtPro
     case VT_VARIANT:
     {
         COleVariant& var = *(COleVariant*)pvProp;
-        if (s_nExchangeLocale == -1)
+        if (s_nExchangeLocale == -1 && !m_bKeepVariantText)
         {
             COleDateTime dt;
             if (ExchangePropDateHelper(strValue, dt))

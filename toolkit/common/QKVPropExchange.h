@@ -120,6 +120,10 @@ public:
     // Omit-defaults-on-save: a value equal to its default is not written (initially TRUE).
     void UseDefaultOnSave(BOOL bUseDefaultOnSave = TRUE) { m_bUseDefaultOnSave = bUseDefaultOnSave; }
     BOOL IsUseDefaultOnSave() const { return m_bUseDefaultOnSave; }
+    // Loading through a text back end: a variant comes back as the text it was stored as, with no
+    // date read into it (initially FALSE), for callers that record the value's type beside it and
+    // restore it themselves. Not copied into child sections.
+    void KeepVariantText(BOOL bKeep = TRUE) { m_bKeepVariantText = bKeep; }
 
     // Caller-defined context, copied into every child section.
     void SetContextData(void* pContextData) { m_pContextData = pContextData; }
@@ -195,6 +199,7 @@ protected:
     BOOL m_bPrepared;             // OnBeforeExchange has prepared the back end
     BOOL m_bUseDefaultOnLoad;
     BOOL m_bUseDefaultOnSave;
+    BOOL m_bKeepVariantText;
 
 private:
     static long s_nExchangeLocale;

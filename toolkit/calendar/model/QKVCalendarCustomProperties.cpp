@@ -6,16 +6,48 @@
 #include "common/QKVPropExchange.h"
 #include "common/QKVPropExchangeXMLNode.h"
 
+#include <cerrno>
+#include <climits>
 #include <cwchar>
 
 IMPLEMENT_DYNAMIC(CQKVCalendarCustomProperties, CCmdTarget)
 
 namespace
 {
+// The error code of a text written for one: the code in hexadecimal ("0x80020004", as written), or a
+// decimal number within 32 bits; nothing else.
+BOOL ParseErrorCode(LPCWSTR pszText, SCODE& rCode)
+{
+    if (!pszText)
+        return FALSE;
+    while (*pszText == L' ')
+        pszText++;
+    if (!*pszText)
+        return FALSE;
+    wchar_t* pEnd = NULL;
+    errno = 0;
+    const long long nValue = wcstoll(pszText, &pEnd, 0);
+    while (*pEnd == L' ')
+        pEnd++;
+    if (errno != 0 || *pEnd || nValue < INT_MIN || nValue > (long long)UINT_MAX)
+        return FALSE;
+    rCode = (SCODE)(ULONG)nValue;
+    return TRUE;
+}
+
 // Text back ends hand every value back as a string; the recorded type brings it home. The last
 // resort reads numbers written under a locale with a decimal comma.
 void ConvertToRecordedType(COleVariant& value, VARTYPE vtRecorded)
 {
+    SCODE code = 0;
+    if (vtRecorded == VT_ERROR && value.vt == VT_BSTR && ParseErrorCode(value.bstrVal, code))
+    {
+        value.Clear();
+        value.vt = VT_ERROR;
+        value.scode = code;
+        return;
+    }
+
     LCID lcidExchange = (LCID)CQKVPropExchange::GetExchangeLocale();
     if (CQKVPropExchange::GetExchangeLocale() == -1)
         lcidExchange = 0;
@@ -230,8 +262,20 @@ void CQKVCalendarCustomProperties::DoPropExchange(CQKVPropExchange* pPX)
             COleVariant varValue;
             long nType = 0;
             QKVExchangeString(secItem, L"Name", strName, L"");
+            // The value's text as written: a text that merely looks like a date stays that text.
+            secItem->KeepVariantText();
             QKVExchangeVariant(secItem, L"Value", varValue, COleVariant());
             QKVExchangeLong(secItem, L"VariantType", nType, 0);
+            // Dates come back in the form the text back ends write them in (a value of no recorded
+            // type, too, is read as a date where its text is one, as these back ends read variants).
+            COleDateTime dtValue;
+            if (varValue.vt == VT_BSTR && (nType == VT_DATE || nType == 0) &&
+                CQKVPropExchange::GetExchangeLocale() == -1)
+            {
+                CString strText(varValue.bstrVal);
+                if (secItem->ExchangePropDateHelper(strText, dtValue))
+                    varValue = dtValue;
+            }
 
             // A recorded type the program never writes is not taken: the value stays as read. A
             // decimal (written by others) is taken in the form a decimal set here gets.
