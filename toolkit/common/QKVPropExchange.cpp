@@ -511,17 +511,44 @@ void CQKVPropExchange::PreformatString(CString& str)
     PreformatString(str, m_bLoading);
 }
 
+BOOL CQKVPropExchange::IsOutsideXml(LPCTSTR psz, int nIndex, int nLength)
+{
+    const TCHAR ch = psz[nIndex];
+    if (ch < 0x20)
+        return ch != _T('\t') && ch != _T('\n') && ch != _T('\r');
+    if (ch == 0xFFFE || ch == 0xFFFF)
+        return TRUE;
+    if (ch >= 0xD800 && ch <= 0xDBFF)
+        return nIndex + 1 >= nLength || psz[nIndex + 1] < 0xDC00 || psz[nIndex + 1] > 0xDFFF;
+    if (ch >= 0xDC00 && ch <= 0xDFFF)
+        return nIndex == 0 || psz[nIndex - 1] < 0xD800 || psz[nIndex - 1] > 0xDBFF;
+    return FALSE;
+}
+
+BOOL CQKVPropExchange::IsEscapedCode(UINT nCode)
+{
+    return (nCode < 0x20 && nCode != 0x09 && nCode != 0x0A && nCode != 0x0D) || nCode == 0xFFFE ||
+           nCode == 0xFFFF || (nCode >= 0xD800 && nCode <= 0xDFFF);
+}
+
 // Escapes backslashes, line breaks and tabs in a string before it is stored, and undoes that when it is
-// loaded, so multi-line values survive stores that keep one line per value.
+// loaded, so multi-line values survive stores that keep one line per value. The characters no XML
+// document can hold are written as \uXXXX: an XML file holding one as it is could not be read again.
 void CQKVPropExchange::PreformatString(CString& str, BOOL bLoading)
 {
     if (!bLoading)
     {
-        if (str.FindOneOf(_T("\\\n\r\t")) < 0)
+        const int nLength = str.GetLength();
+        int nFirst = 0;
+        while (nFirst < nLength && str[nFirst] != _T('\\') && str[nFirst] != _T('\n') && str[nFirst] != _T('\r') &&
+               str[nFirst] != _T('\t') && !IsOutsideXml(str, nFirst, nLength))
+            nFirst++;
+        if (nFirst == nLength)
             return;
         CString strOut;
-        strOut.Preallocate(str.GetLength() + 8);
-        for (int i = 0; i < str.GetLength(); i++)
+        strOut.Preallocate(nLength + 8);
+        strOut.SetString(str, nFirst);
+        for (int i = nFirst; i < nLength; i++)
         {
             const TCHAR ch = str[i];
             switch (ch)
@@ -530,7 +557,12 @@ void CQKVPropExchange::PreformatString(CString& str, BOOL bLoading)
             case _T('\n'): strOut += _T("\\n"); break;
             case _T('\r'): strOut += _T("\\r"); break;
             case _T('\t'): strOut += _T("\\t"); break;
-            default: strOut.AppendChar(ch); break;
+            default:
+                if (IsOutsideXml(str, i, nLength))
+                    strOut.AppendFormat(_T("\\u%04X"), (unsigned)ch);
+                else
+                    strOut.AppendChar(ch);
+                break;
             }
         }
         str = strOut;
@@ -540,7 +572,8 @@ void CQKVPropExchange::PreformatString(CString& str, BOOL bLoading)
     if (str.Find(_T('\\')) < 0)
         return;
     // One left-to-right pass: every escape pair is decoded exactly once, so whatever was escaped
-    // comes back unchanged. A backslash that starts no known pair is kept as it is.
+    // comes back unchanged. A backslash that starts no known pair is kept as it is, and so is a
+    // \uXXXX that the writer never writes.
     CString strOut;
     strOut.Preallocate(str.GetLength());
     const int nLength = str.GetLength();
@@ -559,6 +592,31 @@ void CQKVPropExchange::PreformatString(CString& str, BOOL bLoading)
         case _T('n'): strOut.AppendChar(_T('\n')); i++; break;
         case _T('r'): strOut.AppendChar(_T('\r')); i++; break;
         case _T('t'): strOut.AppendChar(_T('\t')); i++; break;
+        case _T('u'):
+        {
+            UINT nCode = 0;
+            int nDigits = 0;
+            for (; nDigits < 4 && i + 2 + nDigits < nLength; nDigits++)
+            {
+                const TCHAR chDigit = str[i + 2 + nDigits];
+                const int nDigit = chDigit >= _T('0') && chDigit <= _T('9')   ? chDigit - _T('0')
+                                   : chDigit >= _T('A') && chDigit <= _T('F') ? chDigit - _T('A') + 10
+                                                                              : -1;
+                if (nDigit < 0)
+                    break;
+                nCode = nCode * 16 + (UINT)nDigit;
+            }
+            if (nDigits == 4 && IsEscapedCode(nCode))
+            {
+                strOut.AppendChar((TCHAR)nCode);
+                i += 5;
+            }
+            else
+            {
+                strOut.AppendChar(ch);
+            }
+            break;
+        }
         default: strOut.AppendChar(ch); break;
         }
     }

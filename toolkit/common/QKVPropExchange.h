@@ -175,9 +175,16 @@ public:
     // for any other text or type, which then needs ExchangePropStringHelper.
     static BOOL ParseFixedPropText(VARTYPE vtProp, LPCTSTR pszText, int nLength, void* pvProp);
 
-    // Applies the string escapes (\\, \n, \r, \t) in the direction of the loading flag.
+    // Applies the string escapes (\\, \n, \r, \t, and \uXXXX for the characters IsOutsideXml
+    // names) in the direction of the loading flag.
     void PreformatString(CString& str);
     static void PreformatString(CString& str, BOOL bLoading);
+    // Whether the character at nIndex of a text of nLength characters is one that no XML document can
+    // hold, not even as a character reference: a control character other than tab, line feed and
+    // carriage return, U+FFFE, U+FFFF, or half of a surrogate pair standing alone.
+    static BOOL IsOutsideXml(LPCTSTR psz, int nIndex, int nLength);
+    // Whether \uXXXX with this code is an escape the text form writes (a code IsOutsideXml names).
+    static BOOL IsEscapedCode(UINT nCode);
 
 protected:
     // Whether pszName names the numbered item pszItemName<n>, n in the canonical decimal form the

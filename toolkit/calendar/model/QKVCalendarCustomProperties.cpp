@@ -266,6 +266,17 @@ void CQKVCalendarCustomProperties::DoPropExchange(CQKVPropExchange* pPX)
             secItem->KeepVariantText();
             QKVExchangeVariant(secItem, L"Value", varValue, COleVariant());
             QKVExchangeLong(secItem, L"VariantType", nType, 0);
+            if (nType == VT_LPSTR && varValue.vt == VT_BSTR)
+            {
+                CString strText(varValue.bstrVal, (int)SysStringLen(varValue.bstrVal));
+                CQKVPropExchange::PreformatString(strText, TRUE);
+                varValue.Clear();
+                varValue.vt = VT_BSTR;
+                varValue.bstrVal = ::SysAllocStringLen(strText, (UINT)strText.GetLength());
+                if (!varValue.bstrVal)
+                    AfxThrowMemoryException();
+                nType = VT_BSTR;
+            }
             // Dates come back in the form the text back ends write them in (a value of no recorded
             // type, too, is read as a date where its text is one, as these back ends read variants).
             COleDateTime dtValue;
@@ -306,7 +317,14 @@ void CQKVCalendarCustomProperties::DoPropExchange(CQKVPropExchange* pPX)
             CQKVPropExchangeSection secItem(pEnum->GetNext(posItem));
             long nType = varValue.vt;
             QKVExchangeStringNoDefault(secItem, L"Name", strName);
-            QKVExchangeVariant(secItem, L"Value", varValue, COleVariant());
+            if (!QKVExchangeVariant(secItem, L"Value", varValue, COleVariant()) && varValue.vt == VT_BSTR)
+            {
+                // A text that the back end cannot hold as it is (an XML document has no place for
+                // some characters) goes in the escaped form of texts, and is recorded as such.
+                CString strText(varValue.bstrVal, (int)SysStringLen(varValue.bstrVal));
+                QKVExchangeStringNoDefault(secItem, L"Value", strText);
+                nType = VT_LPSTR;
+            }
             QKVExchangeLongNoDefault(secItem, L"VariantType", nType);
         }
     }

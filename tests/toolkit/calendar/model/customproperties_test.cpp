@@ -249,6 +249,8 @@ TEST_F(CustomProperties, EveryAcceptedValueComesBackWithItsTypeAndOthersAreRefus
         {"error code: failure", IntegerVariant(VT_ERROR, (LONG)0x80004005), TRUE, IntegerVariant(VT_ERROR, (LONG)0x80004005)},
         {"text like a date", COleVariant(L"2024-05-03T10:00:00"), TRUE, COleVariant(L"2024-05-03T10:00:00")},
         {"text like a time", COleVariant(L"10:30 in room 4"), TRUE, COleVariant(L"10:30 in room 4")},
+        {"text with characters XML has no place for", COleVariant(L"a\x01" L"b\x1f\xFFFE\xD800 \\u0001"), TRUE,
+         COleVariant(L"a\x01" L"b\x1f\xFFFE\xD800 \\u0001")},
         {"text with line breaks", COleVariant(L"a\r\nb\tc  "), TRUE, COleVariant(L"a\r\nb\tc  ")},
         {"float", COleVariant(0.25f), TRUE, COleVariant(0.25f)},
         {"double", COleVariant(2.5), TRUE, COleVariant(2.5)},
