@@ -886,6 +886,25 @@ BOOL CQKVPropExchange::ParseFixedPropText(VARTYPE vtProp, LPCTSTR pszText, int n
     }
 }
 
+namespace
+{
+// The shortest of the texts "%.<n>g" that the C library reads back as the same number (as the same
+// float with bFloat); FALSE, with nothing written, for a number that is not finite.
+bool FormatExactNumber(CString& rstr, double dValue, bool bFloat)
+{
+    if (!std::isfinite(dValue))
+        return false;
+    for (int nDigits = bFloat ? 6 : 15; nDigits <= (bFloat ? 9 : 17); nDigits++)
+    {
+        rstr.Format(_T("%.*g"), nDigits, dValue);
+        const double dBack = wcstod(rstr, NULL);
+        if (bFloat ? (float)dBack == (float)dValue : dBack == dValue)
+            return true;
+    }
+    return true;
+}
+} // namespace
+
 // Converts one property to its text form when storing, or parses it back when loading, for the back ends
 // that keep text (XML, INI files). Numbers parse leniently, as the C library does; a variant takes a
 // date when the text reads as one (unless asked to keep its text), else the text itself. Types with no
@@ -923,8 +942,20 @@ BOOL CQKVPropExchange::ExchangePropStringHelper(CString& strValue, VARTYPE vtPro
             if (s_nExchangeLocale == -1 && var.vt == VT_DATE)
             {
                 COleDateTime dt(var.date);
-                return ExchangePropDateHelper(strValue, dt);
+                SYSTEMTIME st;
+                if (dt.GetStatus() == COleDateTime::valid && dt.GetAsSystemTime(st))
+                    return ExchangePropDateHelper(strValue, dt);
+                // Beyond the years a date has a text for: its number, which a reader of the
+                // recorded type takes back.
+                if (FormatExactNumber(strValue, var.date, false))
+                    return TRUE;
             }
+            // Numbers in the C library's form with the digits that give the same number back (the
+            // system's text has fifteen at most, which a double may need seventeen beyond).
+            if (s_nExchangeLocale == -1 && var.vt == VT_R8 && FormatExactNumber(strValue, var.dblVal, false))
+                return TRUE;
+            if (s_nExchangeLocale == -1 && var.vt == VT_R4 && FormatExactNumber(strValue, var.fltVal, true))
+                return TRUE;
             if (var.vt == VT_ERROR)
             {
                 // The system gives an error code no text; it is written as the code itself.

@@ -7,6 +7,7 @@
 #include "common/QKVPropExchangeXMLNode.h"
 
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cwchar>
 
@@ -35,6 +36,19 @@ BOOL ParseErrorCode(LPCWSTR pszText, SCODE& rCode)
     return TRUE;
 }
 
+// A text that is one number in the C library's form and nothing else.
+BOOL ParseCNumber(LPCWSTR pszText, double& rdValue)
+{
+    if (!pszText || !*pszText || *pszText == L' ')
+        return FALSE;
+    wchar_t* pEnd = NULL;
+    const double dValue = wcstod(pszText, &pEnd);
+    if (*pEnd || !std::isfinite(dValue))
+        return FALSE;
+    rdValue = dValue;
+    return TRUE;
+}
+
 // Text back ends hand every value back as a string; the recorded type brings it home. The last
 // resort reads numbers written under a locale with a decimal comma.
 void ConvertToRecordedType(COleVariant& value, VARTYPE vtRecorded)
@@ -45,6 +59,18 @@ void ConvertToRecordedType(COleVariant& value, VARTYPE vtRecorded)
         value.Clear();
         value.vt = VT_ERROR;
         value.scode = code;
+        return;
+    }
+    // Without an exchange locale numbers are written in the C library's form (and so is a date beyond
+    // the years a date has a text for): such a text is read in that form, to the last digit.
+    double dNumber = 0;
+    if ((vtRecorded == VT_R8 || vtRecorded == VT_R4 || vtRecorded == VT_DATE) && value.vt == VT_BSTR &&
+        CQKVPropExchange::GetExchangeLocale() == -1 && ParseCNumber(value.bstrVal, dNumber))
+    {
+        if (vtRecorded == VT_R4)
+            value = COleVariant((float)dNumber);
+        else
+            value = COleVariant(dNumber, vtRecorded);
         return;
     }
 
