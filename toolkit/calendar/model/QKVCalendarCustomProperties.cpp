@@ -36,16 +36,65 @@ BOOL ParseErrorCode(LPCWSTR pszText, SCODE& rCode)
     return TRUE;
 }
 
-// A text that is one number in the C library's form and nothing else.
+// A text that is one number in the C library's form and nothing else, or one of the texts the system
+// writes for the numbers beyond all others.
 BOOL ParseCNumber(LPCWSTR pszText, double& rdValue)
 {
     if (!pszText || !*pszText || *pszText == L' ')
         return FALSE;
+    if (wcscmp(pszText, L"INF") == 0 || wcscmp(pszText, L"-INF") == 0)
+    {
+        rdValue = *pszText == L'-' ? -HUGE_VAL : HUGE_VAL;
+        return TRUE;
+    }
+    if (wcscmp(pszText, L"NAN") == 0)
+    {
+        rdValue = std::nan("");
+        return TRUE;
+    }
     wchar_t* pEnd = NULL;
     const double dValue = wcstod(pszText, &pEnd);
     if (*pEnd || !std::isfinite(dValue))
         return FALSE;
     rdValue = dValue;
+    return TRUE;
+}
+
+// A currency written with a full stop ("-922337203685477.5808"), read to the last of its four places:
+// the system's reading goes through a double and cannot reach the ends of the range.
+BOOL ParseCurrency(LPCWSTR pszText, CY& rValue)
+{
+    if (!pszText)
+        return FALSE;
+    const BOOL bNegative = *pszText == L'-';
+    const wchar_t* p = pszText + (bNegative ? 1 : 0);
+    if (*p < L'0' || *p > L'9')
+        return FALSE;
+    unsigned long long nUnits = 0;   // ten-thousandths
+    const unsigned long long nLimit = bNegative ? 9223372036854775808ULL : 9223372036854775807ULL;
+    int nPlaces = -1;
+    for (; *p; p++)
+    {
+        if (*p == L'.' && nPlaces < 0)
+        {
+            nPlaces = 0;
+            continue;
+        }
+        if (*p < L'0' || *p > L'9' || nPlaces == 4)
+            return FALSE;
+        if (nUnits > (nLimit - (unsigned)(*p - L'0')) / 10)
+            return FALSE;
+        nUnits = nUnits * 10 + (unsigned)(*p - L'0');
+        if (nPlaces >= 0)
+            nPlaces++;
+    }
+    for (int i = nPlaces < 0 ? 0 : nPlaces; i < 4; i++)
+    {
+        if (nUnits > nLimit / 10)
+            return FALSE;
+        nUnits *= 10;
+    }
+    rValue.int64 = bNegative ? (LONGLONG)(0 - nUnits) : (LONGLONG)nUnits;
     return TRUE;
 }
 
@@ -59,6 +108,14 @@ void ConvertToRecordedType(COleVariant& value, VARTYPE vtRecorded)
         value.Clear();
         value.vt = VT_ERROR;
         value.scode = code;
+        return;
+    }
+    CY cyValue;
+    if (vtRecorded == VT_CY && value.vt == VT_BSTR && ParseCurrency(value.bstrVal, cyValue))
+    {
+        value.Clear();
+        value.vt = VT_CY;
+        value.cyVal = cyValue;
         return;
     }
     // Without an exchange locale numbers are written in the C library's form (and so is a date beyond

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <thread>
 
 namespace
@@ -260,6 +262,10 @@ TEST_F(CustomProperties, EveryAcceptedValueComesBackWithItsTypeAndOthersAreRefus
         {"double", COleVariant(2.5), TRUE, COleVariant(2.5)},
         {"date", COleVariant(COleDateTime(2009, 3, 2, 14, 30, 0)), TRUE, COleVariant(COleDateTime(2009, 3, 2, 14, 30, 0))},
         {"currency", IntegerVariant(VT_CY, 123456789), TRUE, IntegerVariant(VT_CY, 123456789)},
+        {"largest currency", IntegerVariant(VT_CY, LLONG_MAX), TRUE, IntegerVariant(VT_CY, LLONG_MAX)},
+        {"smallest currency", IntegerVariant(VT_CY, LLONG_MIN), TRUE, IntegerVariant(VT_CY, LLONG_MIN)},
+        {"infinite double", COleVariant(HUGE_VAL), TRUE, COleVariant(HUGE_VAL)},
+        {"infinite float", COleVariant((float)-HUGE_VAL), TRUE, COleVariant((float)-HUGE_VAL)},
         {"text", COleVariant(L"a \\n b"), TRUE, COleVariant(L"a \\n b")},
         {"empty", COleVariant(), TRUE, COleVariant()},
         {"null", varNull, TRUE, varNull},
@@ -300,6 +306,17 @@ TEST_F(CustomProperties, EveryAcceptedValueComesBackWithItsTypeAndOthersAreRefus
             EXPECT_TRUE(value == c.kept) << c.what << " " << (LPCTSTR)strXml;
         }
     }
+
+    // Not a number is a number still, though it equals none.
+    CQKVCalendarCustomProperties notANumber(TRUE), notANumberBack(TRUE);
+    notANumber.SetProperty(L"nan", COleVariant(std::nan("")));
+    CString strNotANumber;
+    ASSERT_TRUE(notANumber.SaveToXml(strNotANumber));
+    ASSERT_TRUE(notANumberBack.LoadFromXml(strNotANumber));
+    COleVariant varNotANumber;
+    ASSERT_TRUE(notANumberBack.GetProperty(L"nan", varNotANumber));
+    EXPECT_EQ(VT_R8, varNotANumber.vt) << (LPCTSTR)strNotANumber;
+    EXPECT_TRUE(varNotANumber.vt == VT_R8 && std::isnan(varNotANumber.dblVal));
 
     // A decimal recorded by another writer is read as one set here; an error code written as a
     // decimal number is read as that code, and a text that is no code stays the text it is.
