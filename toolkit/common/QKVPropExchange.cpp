@@ -539,18 +539,25 @@ void CQKVPropExchange::PreformatString(CString& str, BOOL bLoading)
     if (!bLoading)
     {
         const int nLength = str.GetLength();
+        LPCTSTR psz = str;
         int nFirst = 0;
-        while (nFirst < nLength && str[nFirst] != _T('\\') && str[nFirst] != _T('\n') && str[nFirst] != _T('\r') &&
-               str[nFirst] != _T('\t') && !IsOutsideXml(str, nFirst, nLength))
-            nFirst++;
+        for (; nFirst < nLength; nFirst++)
+        {
+            const TCHAR ch = psz[nFirst];
+            // Most characters of most texts: printable, below the surrogates, no backslash.
+            if (ch >= 0x20 && ch < 0xD800 && ch != _T('\\'))
+                continue;
+            if (ch == _T('\\') || ch == _T('\n') || ch == _T('\r') || ch == _T('\t') || IsOutsideXml(psz, nFirst, nLength))
+                break;
+        }
         if (nFirst == nLength)
             return;
         CString strOut;
         strOut.Preallocate(nLength + 8);
-        strOut.SetString(str, nFirst);
+        strOut.SetString(psz, nFirst);
         for (int i = nFirst; i < nLength; i++)
         {
-            const TCHAR ch = str[i];
+            const TCHAR ch = psz[i];
             switch (ch)
             {
             case _T('\\'): strOut += _T("\\\\"); break;
@@ -558,7 +565,7 @@ void CQKVPropExchange::PreformatString(CString& str, BOOL bLoading)
             case _T('\r'): strOut += _T("\\r"); break;
             case _T('\t'): strOut += _T("\\t"); break;
             default:
-                if (IsOutsideXml(str, i, nLength))
+                if (IsOutsideXml(psz, i, nLength))
                     strOut.AppendFormat(_T("\\u%04X"), (unsigned)ch);
                 else
                     strOut.AppendChar(ch);

@@ -97,6 +97,8 @@ BSTR EscapedBstr(LPCWSTR psz, int nLength)
     for (int i = 0; i < nLength; i++)
     {
         const WCHAR ch = psz[i];
+        if (ch >= 0x20 && ch < 0xD800 && ch != L'\\')
+            continue;
         if (ch == L'\\' || ch == L'\n' || ch == L'\r' || ch == L'\t')
             nExtra++;
         else if (CQKVPropExchange::IsOutsideXml(psz, i, nLength))
@@ -1199,8 +1201,9 @@ BOOL CQKVPropExchangeXMLNode::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, 
                 return FALSE;
             // A variant's text is written as it is: one holding a character no document can hold is
             // refused rather than written into a document that could not be read again.
-            for (int i = 0; i < strValue.GetLength(); i++)
-                if (IsOutsideXml(strValue, i, strValue.GetLength()))
+            LPCTSTR pszValue = strValue;
+            for (int i = 0, nLength = strValue.GetLength(); i < nLength; i++)
+                if ((pszValue[i] < 0x20 || pszValue[i] >= 0xD800) && IsOutsideXml(pszValue, i, nLength))
                     return FALSE;
             bstrValue.Attach(SysAllocStringLen(strValue, (UINT)strValue.GetLength()));
         }
