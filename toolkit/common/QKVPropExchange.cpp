@@ -44,7 +44,8 @@ BOOL AssignBstr(BSTR* pDest, const OLECHAR* psz, UINT nLength)
 CQKVPropExchange::CQKVPropExchange()
     : m_pContextData(NULL), m_pOwner(NULL), m_bLoading(FALSE), m_nSchema(QKV_PROPEXCHANGE_CURRENT_SCHEMA),
       m_bChildSection(FALSE), m_bEmptySection(FALSE), m_bPrepared(FALSE), m_bUseDefaultOnLoad(TRUE),
-      m_bUseDefaultOnSave(TRUE)
+      m_bUseDefaultOnSave(TRUE),
+      m_bKeepVariantText(FALSE)
 {
 }
 
@@ -510,26 +511,65 @@ void CQKVPropExchange::PreformatString(CString& str)
     PreformatString(str, m_bLoading);
 }
 
+BOOL CQKVPropExchange::IsOutsideXml(LPCTSTR psz, int nIndex, int nLength)
+{
+    const TCHAR ch = psz[nIndex];
+    if (ch < 0x20)
+        return ch != _T('\t') && ch != _T('\n') && ch != _T('\r');
+    if (ch == 0xFFFE || ch == 0xFFFF)
+        return TRUE;
+    if (ch >= 0xD800 && ch <= 0xDBFF)
+        return nIndex + 1 >= nLength || psz[nIndex + 1] < 0xDC00 || psz[nIndex + 1] > 0xDFFF;
+    if (ch >= 0xDC00 && ch <= 0xDFFF)
+        return nIndex == 0 || psz[nIndex - 1] < 0xD800 || psz[nIndex - 1] > 0xDBFF;
+    return FALSE;
+}
+
+BOOL CQKVPropExchange::IsEscapedCode(UINT nCode)
+{
+    return (nCode < 0x20 && nCode != 0x09 && nCode != 0x0A && nCode != 0x0D) || nCode == 0xFFFE ||
+           nCode == 0xFFFF || (nCode >= 0xD800 && nCode <= 0xDFFF);
+}
+
 // Escapes backslashes, line breaks and tabs in a string before it is stored, and undoes that when it is
-// loaded, so multi-line values survive stores that keep one line per value.
+// loaded, so multi-line values survive stores that keep one line per value. The characters no XML
+// document can hold are written as \uXXXX: an XML file holding one as it is could not be read again.
 void CQKVPropExchange::PreformatString(CString& str, BOOL bLoading)
 {
     if (!bLoading)
     {
-        if (str.FindOneOf(_T("\\\n\r\t")) < 0)
+        const int nLength = str.GetLength();
+        LPCTSTR psz = str;
+        int nFirst = 0;
+        for (; nFirst < nLength; nFirst++)
+        {
+            const TCHAR ch = psz[nFirst];
+            // Most characters of most texts: printable, below the surrogates, no backslash.
+            if (ch >= 0x20 && ch < 0xD800 && ch != _T('\\'))
+                continue;
+            if (ch == _T('\\') || ch == _T('\n') || ch == _T('\r') || ch == _T('\t') || IsOutsideXml(psz, nFirst, nLength))
+                break;
+        }
+        if (nFirst == nLength)
             return;
         CString strOut;
-        strOut.Preallocate(str.GetLength() + 8);
-        for (int i = 0; i < str.GetLength(); i++)
+        strOut.Preallocate(nLength + 8);
+        strOut.SetString(psz, nFirst);
+        for (int i = nFirst; i < nLength; i++)
         {
-            const TCHAR ch = str[i];
+            const TCHAR ch = psz[i];
             switch (ch)
             {
             case _T('\\'): strOut += _T("\\\\"); break;
             case _T('\n'): strOut += _T("\\n"); break;
             case _T('\r'): strOut += _T("\\r"); break;
             case _T('\t'): strOut += _T("\\t"); break;
-            default: strOut.AppendChar(ch); break;
+            default:
+                if (IsOutsideXml(psz, i, nLength))
+                    strOut.AppendFormat(_T("\\u%04X"), (unsigned)ch);
+                else
+                    strOut.AppendChar(ch);
+                break;
             }
         }
         str = strOut;
@@ -539,7 +579,8 @@ void CQKVPropExchange::PreformatString(CString& str, BOOL bLoading)
     if (str.Find(_T('\\')) < 0)
         return;
     // One left-to-right pass: every escape pair is decoded exactly once, so whatever was escaped
-    // comes back unchanged. A backslash that starts no known pair is kept as it is.
+    // comes back unchanged. A backslash that starts no known pair is kept as it is, and so is a
+    // \uXXXX that the writer never writes.
     CString strOut;
     strOut.Preallocate(str.GetLength());
     const int nLength = str.GetLength();
@@ -558,6 +599,31 @@ void CQKVPropExchange::PreformatString(CString& str, BOOL bLoading)
         case _T('n'): strOut.AppendChar(_T('\n')); i++; break;
         case _T('r'): strOut.AppendChar(_T('\r')); i++; break;
         case _T('t'): strOut.AppendChar(_T('\t')); i++; break;
+        case _T('u'):
+        {
+            UINT nCode = 0;
+            int nDigits = 0;
+            for (; nDigits < 4 && i + 2 + nDigits < nLength; nDigits++)
+            {
+                const TCHAR chDigit = str[i + 2 + nDigits];
+                const int nDigit = chDigit >= _T('0') && chDigit <= _T('9')   ? chDigit - _T('0')
+                                   : chDigit >= _T('A') && chDigit <= _T('F') ? chDigit - _T('A') + 10
+                                                                              : -1;
+                if (nDigit < 0)
+                    break;
+                nCode = nCode * 16 + (UINT)nDigit;
+            }
+            if (nDigits == 4 && IsEscapedCode(nCode))
+            {
+                strOut.AppendChar((TCHAR)nCode);
+                i += 5;
+            }
+            else
+            {
+                strOut.AppendChar(ch);
+            }
+            break;
+        }
         default: strOut.AppendChar(ch); break;
         }
     }
@@ -827,9 +893,29 @@ BOOL CQKVPropExchange::ParseFixedPropText(VARTYPE vtProp, LPCTSTR pszText, int n
     }
 }
 
+namespace
+{
+// The shortest of the texts "%.<n>g" that the C library reads back as the same number (as the same
+// float with bFloat); FALSE, with nothing written, for a number that is not finite.
+bool FormatExactNumber(CString& rstr, double dValue, bool bFloat)
+{
+    if (!std::isfinite(dValue))
+        return false;
+    for (int nDigits = bFloat ? 6 : 15; nDigits <= (bFloat ? 9 : 17); nDigits++)
+    {
+        rstr.Format(_T("%.*g"), nDigits, dValue);
+        const double dBack = wcstod(rstr, NULL);
+        if (bFloat ? (float)dBack == (float)dValue : dBack == dValue)
+            return true;
+    }
+    return true;
+}
+} // namespace
+
 // Converts one property to its text form when storing, or parses it back when loading, for the back ends
 // that keep text (XML, INI files). Numbers parse leniently, as the C library does; a variant takes a
-// date when the text reads as one, else the text itself. Types with no text form return FALSE.
+// date when the text reads as one (unless asked to keep its text), else the text itself. Types with no
+// text form return FALSE.
 BOOL CQKVPropExchange::ExchangePropStringHelper(CString& strValue, VARTYPE vtProp, void* pvProp, const void* pvDefault)
 {
     if (pvProp == NULL)
@@ -863,7 +949,25 @@ BOOL CQKVPropExchange::ExchangePropStringHelper(CString& strValue, VARTYPE vtPro
             if (s_nExchangeLocale == -1 && var.vt == VT_DATE)
             {
                 COleDateTime dt(var.date);
-                return ExchangePropDateHelper(strValue, dt);
+                SYSTEMTIME st;
+                if (dt.GetStatus() == COleDateTime::valid && dt.GetAsSystemTime(st))
+                    return ExchangePropDateHelper(strValue, dt);
+                // Beyond the years a date has a text for: its number, which a reader of the
+                // recorded type takes back.
+                if (FormatExactNumber(strValue, var.date, false))
+                    return TRUE;
+            }
+            // Numbers in the C library's form with the digits that give the same number back (the
+            // system's text has fifteen at most, which a double may need seventeen beyond).
+            if (s_nExchangeLocale == -1 && var.vt == VT_R8 && FormatExactNumber(strValue, var.dblVal, false))
+                return TRUE;
+            if (s_nExchangeLocale == -1 && var.vt == VT_R4 && FormatExactNumber(strValue, var.fltVal, true))
+                return TRUE;
+            if (var.vt == VT_ERROR)
+            {
+                // The system gives an error code no text; it is written as the code itself.
+                strValue.Format(_T("0x%08lX"), (unsigned long)(ULONG)var.scode);
+                return TRUE;
             }
             VARIANT varText;
             VariantInit(&varText);
@@ -907,7 +1011,7 @@ BOOL CQKVPropExchange::ExchangePropStringHelper(CString& strValue, VARTYPE vtPro
     case VT_VARIANT:
     {
         COleVariant& var = *(COleVariant*)pvProp;
-        if (s_nExchangeLocale == -1)
+        if (s_nExchangeLocale == -1 && !m_bKeepVariantText)
         {
             COleDateTime dt;
             if (ExchangePropDateHelper(strValue, dt))

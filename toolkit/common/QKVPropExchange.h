@@ -120,6 +120,10 @@ public:
     // Omit-defaults-on-save: a value equal to its default is not written (initially TRUE).
     void UseDefaultOnSave(BOOL bUseDefaultOnSave = TRUE) { m_bUseDefaultOnSave = bUseDefaultOnSave; }
     BOOL IsUseDefaultOnSave() const { return m_bUseDefaultOnSave; }
+    // Loading through a text back end: a variant comes back as the text it was stored as, with no
+    // date read into it (initially FALSE), for callers that record the value's type beside it and
+    // restore it themselves. Not copied into child sections.
+    void KeepVariantText(BOOL bKeep = TRUE) { m_bKeepVariantText = bKeep; }
 
     // Caller-defined context, copied into every child section.
     void SetContextData(void* pContextData) { m_pContextData = pContextData; }
@@ -171,9 +175,16 @@ public:
     // for any other text or type, which then needs ExchangePropStringHelper.
     static BOOL ParseFixedPropText(VARTYPE vtProp, LPCTSTR pszText, int nLength, void* pvProp);
 
-    // Applies the string escapes (\\, \n, \r, \t) in the direction of the loading flag.
+    // Applies the string escapes (\\, \n, \r, \t, and \uXXXX for the characters IsOutsideXml
+    // names) in the direction of the loading flag.
     void PreformatString(CString& str);
     static void PreformatString(CString& str, BOOL bLoading);
+    // Whether the character at nIndex of a text of nLength characters is one that no XML document can
+    // hold, not even as a character reference: a control character other than tab, line feed and
+    // carriage return, U+FFFE, U+FFFF, or half of a surrogate pair standing alone.
+    static BOOL IsOutsideXml(LPCTSTR psz, int nIndex, int nLength);
+    // Whether \uXXXX with this code is an escape the text form writes (a code IsOutsideXml names).
+    static BOOL IsEscapedCode(UINT nCode);
 
 protected:
     // Whether pszName names the numbered item pszItemName<n>, n in the canonical decimal form the
@@ -195,6 +206,7 @@ protected:
     BOOL m_bPrepared;             // OnBeforeExchange has prepared the back end
     BOOL m_bUseDefaultOnLoad;
     BOOL m_bUseDefaultOnSave;
+    BOOL m_bKeepVariantText;
 
 private:
     static long s_nExchangeLocale;

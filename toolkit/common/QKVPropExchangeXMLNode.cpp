@@ -89,24 +89,30 @@ private:
 };
 
 // The stored form of a text (backslash, line feed, carriage return and tab escaped as the exchange's
-// text form has them) in a new BSTR, NULL when it cannot be allocated.
+// text form has them, and the characters no document can hold as \uXXXX) in a new BSTR, NULL when it
+// cannot be allocated.
 BSTR EscapedBstr(LPCWSTR psz, int nLength)
 {
-    int nEscaped = 0;
+    int nExtra = 0;
     for (int i = 0; i < nLength; i++)
     {
         const WCHAR ch = psz[i];
+        if (ch >= 0x20 && ch < 0xD800 && ch != L'\\')
+            continue;
         if (ch == L'\\' || ch == L'\n' || ch == L'\r' || ch == L'\t')
-            nEscaped++;
+            nExtra++;
+        else if (CQKVPropExchange::IsOutsideXml(psz, i, nLength))
+            nExtra += 5;
     }
-    BSTR bstr = SysAllocStringLen(NULL, (UINT)(nLength + nEscaped));
+    BSTR bstr = SysAllocStringLen(NULL, (UINT)(nLength + nExtra));
     if (bstr == NULL || nLength == 0)
         return bstr;
-    if (nEscaped == 0)
+    if (nExtra == 0)
     {
         memcpy(bstr, psz, nLength * sizeof(WCHAR));
         return bstr;
     }
+    static const WCHAR s_szHex[] = L"0123456789ABCDEF";
     WCHAR* p = bstr;
     for (int i = 0; i < nLength; i++)
     {
@@ -117,7 +123,19 @@ BSTR EscapedBstr(LPCWSTR psz, int nLength)
         case L'\n': *p++ = L'\\'; *p++ = L'n'; break;
         case L'\r': *p++ = L'\\'; *p++ = L'r'; break;
         case L'\t': *p++ = L'\\'; *p++ = L't'; break;
-        default: *p++ = ch; break;
+        default:
+            if (CQKVPropExchange::IsOutsideXml(psz, i, nLength))
+            {
+                *p++ = L'\\';
+                *p++ = L'u';
+                for (int nShift = 12; nShift >= 0; nShift -= 4)
+                    *p++ = s_szHex[(ch >> nShift) & 0xF];
+            }
+            else
+            {
+                *p++ = ch;
+            }
+            break;
         }
     }
     return bstr;
@@ -1299,6 +1317,12 @@ BOOL CQKVPropExchangeXMLNode::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, 
             CString strValue;
             if (!ExchangePropStringHelper(strValue, vtProp, pvProp, pvDefault))
                 return FALSE;
+            // A variant's text is written as it is: one holding a character no document can hold is
+            // refused rather than written into a document that could not be read again.
+            LPCTSTR pszValue = strValue;
+            for (int i = 0, nLength = strValue.GetLength(); i < nLength; i++)
+                if ((pszValue[i] < 0x20 || pszValue[i] >= 0xD800) && IsOutsideXml(pszValue, i, nLength))
+                    return FALSE;
             bstrValue.Attach(SysAllocStringLen(strValue, (UINT)strValue.GetLength()));
         }
         if ((BSTR)bstrValue == NULL)

@@ -361,7 +361,7 @@ TEST_P(CalendarFile, EveryFieldReopensAsStored)
     ptrRich->SetEndTime(DT(2024, 3, 12));
     ptrRich->SetAllDayEvent(TRUE);
     ptrRich->SetSubject(_T("rich \u00e9"));
-    ptrRich->SetLocation(_T("Room 4"));
+    ptrRich->SetLocation(_T("Room\x01") _T("4"));   // a character an XML document cannot hold as it is
     ptrRich->SetBody(_T("line one\r\nline two"));
     ptrRich->SetScheduleID(3);
     ptrRich->SetLabelID(5);
@@ -379,7 +379,7 @@ TEST_P(CalendarFile, EveryFieldReopensAsStored)
     CQKVCalendarCustomProperties* pProps = ptrRich->GetCustomProperties();
     pProps->SetProperty(_T("count"), COleVariant(42L));
     pProps->SetProperty(_T("ratio"), COleVariant(2.5));
-    pProps->SetProperty(_T("note"), COleVariant(_T("text")));
+    pProps->SetProperty(_T("note"), COleVariant(_T("text\x1f")));
     pProps->SetProperty(_T("due"), COleVariant(DT(2024, 5, 6, 7, 8, 9)));
     pProps->SetProperty(_T("money"), COleVariant(COleCurrency(12, 5000)));
     pProps->SetProperty(_T("flag"), COleVariant((short)-1, VT_BOOL));

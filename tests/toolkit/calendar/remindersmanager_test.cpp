@@ -9,7 +9,10 @@
 #include "calendar/control/QKVCalendarRemindersManager.h"
 #include "calendar/model/QKVCalendarCustomProperties.h"
 #include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar/providers/QKVCalendarDataProviderFactory.h"
 #include "calendar/providers/QKVCalendarMemoryDataProvider.h"
+
+#include "../../platform/mapi/mapi_test_support.h"
 
 #include <algorithm>
 #include <cmath>
@@ -355,8 +358,8 @@ TEST_F(RemindersManager, AnOccurrenceSnoozedAfterItBeganStaysShownThroughRebuild
     ExpectNear(At(10, 0), ActiveAt(0)->GetEvent()->GetStartTime());
 }
 
-// A daily series with a reminder saved on one day and opened nine days later, in either form of the
-// calendar file: opening the file counts as the series' last change, so the occurrences that began
+// A daily series with a reminder saved on one day and opened nine days later, in every form of stored
+// calendar: opening the calendar counts as the series' last change, so the occurrences that began
 // before it raise no overdue reminders; the next occurrence reminds as usual.
 TEST_F(RemindersManager, ASeriesOpenedDaysAfterItWasSavedRemindsOnlyFromTheOpeningOn)
 {
@@ -364,33 +367,41 @@ TEST_F(RemindersManager, ASeriesOpenedDaysAfterItWasSavedRemindsOnlyFromTheOpeni
     TCHAR szTemp[MAX_PATH] = {0};
     GetTempPath(MAX_PATH, szTemp);
     CString strFile;
-    strFile.Format(_T("%sreminders_reopened_%lu.qkv_cal"), szTemp, GetCurrentProcessId());
-    typedef CQKVSmartPtrInternalT<CQKVCalendarMemoryDataProvider> CFileProviderPtr;
-    for (LPCTSTR pszProvider : {_T("XML"), _T("Memory")})
+    strFile.Format(_T("%sreminders_reopened_%lu"), szTemp, GetCurrentProcessId());
+    mapitest::CTempStoreDir storeDir;
+    const struct
     {
-        SCOPED_TRACE(CStringA(pszProvider).GetString());
-        const CString strConnection = CString(_T("Provider=")) + pszProvider + _T(";Data Source='") + strFile + _T("';");
+        LPCTSTR pszForm;
+        CString strConnection;
+    } forms[] = {
+        {_T("XML file"), _T("Provider=XML;Data Source='") + strFile + _T(".xml';")},
+        {_T("binary file"), _T("Data Source='") + strFile + _T(".qkv_cal';")},
+        {_T("database"), _T("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='") + strFile + _T(".mdb';")},
+        {_T("message store"), _T("Provider=MAPI;")},
+    };
+    for (const auto& form : forms)
+    {
+        SCOPED_TRACE(CStringA(form.pszForm).GetString());
         SetNow(At(8, 0));
         {
-            CFileProviderPtr ptrSaved(new CQKVCalendarMemoryDataProvider());
-            ptrSaved->SetConnectionString(strConnection);
-            ASSERT_TRUE(ptrSaved->Create());
+            CQKVSmartPtrInternalT<CQKVCalendarData> ptrSaved(CreateDataProviderFromConnectionString(form.strConnection));
+            ASSERT_TRUE(ptrSaved && ptrSaved->Create());
             CQKVCalendarEventPtr ptrMaster = ptrSaved->CreateNewEvent();
             ptrMaster->SetReminder(TRUE);
             ptrMaster->SetReminderMinutesBeforeStart(15);
             ASSERT_TRUE(dm_test::MakeDailySeries(ptrMaster, kDay, 10, 60, 0));
             ASSERT_TRUE(ptrSaved->AddEvent(ptrMaster));
             ASSERT_TRUE(ptrSaved->Save());
+            ptrSaved->Close();
         }
 
         SetNow(At(8, 0, 9));
-        CFileProviderPtr ptrOpened(new CQKVCalendarMemoryDataProvider());
-        ptrOpened->SetConnectionString(strConnection);
-        ASSERT_TRUE(ptrOpened->Open());
+        CQKVSmartPtrInternalT<CQKVCalendarData> ptrOpened(CreateDataProviderFromConnectionString(form.strConnection));
+        ASSERT_TRUE(ptrOpened && ptrOpened->Open());
         m_pManager->Stop();
         m_ptrResources = new CQKVCalendarResources();
         CQKVCalendarResource* pResource = new CQKVCalendarResource(NULL);
-        pResource->SetDataProvider(ptrOpened, FALSE);
+        pResource->SetDataProvider(ptrOpened, TRUE);
         m_ptrResources->Add(pResource, FALSE);
         ASSERT_TRUE(Start());
         Tick(At(8, 0, 9));
@@ -400,8 +411,12 @@ TEST_F(RemindersManager, ASeriesOpenedDaysAfterItWasSavedRemindsOnlyFromTheOpeni
         EXPECT_EQ(1, Active());
         m_pManager->Stop();
         m_ptrResources = NULL;
-        DeleteFile(strFile);
-        DeleteFile(strFile + _T(".bak"));
+        ptrOpened->Close();
+    }
+    for (LPCTSTR pszExtension : {_T(".xml"), _T(".qkv_cal"), _T(".mdb")})
+    {
+        DeleteFile(strFile + pszExtension);
+        DeleteFile(strFile + pszExtension + _T(".bak"));
     }
     CoUninitialize();
 }

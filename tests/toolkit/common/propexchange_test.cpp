@@ -323,6 +323,17 @@ TEST(PropExchangeText, EscapesAreTheDocumentedPairs)
     CString unknown(_T("\\q and \\"));
     CQKVPropExchange::PreformatString(unknown, TRUE);
     EXPECT_STREQ(unknown, _T("\\q and \\"));
+
+    // A character no XML document can hold is written as its code; a code the writer never writes so
+    // (a letter, or too few digits) is kept as it is.
+    CString control(_T("a\x01") _T("b\xFFFE"));
+    CQKVPropExchange::PreformatString(control, FALSE);
+    EXPECT_STREQ(control, _T("a\\u0001b\\uFFFE"));
+    CQKVPropExchange::PreformatString(control, TRUE);
+    EXPECT_STREQ(control, _T("a\x01") _T("b\xFFFE"));
+    CString letters(_T("\\u0041 \\u001"));
+    CQKVPropExchange::PreformatString(letters, TRUE);
+    EXPECT_STREQ(letters, _T("\\u0041 \\u001"));
 }
 
 // ------------------------------------------------------------------------------------------------

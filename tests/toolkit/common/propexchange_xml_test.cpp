@@ -376,6 +376,53 @@ TEST_F(XmlPropExchange, BstrIsStoredInTheFormItIsReadIn)
     SysFreeString(bstrValue);
 }
 
+// Texts holding characters that no XML document can hold, not even as references (control
+// characters, the two non-characters, halves of surrogate pairs alone), are written so that the saved
+// file reads again and gives them back, in both layouts. A variant's text, written as it is, is
+// refused instead.
+TEST_F(XmlPropExchange, TextsWithCharactersNoDocumentHoldsReadBackFromTheSavedFile)
+{
+    CString strNull;
+    strNull.SetString(L"nul\0inside", 10);
+    const CString texts[] = {
+        L"a\x01" L"b\x1f",
+        strNull,
+        L"\xFFFE\xFFFF",
+        L"alone \xD800" L"x and \xDC00",
+        L"a pair \xD834\xDD1E, a tab\t and \\u0001 as letters",
+    };
+    for (BOOL bCompact : {TRUE, FALSE})
+    {
+        SCOPED_TRACE(bCompact ? "compact" : "elements");
+        const CString strPath = Path(_T("texts.xml"));
+        {
+            CQKVPropExchangeXMLNode px(FALSE, NULL, _T("R"));
+            px.SetCompactMode(bCompact);
+            for (int i = 0; i < _countof(texts); i++)
+            {
+                CString strName, strValue = texts[i];
+                strName.Format(_T("T%d"), i);
+                ASSERT_TRUE(QKVExchangeStringNoDefault(&px, strName, strValue)) << i;
+            }
+            COleVariant varText(L"a\x01" L"b");
+            EXPECT_FALSE(px.ExchangeProp(_T("V"), VT_VARIANT, &varText, NULL));
+            ASSERT_EQ(S_OK, px.SaveToFile(strPath, TRUE));
+        }
+        CQKVPropExchangeXMLNode px(TRUE, NULL, _T("R"));
+        ASSERT_TRUE(px.LoadFromFile(strPath));
+        for (int i = 0; i < _countof(texts); i++)
+        {
+            CString strName, strValue;
+            strName.Format(_T("T%d"), i);
+            ASSERT_TRUE(QKVExchangeString(&px, strName, strValue, _T("<missing>"))) << i;
+            EXPECT_TRUE(strValue == texts[i]) << i;
+        }
+        COleVariant varBack;
+        px.ExchangeProp(_T("V"), VT_VARIANT, &varBack, NULL);
+        EXPECT_EQ(VT_EMPTY, varBack.vt);
+    }
+}
+
 TEST_F(XmlPropExchange, DefaultsAreLeftOutAndMissingValuesFollowTheLoadSwitch)
 {
     CQKVPropExchangeXMLNode pxStore(FALSE, NULL, _T("Root"));

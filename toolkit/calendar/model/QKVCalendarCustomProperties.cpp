@@ -6,16 +6,131 @@
 #include "common/QKVPropExchange.h"
 #include "common/QKVPropExchangeXMLNode.h"
 
+#include <cerrno>
+#include <cmath>
+#include <climits>
 #include <cwchar>
 
 IMPLEMENT_DYNAMIC(CQKVCalendarCustomProperties, CCmdTarget)
 
 namespace
 {
+// The error code of a text written for one: the code in hexadecimal ("0x80020004", as written), or a
+// decimal number within 32 bits; nothing else.
+BOOL ParseErrorCode(LPCWSTR pszText, SCODE& rCode)
+{
+    if (!pszText)
+        return FALSE;
+    while (*pszText == L' ')
+        pszText++;
+    if (!*pszText)
+        return FALSE;
+    wchar_t* pEnd = NULL;
+    errno = 0;
+    const long long nValue = wcstoll(pszText, &pEnd, 0);
+    while (*pEnd == L' ')
+        pEnd++;
+    if (errno != 0 || *pEnd || nValue < INT_MIN || nValue > (long long)UINT_MAX)
+        return FALSE;
+    rCode = (SCODE)(ULONG)nValue;
+    return TRUE;
+}
+
+// A text that is one number in the C library's form and nothing else, or one of the texts the system
+// writes for the numbers beyond all others.
+BOOL ParseCNumber(LPCWSTR pszText, double& rdValue)
+{
+    if (!pszText || !*pszText || *pszText == L' ')
+        return FALSE;
+    if (wcscmp(pszText, L"INF") == 0 || wcscmp(pszText, L"-INF") == 0)
+    {
+        rdValue = *pszText == L'-' ? -HUGE_VAL : HUGE_VAL;
+        return TRUE;
+    }
+    if (wcscmp(pszText, L"NAN") == 0)
+    {
+        rdValue = std::nan("");
+        return TRUE;
+    }
+    wchar_t* pEnd = NULL;
+    const double dValue = wcstod(pszText, &pEnd);
+    if (*pEnd || !std::isfinite(dValue))
+        return FALSE;
+    rdValue = dValue;
+    return TRUE;
+}
+
+// A currency written with a full stop ("-922337203685477.5808"), read to the last of its four places:
+// the system's reading goes through a double and cannot reach the ends of the range.
+BOOL ParseCurrency(LPCWSTR pszText, CY& rValue)
+{
+    if (!pszText)
+        return FALSE;
+    const BOOL bNegative = *pszText == L'-';
+    const wchar_t* p = pszText + (bNegative ? 1 : 0);
+    if (*p < L'0' || *p > L'9')
+        return FALSE;
+    unsigned long long nUnits = 0;   // ten-thousandths
+    const unsigned long long nLimit = bNegative ? 9223372036854775808ULL : 9223372036854775807ULL;
+    int nPlaces = -1;
+    for (; *p; p++)
+    {
+        if (*p == L'.' && nPlaces < 0)
+        {
+            nPlaces = 0;
+            continue;
+        }
+        if (*p < L'0' || *p > L'9' || nPlaces == 4)
+            return FALSE;
+        if (nUnits > (nLimit - (unsigned)(*p - L'0')) / 10)
+            return FALSE;
+        nUnits = nUnits * 10 + (unsigned)(*p - L'0');
+        if (nPlaces >= 0)
+            nPlaces++;
+    }
+    for (int i = nPlaces < 0 ? 0 : nPlaces; i < 4; i++)
+    {
+        if (nUnits > nLimit / 10)
+            return FALSE;
+        nUnits *= 10;
+    }
+    rValue.int64 = bNegative ? (LONGLONG)(0 - nUnits) : (LONGLONG)nUnits;
+    return TRUE;
+}
+
 // Text back ends hand every value back as a string; the recorded type brings it home. The last
 // resort reads numbers written under a locale with a decimal comma.
 void ConvertToRecordedType(COleVariant& value, VARTYPE vtRecorded)
 {
+    SCODE code = 0;
+    if (vtRecorded == VT_ERROR && value.vt == VT_BSTR && ParseErrorCode(value.bstrVal, code))
+    {
+        value.Clear();
+        value.vt = VT_ERROR;
+        value.scode = code;
+        return;
+    }
+    CY cyValue;
+    if (vtRecorded == VT_CY && value.vt == VT_BSTR && ParseCurrency(value.bstrVal, cyValue))
+    {
+        value.Clear();
+        value.vt = VT_CY;
+        value.cyVal = cyValue;
+        return;
+    }
+    // Without an exchange locale numbers are written in the C library's form (and so is a date beyond
+    // the years a date has a text for): such a text is read in that form, to the last digit.
+    double dNumber = 0;
+    if ((vtRecorded == VT_R8 || vtRecorded == VT_R4 || vtRecorded == VT_DATE) && value.vt == VT_BSTR &&
+        CQKVPropExchange::GetExchangeLocale() == -1 && ParseCNumber(value.bstrVal, dNumber))
+    {
+        if (vtRecorded == VT_R4)
+            value = COleVariant((float)dNumber);
+        else
+            value = COleVariant(dNumber, vtRecorded);
+        return;
+    }
+
     LCID lcidExchange = (LCID)CQKVPropExchange::GetExchangeLocale();
     if (CQKVPropExchange::GetExchangeLocale() == -1)
         lcidExchange = 0;
@@ -230,8 +345,31 @@ void CQKVCalendarCustomProperties::DoPropExchange(CQKVPropExchange* pPX)
             COleVariant varValue;
             long nType = 0;
             QKVExchangeString(secItem, L"Name", strName, L"");
+            // The value's text as written: a text that merely looks like a date stays that text.
+            secItem->KeepVariantText();
             QKVExchangeVariant(secItem, L"Value", varValue, COleVariant());
             QKVExchangeLong(secItem, L"VariantType", nType, 0);
+            if (nType == VT_LPSTR && varValue.vt == VT_BSTR)
+            {
+                CString strText(varValue.bstrVal, (int)SysStringLen(varValue.bstrVal));
+                CQKVPropExchange::PreformatString(strText, TRUE);
+                varValue.Clear();
+                varValue.vt = VT_BSTR;
+                varValue.bstrVal = ::SysAllocStringLen(strText, (UINT)strText.GetLength());
+                if (!varValue.bstrVal)
+                    AfxThrowMemoryException();
+                nType = VT_BSTR;
+            }
+            // Dates come back in the form the text back ends write them in (a value of no recorded
+            // type, too, is read as a date where its text is one, as these back ends read variants).
+            COleDateTime dtValue;
+            if (varValue.vt == VT_BSTR && (nType == VT_DATE || nType == 0) &&
+                CQKVPropExchange::GetExchangeLocale() == -1)
+            {
+                CString strText(varValue.bstrVal);
+                if (secItem->ExchangePropDateHelper(strText, dtValue))
+                    varValue = dtValue;
+            }
 
             // A recorded type the program never writes is not taken: the value stays as read. A
             // decimal (written by others) is taken in the form a decimal set here gets.
@@ -262,7 +400,14 @@ void CQKVCalendarCustomProperties::DoPropExchange(CQKVPropExchange* pPX)
             CQKVPropExchangeSection secItem(pEnum->GetNext(posItem));
             long nType = varValue.vt;
             QKVExchangeStringNoDefault(secItem, L"Name", strName);
-            QKVExchangeVariant(secItem, L"Value", varValue, COleVariant());
+            if (!QKVExchangeVariant(secItem, L"Value", varValue, COleVariant()) && varValue.vt == VT_BSTR)
+            {
+                // A text that the back end cannot hold as it is (an XML document has no place for
+                // some characters) goes in the escaped form of texts, and is recorded as such.
+                CString strText(varValue.bstrVal, (int)SysStringLen(varValue.bstrVal));
+                QKVExchangeStringNoDefault(secItem, L"Value", strText);
+                nType = VT_LPSTR;
+            }
             QKVExchangeLongNoDefault(secItem, L"VariantType", nType);
         }
     }

@@ -5,6 +5,13 @@
 // custom provider passes in). Every owner builds the set with lower-case names, so names are
 // case-insensitive and saved in lower case. The set travels with its owner through property exchange
 // and can be turned into an XML text and back (the database provider keeps it in one column).
+//
+// Every value SetProperty takes comes back from each stored form with its type: text back ends hold
+// the value's text beside its recorded type, and the text is read by that type (an error code as
+// "0x80020004", numbers with the digits that give them back, a date past the years a date has a text
+// for as its number, a text as it was, even one that looks like a date). A text that an XML document
+// cannot hold as it is (control characters) is written in the escaped form of texts and recorded with
+// the type VT_LPSTR, which this reader turns back into the text.
 #pragma once
 
 #include <framework/CmdTarget.h>

@@ -374,6 +374,7 @@ BOOL CQKVCalendarDatabaseDataProvider::CompleteOpen()
         return FALSE;
     }
     EnsureTables(m_pConnection);
+    m_dtOpened = CQKVCalendarUtils::GetCurrentDateTime();
 
     auto make = [this](LPCWSTR pszText) { return new CADOCommand(m_pConnection, pszText); };
     m_pcmdAddEvent = make(EventInsertText());

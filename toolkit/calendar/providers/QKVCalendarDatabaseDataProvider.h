@@ -11,6 +11,10 @@
 //
 // Days are read through the day cache: a day not cached yet brings the days around it that are not
 // cached either, so a view walking day after day queries the file once per stretch of days.
+//
+// As a calendar file's events do, an event read counts as changed at the opening when its stored
+// change is older (so a series reminds from the opening on, not of each day the calendar lay closed);
+// that time lives in the events read only, never in the file, where each write stores its own time.
 // Split over QKVCalendarDatabaseDataProvider.cpp, QKVCalendarDatabaseDataProviderEvents.cpp (rows).
 #pragma once
 
@@ -231,6 +235,10 @@ protected:
 
     ADODB::ConnectionPtr m_pConnection;
     BOOL m_bCloseConnection;
+    // When the provider last opened. An event read carries it as its last change when it was stored
+    // before: as with a calendar file, what the calendar missed while it was closed is not reminded.
+    // It lives in the events read alone; every write stores the time of that write.
+    COleDateTime m_dtOpened;
 
     CADOCommand* m_pcmdAddEvent;
     CADOCommand* m_pcmdDeleteEvent;

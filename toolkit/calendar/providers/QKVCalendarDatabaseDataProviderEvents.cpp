@@ -288,7 +288,12 @@ CQKVCalendarEventPtr CQKVCalendarDatabaseDataProvider::ReadEventFromRow(Recordse
         ptrEvent->SetLabelID(LongAt(pRecordset, columns.nLabelID, 0));
         ptrEvent->SetScheduleID((UINT)LongAt(pRecordset, columns.nScheduleID, 0));
         ptrEvent->SetCreationTime(DateAt(pRecordset, columns.nCreated, 0.0));
-        ptrEvent->SetLastModificationTime(DateAt(pRecordset, columns.nModified, 0.0));
+        // A change stored before the opening counts as made at the opening (a series then reminds from
+        // there on, not of each day the calendar was closed); one made since keeps its own time.
+        COleDateTime dtModified(DateAt(pRecordset, columns.nModified, 0.0));
+        if (dtModified.GetStatus() != COleDateTime::valid || dtModified < m_dtOpened)
+            dtModified = m_dtOpened;
+        ptrEvent->SetLastModificationTime(dtModified);
         ptrEvent->SetMeeting(LongAt(pRecordset, columns.nMeeting, 0) != 0);
         ptrEvent->SetPrivate(LongAt(pRecordset, columns.nPrivate, 0) != 0);
         ptrEvent->SetReminder(LongAt(pRecordset, columns.nReminder, 0) != 0);

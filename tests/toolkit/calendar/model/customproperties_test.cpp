@@ -1,15 +1,24 @@
 // Custom properties: case-insensitive names, the versioned record through XML with the recorded
-// variant types brought back, decimal-comma numbers, bad XML, and copies.
+// variant types brought back, in every form of stored calendar, decimal-comma numbers, bad XML, and
+// copies.
 #include "calendar/model/QKVCalendarCustomProperties.h"
 
+#include "calendar/model/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarEvents.h"
+#include "calendar/providers/QKVCalendarData.h"
+#include "calendar/providers/QKVCalendarDataProviderFactory.h"
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVPropExchangeXMLNode.h"
 
 #include <framework/Archive.h>
 #include <framework/File.h>
 
+#include "../../../platform/mapi/mapi_test_support.h"
+
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <thread>
 
 namespace
@@ -232,10 +241,31 @@ TEST_F(CustomProperties, EveryAcceptedValueComesBackWithItsTypeAndOthersAreRefus
         {"boolean", IntegerVariant(VT_BOOL, VARIANT_TRUE), TRUE, IntegerVariant(VT_BOOL, VARIANT_TRUE)},
         {"unsigned long", IntegerVariant(VT_UI4, 4000000000LL), TRUE, IntegerVariant(VT_UI4, 4000000000LL)},
         {"64-bit", IntegerVariant(VT_I8, -5000000000LL), TRUE, IntegerVariant(VT_I8, -5000000000LL)},
+        {"unsigned 64-bit", IntegerVariant(VT_UI8, (LONGLONG)18000000000000000000ULL), TRUE,
+         IntegerVariant(VT_UI8, (LONGLONG)18000000000000000000ULL)},
+        {"signed byte", IntegerVariant(VT_I1, -5), TRUE, IntegerVariant(VT_I1, -5)},
+        {"unsigned short", IntegerVariant(VT_UI2, 60000), TRUE, IntegerVariant(VT_UI2, 60000)},
+        {"int", IntegerVariant(VT_INT, -7), TRUE, IntegerVariant(VT_INT, -7)},
+        {"unsigned int", IntegerVariant(VT_UINT, 4000000000LL), TRUE, IntegerVariant(VT_UINT, 4000000000LL)},
+        {"error code: missing", IntegerVariant(VT_ERROR, (LONG)0x80020004), TRUE, IntegerVariant(VT_ERROR, (LONG)0x80020004)},
+        {"error code: failure", IntegerVariant(VT_ERROR, (LONG)0x80004005), TRUE, IntegerVariant(VT_ERROR, (LONG)0x80004005)},
+        {"text like a date", COleVariant(L"2024-05-03T10:00:00"), TRUE, COleVariant(L"2024-05-03T10:00:00")},
+        {"text like a time", COleVariant(L"10:30 in room 4"), TRUE, COleVariant(L"10:30 in room 4")},
+        {"text with characters XML has no place for", COleVariant(L"a\x01" L"b\x1f\xFFFE\xD800 \\u0001"), TRUE,
+         COleVariant(L"a\x01" L"b\x1f\xFFFE\xD800 \\u0001")},
+        {"text with line breaks", COleVariant(L"a\r\nb\tc  "), TRUE, COleVariant(L"a\r\nb\tc  ")},
         {"float", COleVariant(0.25f), TRUE, COleVariant(0.25f)},
+        {"float of nine digits", COleVariant(1.00000012f), TRUE, COleVariant(1.00000012f)},
+        {"double of seventeen digits", COleVariant(0.1 + 0.2), TRUE, COleVariant(0.1 + 0.2)},
+        {"date past the last year", COleVariant(3000000.0, VT_DATE), TRUE, COleVariant(3000000.0, VT_DATE)},
+        {"date before the first year", COleVariant(-700000.5, VT_DATE), TRUE, COleVariant(-700000.5, VT_DATE)},
         {"double", COleVariant(2.5), TRUE, COleVariant(2.5)},
         {"date", COleVariant(COleDateTime(2009, 3, 2, 14, 30, 0)), TRUE, COleVariant(COleDateTime(2009, 3, 2, 14, 30, 0))},
         {"currency", IntegerVariant(VT_CY, 123456789), TRUE, IntegerVariant(VT_CY, 123456789)},
+        {"largest currency", IntegerVariant(VT_CY, LLONG_MAX), TRUE, IntegerVariant(VT_CY, LLONG_MAX)},
+        {"smallest currency", IntegerVariant(VT_CY, LLONG_MIN), TRUE, IntegerVariant(VT_CY, LLONG_MIN)},
+        {"infinite double", COleVariant(HUGE_VAL), TRUE, COleVariant(HUGE_VAL)},
+        {"infinite float", COleVariant((float)-HUGE_VAL), TRUE, COleVariant((float)-HUGE_VAL)},
         {"text", COleVariant(L"a \\n b"), TRUE, COleVariant(L"a \\n b")},
         {"empty", COleVariant(), TRUE, COleVariant()},
         {"null", varNull, TRUE, varNull},
@@ -277,15 +307,97 @@ TEST_F(CustomProperties, EveryAcceptedValueComesBackWithItsTypeAndOthersAreRefus
         }
     }
 
-    // A decimal recorded by another writer is read as one set here.
+    // Not a number is a number still, though it equals none.
+    CQKVCalendarCustomProperties notANumber(TRUE), notANumberBack(TRUE);
+    notANumber.SetProperty(L"nan", COleVariant(std::nan("")));
+    CString strNotANumber;
+    ASSERT_TRUE(notANumber.SaveToXml(strNotANumber));
+    ASSERT_TRUE(notANumberBack.LoadFromXml(strNotANumber));
+    COleVariant varNotANumber;
+    ASSERT_TRUE(notANumberBack.GetProperty(L"nan", varNotANumber));
+    EXPECT_EQ(VT_R8, varNotANumber.vt) << (LPCTSTR)strNotANumber;
+    EXPECT_TRUE(varNotANumber.vt == VT_R8 && std::isnan(varNotANumber.dblVal));
+
+    // A decimal recorded by another writer is read as one set here; an error code written as a
+    // decimal number is read as that code, and a text that is no code stays the text it is.
     CQKVCalendarCustomProperties props(TRUE);
     ASSERT_TRUE(props.LoadFromXml(L"<Calendar CompactMode=\"1\"><CustomProperties>"
                                   L"<CustomProperty Name=\"money\" Value=\"1.5\" VariantType=\"14\"/>"
+                                  L"<CustomProperty Name=\"failed\" Value=\"-2147467259\" VariantType=\"10\"/>"
+                                  L"<CustomProperty Name=\"garbled\" Value=\"0x8000400Z\" VariantType=\"10\"/>"
                                   L"</CustomProperties></Calendar>"));
     COleVariant value;
     ASSERT_TRUE(props.GetProperty(L"money", value));
     EXPECT_EQ(VT_CY, value.vt);
     EXPECT_EQ(15000, value.cyVal.int64);
+    ASSERT_TRUE(props.GetProperty(L"failed", value));
+    EXPECT_TRUE(value == IntegerVariant(VT_ERROR, (LONG)0x80004005));
+    ASSERT_TRUE(props.GetProperty(L"garbled", value));
+    EXPECT_TRUE(value == COleVariant(L"0x8000400Z"));
+}
+
+// One event with an error code, a number and a text among its custom properties, in every form of
+// stored calendar: reopened, each gives the three values back with their types.
+TEST_F(CustomProperties, AnEventsValuesComeBackFromEveryFormOfStoredCalendar)
+{
+    WCHAR szTemp[MAX_PATH];
+    GetTempPathW(MAX_PATH, szTemp);
+    CString strFile;
+    strFile.Format(L"%scustomprops_forms_%lu", szTemp, GetCurrentProcessId());
+    mapitest::CTempStoreDir storeDir;
+    const struct
+    {
+        const char* what;
+        CString strConnection;
+    } forms[] = {
+        {"binary file", L"Data Source='" + strFile + L".qkv_cal';"},
+        {"XML file", L"Provider=XML;Data Source='" + strFile + L".xml';"},
+        {"database", L"Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + strFile + L".mdb';"},
+        {"message store", L"Provider=MAPI;"},
+    };
+    const struct
+    {
+        LPCWSTR pszName;
+        COleVariant value;
+    } values[] = {
+        {L"missing", IntegerVariant(VT_ERROR, (LONG)0x80020004)},
+        {L"count", COleVariant(42L)},
+        {L"room", COleVariant(L"10:30 in room 4")},
+    };
+    typedef CQKVSmartPtrInternalT<CQKVCalendarData> CProviderPtr;
+    for (const auto& form : forms)
+    {
+        {
+            CProviderPtr ptrSaved(CreateDataProviderFromConnectionString(form.strConnection));
+            ASSERT_TRUE(ptrSaved && ptrSaved->Create()) << form.what;
+            CQKVCalendarEventPtr ptrEvent = ptrSaved->CreateNewEvent();
+            ptrEvent->SetStartTime(COleDateTime(2024, 5, 6, 9, 0, 0));
+            ptrEvent->SetEndTime(COleDateTime(2024, 5, 6, 10, 0, 0));
+            for (const auto& v : values)
+                ASSERT_TRUE(ptrEvent->GetCustomProperties()->SetProperty(v.pszName, v.value)) << form.what;
+            ASSERT_TRUE(ptrSaved->AddEvent(ptrEvent)) << form.what;
+            ASSERT_TRUE(ptrSaved->Save()) << form.what;
+            ptrSaved->Close();
+        }
+        CProviderPtr ptrOpened(CreateDataProviderFromConnectionString(form.strConnection));
+        ASSERT_TRUE(ptrOpened && ptrOpened->Open()) << form.what;
+        CQKVCalendarEventsPtr ptrAll = ptrOpened->GetAllEvents();
+        ASSERT_TRUE(ptrAll && ptrAll->GetCount() == 1) << form.what;
+        CQKVCalendarCustomProperties* pProperties = ptrAll->GetAt(0)->GetCustomProperties();
+        for (const auto& v : values)
+        {
+            COleVariant value;
+            ASSERT_TRUE(pProperties->GetProperty(v.pszName, value)) << form.what << " " << CStringA(v.pszName).GetString();
+            EXPECT_EQ(v.value.vt, value.vt) << form.what << " " << CStringA(v.pszName).GetString();
+            EXPECT_TRUE(value == v.value) << form.what << " " << CStringA(v.pszName).GetString();
+        }
+        ptrOpened->Close();
+    }
+    for (LPCWSTR pszExtension : {L".qkv_cal", L".xml", L".mdb"})
+    {
+        DeleteFileW(strFile + pszExtension);
+        DeleteFileW(strFile + pszExtension + L".bak");
+    }
 }
 
 TEST_F(CustomProperties, RunOnlyValuesAreKeptAndCopiedButNeverSaved)

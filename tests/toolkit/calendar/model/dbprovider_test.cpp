@@ -1567,6 +1567,9 @@ TEST_F(DbProvider, CachedEventsKeepTheirStoredStamps)
     SYSTEMTIME stStored = {2024, 2, 0, 6, 8, 0, 0, 0};
     AfxSetClockOverride(&stStored);
     struct ClockReset { ~ClockReset() { AfxSetClockOverride(NULL); } } clockReset;
+    // Opened then, so that no stamp stored here lies before the opening (which would read as the opening).
+    m_ptr->Close();
+    ASSERT_TRUE(m_ptr->Open());
     CQKVCalendarEventPtr ptrAdded = AddEvent(DT(2024, 5, 2, 9), DT(2024, 5, 2, 10), L"stamped");
     const COleDateTime dtStored = DT(2024, 2, 6, 8);
     EXPECT_EQ(dtStored, ptrAdded->GetLastModificationTime());
@@ -1592,6 +1595,58 @@ TEST_F(DbProvider, CachedEventsKeepTheirStoredStamps)
     CQKVCalendarEventsPtr ptrDay = m_ptr->RetrieveDayEvents(DT(2024, 5, 3));
     ASSERT_TRUE(ptrDay && ptrDay->GetCount() == 1);
     EXPECT_EQ(DT(2024, 4, 8, 10), ptrDay->GetAt(0)->GetLastModificationTime());
+}
+
+// What was stored before the provider opened reads as changed at the opening (so that a series is not
+// reminded of the days the calendar lay closed), in the events read alone: the file keeps each stored
+// time, and an event changed since the opening reads with the time of that change.
+TEST_F(DbProvider, EventsStoredBeforeTheOpeningReadAsChangedThenAndTheFileKeepsTheirTimes)
+{
+    struct ClockReset { ~ClockReset() { AfxSetClockOverride(NULL); } } clockReset;
+    auto setNow = [](const COleDateTime& dt) {
+        SYSTEMTIME st;
+        dt.GetAsSystemTime(st);
+        AfxSetClockOverride(&st);
+    };
+    auto stored = [this](LPCWSTR pszSubject) {
+        Command command;
+        command.PutRefActiveConnection(OpenConnection());
+        command.PutCommandText(CString(L"SELECT Modified FROM Event WHERE Subject = '") + pszSubject + L"'");
+        COleVariant var(command.Execute()->GetFields().GetItem(0L).GetValue());
+        return SUCCEEDED(VariantChangeType(&var, &var, 0, VT_DATE)) ? COleDateTime(var.date) : COleDateTime();
+    };
+    setNow(DT(2024, 3, 1, 8));
+    m_ptr->Close();
+    ASSERT_TRUE(m_ptr->Open());
+    const DWORD dwOld = AddEvent(DT(2024, 3, 1, 9), DT(2024, 3, 1, 10), L"old")->GetEventID();
+    const DWORD dwEdited = AddEvent(DT(2024, 3, 1, 11), DT(2024, 3, 1, 12), L"edited")->GetEventID();
+
+    setNow(DT(2024, 3, 10, 8));
+    m_ptr->Close();
+    ASSERT_TRUE(m_ptr->Open());
+    setNow(DT(2024, 3, 10, 9));
+    CQKVCalendarEventPtr ptrEdited = m_ptr->GetEvent(dwEdited);
+    ASSERT_TRUE(ptrEdited);
+    ptrEdited->SetLocation(L"here");
+    ASSERT_TRUE(m_ptr->ChangeEvent(ptrEdited));
+
+    setNow(DT(2024, 3, 10, 10));
+    for (int eMode : {qkvCalendarDPCacheModeOff, qkvCalendarDPCacheModeOnRepeat})
+    {
+        m_ptr->SetCacheMode(eMode);
+        m_ptr->ClearCache();
+        CQKVCalendarEventsPtr ptrDay = m_ptr->RetrieveDayEvents(DT(2024, 3, 1));
+        ASSERT_TRUE(ptrDay && ptrDay->GetCount() == 2) << eMode;
+        for (int i = 0; i < 2; i++)
+        {
+            CQKVCalendarEvent* pEvent = ptrDay->GetAt(i);
+            EXPECT_EQ(pEvent->GetEventID() == dwOld ? DT(2024, 3, 10, 8) : DT(2024, 3, 10, 9),
+                      pEvent->GetLastModificationTime()) << eMode << " " << pEvent->GetEventID();
+        }
+        EXPECT_EQ(DT(2024, 3, 10, 8), m_ptr->GetEvent(dwOld)->GetLastModificationTime()) << eMode;
+    }
+    EXPECT_EQ(DT(2024, 3, 1, 8), stored(L"old"));
+    EXPECT_EQ(DT(2024, 3, 10, 9), stored(L"edited"));
 }
 
 namespace
