@@ -51,6 +51,7 @@ public:
     BOOL BeginCalendarCommand(BOOL bClose = FALSE);
     // Ends it; a close that came meanwhile is posted to the frame now.
     void EndCalendarCommand();
+    BOOL IsCalendarCommandRunning() const { return m_bCalendarCommand; }
     // A close of the frame that cannot run now (BeginCalendarCommand refused it) comes once nothing is
     // running and no box is up; one arriving while a close runs is that same request.
     void DeferClose();

@@ -326,6 +326,7 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     CDunmarrowApp* pApp = GetDunmarrowApp();
     if (!pApp->BeginCalendarCommand())
     {
+        DunmarrowTestProbe::NoteCommandRefused();
         MessageBeep(MB_OK);
         return TRUE;
     }

@@ -50,6 +50,7 @@ LONGLONG g_llStartToPaint = -1;
 LONGLONG g_llOpenStarted = -1;
 LONGLONG g_llOpenToPaint = -1;
 int g_nPopulates = 0;
+int g_nRefusedCommands = 0;
 BOOL g_bPopupArmed = FALSE;
 UINT g_nPopupCommand = 0;
 CString g_strLastPopup;
@@ -684,6 +685,26 @@ LRESULT CalendarViewQuery(const CProbeQuery& q)
     return -2;
 }
 
+// A message box of this thread is up, whatever window owns it.
+BOOL HasMessageBox()
+{
+    BOOL bFound = FALSE;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            TCHAR szClass[16] = {};
+            ::GetClassName(hWnd, szClass, _countof(szClass));
+            if (::IsWindowVisible(hWnd) && lstrcmp(szClass, _T("#32770")) == 0 && ::GetDlgItem(hWnd, 0xFFFF))
+            {
+                *(BOOL*)lParam = TRUE;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        (LPARAM)&bFound);
+    return bFound;
+}
+
 // The frame's commands and bars: the options bar, the status bar, the tool bar's buttons, the caption bar,
 // the date pickers, and the frame as drawn.
 LRESULT FrameQuery(const CProbeQuery& q)
@@ -730,6 +751,19 @@ LRESULT FrameQuery(const CProbeQuery& q)
                                                   : pFrame->GetDatePickerBar().m_wndDatePicker);
     case queryPickerBoldDays:
         return PickerBoldDaysQuery(pFrame->GetDatePickerBar().m_wndDatePicker);
+    case queryBusy:
+    {
+        LRESULT nBusy = 0;
+        if (GetDunmarrowApp()->IsCalendarCommandRunning())
+            nBusy |= 1;
+        if (!pFrame->IsWindowEnabled() || HasMessageBox())
+            nBusy |= 2;
+        if (HIWORD(::GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE)
+            nBusy |= 4;
+        return nBusy;
+    }
+    case queryRefusedCommands:
+        return g_nRefusedCommands;
     case queryCapture:
         return CaptureQuery(pFrame);
     }
@@ -827,7 +861,7 @@ struct CQueryGroup
 };
 
 const CQueryGroup kQueryGroups[] = {
-    {FrameQuery, {queryPickerBoldDays}},
+    {FrameQuery, {queryPickerBoldDays, queryBusy, queryRefusedCommands}},
     {ProviderQuery, {queryProviderType, queryProviderOpen, queryEventCount, queryDumpEvents, queryCacheMode,
                      queryManagerCounts}},
     {CalendarSettingsQuery, {queryRemindersEnabled, queryTimelineMode, queryYearMode, queryWorkWeekMask,
@@ -926,6 +960,12 @@ void NotePopulate()
 {
     if (g_bActive)
         g_nPopulates++;
+}
+
+void NoteCommandRefused()
+{
+    if (g_bActive)
+        g_nRefusedCommands++;
 }
 
 void NoteOpenStarted()

@@ -101,6 +101,12 @@ enum
 {
     queryPickerBoldDays = 100,  // the days the date picker shows that it draws bold (days with events), asked as
                                 // its paint asks (days it does not know yet are queued, as then); -1 without it
+    queryBusy,                  // what keeps the program from taking a command now: 1 a command that replaces or
+                                // closes the calendar runs, 2 a box or dialog keeps the frame disabled (or a
+                                // message box is up, whatever owns it), 4 messages
+                                // posted to the frame's thread wait in its queue; 0 when it is idle
+    queryRefusedCommands,       // the commands refused (with a beep) since the start, as one was running or a box
+                                // was up
 };
 
 // Reads the variable and fixes the clock; call first in InitInstance.
@@ -109,6 +115,8 @@ BOOL IsActive();
 void NoteCalendarPainted();
 void NoteOpenStarted();
 void NotePopulate();
+// A command that replaces or closes the calendar was refused.
+void NoteCommandRefused();
 // Records the popup's items; TRUE (with the command armed by a test) when the popup is not to be shown.
 BOOL TakePopupChoice(CMenu* pPopup, UINT* pnCommand);
 // TRUE when the message was a query this probe answered.

@@ -37,7 +37,14 @@ enum Query
 // Codes numbered apart from the list above (app/TestProbe.h).
 enum
 {
-    qPickerBoldDays = 100
+    qPickerBoldDays = 100, qBusy, qRefusedCommands
+};
+// What qBusy answers: what keeps the program from taking a command now.
+enum
+{
+    busyCommand = 1,   // a command that replaces or closes the calendar runs
+    busyBox = 2,       // a box or dialog keeps the frame disabled
+    busyQueue = 4      // messages posted to the program wait in its queue
 };
 enum
 {
@@ -386,15 +393,65 @@ public:
     void PostQuery(int nCode, LPARAM lParam = 0) const { PostMessageW(m_hFrame, m_uQuery, (WPARAM)nCode, lParam); }
     int CommandState(UINT nID) const { return (int)Query(qCommandState, nID); }
 
-    // A command that finishes without a dialog: sent, so it has run when this returns.
+    // What keeps the program from taking a command now (busyCommand, busyBox, busyQueue), as a text for
+    // failure messages, with the boxes shown.
+    std::string BusyText() const
+    {
+        const LRESULT nBusy = Query(qBusy);
+        std::string str = nBusy < 0 ? "no answer from the program" : nBusy == 0 ? "idle" : "";
+        if (nBusy > 0)
+        {
+            if (nBusy & busyCommand)
+                str += "a calendar command runs; ";
+            if (nBusy & busyBox)
+                str += "a box keeps the frame disabled; ";
+            if (nBusy & busyQueue)
+                str += "posted messages wait; ";
+        }
+        return str + " shown: " + ListBoxes();
+    }
+    // Waits until the program would take any command: nothing posted to it waits, no command runs, no box
+    // is up. A start, an open or an answered box is followed by work the program still does (the start's
+    // own File > Open, the rest of the command the box asked for): a command sent meanwhile would be refused.
+    bool WaitUntilReady(int nMilliseconds = 30000)
+    {
+        return WaitUntil([&] { return Query(qBusy) == 0; }, nMilliseconds);
+    }
+    // Waits until the program has done what it can without the user: nothing posted to it waits, and any
+    // command still running waits at a box.
+    bool WaitUntilSettled(int nMilliseconds = 30000)
+    {
+        return WaitUntil(
+            [&] {
+                const LRESULT nBusy = Query(qBusy);
+                return nBusy >= 0 && !(nBusy & busyQueue) && (!(nBusy & busyCommand) || (nBusy & busyBox));
+            },
+            nMilliseconds);
+    }
+    LRESULT RefusedCommands() const { return Query(qRefusedCommands); }
+
+    // A command that finishes without a dialog: sent, once the program has settled, so it has run when this
+    // returns. A command the program refuses (one that replaces the calendar while another runs) fails.
     void Command(UINT nID)
     {
+        ASSERT_TRUE(WaitUntilSettled()) << "the program did not settle before command " << nID << ": " << BusyText();
+        const LRESULT nRefused = RefusedCommands();
         DWORD_PTR dwResult = 0;
         ASSERT_TRUE(SendMessageTimeoutW(m_hFrame, WM_COMMAND, nID, 0, SMTO_NORMAL, 10000, &dwResult))
             << "command " << nID << " did not finish";
+        ASSERT_EQ(nRefused, RefusedCommands()) << "the program refused command " << nID << ": " << BusyText();
     }
-    // A command that opens a dialog or a message box: posted.
-    void PostCommand(UINT nID) { PostMessageW(m_hFrame, WM_COMMAND, nID, 0); }
+    // A command that opens a dialog or a message box: posted once the program has settled; it fails when the
+    // program refuses it.
+    void PostCommand(UINT nID)
+    {
+        EXPECT_TRUE(WaitUntilSettled()) << "the program did not settle before command " << nID << ": " << BusyText();
+        const LRESULT nRefused = RefusedCommands();
+        PostMessageW(m_hFrame, WM_COMMAND, nID, 0);
+        // Taken once it left the queue: then it runs, waits at its box, or was refused.
+        EXPECT_TRUE(WaitUntilSettled()) << "command " << nID << " was not taken: " << BusyText();
+        EXPECT_EQ(nRefused, RefusedCommands()) << "the program refused command " << nID << ": " << BusyText();
+    }
 
     // A visible dialog or message box of the program whose caption (or, for message boxes, text) contains
     // strText. The default wait is long: a box that follows a file's first reading (COM and the XML parser
@@ -449,7 +506,13 @@ public:
                 DWORD dwPid = 0;
                 GetWindowThreadProcessId(hWnd, &dwPid);
                 if (dwPid == p->dwPid && IsWindowVisible(hWnd))
-                    p->strAll += L"[" + WindowText(hWnd) + L" | " + BoxText(hWnd) + L"] ";
+                {
+                    wchar_t szOwner[64] = {};
+                    HWND hOwner = GetWindow(hWnd, GW_OWNER);
+                    if (hOwner)
+                        swprintf(szOwner, 64, L" (owned by %p%s)", (void*)hOwner, IsWindow(hOwner) ? L"" : L", gone");
+                    p->strAll += L"[" + WindowText(hWnd) + L" | " + BoxText(hWnd) + L"]" + szOwner + L" ";
+                }
                 return TRUE;
             },
             (LPARAM)&search);
@@ -477,7 +540,11 @@ public:
         if (!hBox)
             return false;
         Answer(hBox, nID);
-        return WaitUntil([&] { return !IsWindow(hBox) || !IsWindowVisible(hBox); });
+        if (!WaitUntil([&] { return !IsWindow(hBox) || !IsWindowVisible(hBox); }))
+            return false;
+        // The command the box asked for goes on: up to its next box, or to its end.
+        EXPECT_TRUE(WaitUntilSettled()) << "after the answer: " << BusyText();
+        return true;
     }
     static void SetItemText(HWND hDlg, int nID, const std::wstring& strText)
     {
@@ -496,7 +563,8 @@ public:
     // Starts the program with Cancel to the sample-data question: an empty memory calendar.
     bool StartEmpty()
     {
-        return Start() && AnswerStartQuestion(IDCANCEL) && WaitUntil([&] { return Query(qProviderOpen) == 1; });
+        return Start() && AnswerStartQuestion(IDCANCEL) && WaitUntil([&] { return Query(qProviderOpen) == 1; }) &&
+               WaitUntilReady();
     }
 
     // Starts the program with Yes to the sample-data question: the eight sample events in memory. Two of
@@ -505,19 +573,22 @@ public:
     bool StartWithSampleEvents()
     {
         return Start() && AnswerStartQuestion(IDYES) && WaitUntil([&] { return Query(qEventCount) == 8; }) &&
-               AnswerBox(L"2 Reminders", IDCANCEL);
+               AnswerBox(L"2 Reminders", IDCANCEL) && WaitUntilReady();
     }
 
     // Starts the program on a new store that the settings name ("Mem" or "DB" and its file): No to the
-    // sample-data question, Yes to creating the file and Yes to the sample set, which it then holds.
-    bool StartWithSampleStore(const wchar_t* lpszUseDP, const std::wstring& strFile)
+    // sample-data question, Yes to creating the file and Yes to the sample set, which it then holds. A store
+    // reminds: the window of the two due reminders, which comes at the reminders' first tick and would take
+    // the keyboard from what follows, is put away, unless bKeepReminders.
+    bool StartWithSampleStore(const wchar_t* lpszUseDP, const std::wstring& strFile, bool bKeepReminders = false)
     {
         const bool bDB = std::wstring(lpszUseDP) == L"DB";
         SetRegString(kDPSection, L"UseDP", lpszUseDP);
         SetRegString(kDPSection, bDB ? L"DP_DB_File" : L"DP_Mem_File", strFile);
         return Start() && AnswerStartQuestion(IDNO) && AnswerBox(L"The events data file is not exist.", IDYES) &&
                AnswerBox(L"Would You like to add default test events set?", IDYES) &&
-               WaitUntil([&] { return Query(qEventCount) == 8; });
+               WaitUntil([&] { return Query(qEventCount) == 8; }) &&
+               (bKeepReminders || AnswerBox(L"2 Reminders", IDCANCEL)) && WaitUntilReady();
     }
     // The style libraries of the build, in a "Styles" folder beside this run's program.
     void CopyStyles()

@@ -480,6 +480,23 @@ std::vector<DWORD> ScreenPixels(HWND hWnd)
     ReleaseDC(NULL, hScreen);
     return pixels;
 }
+
+// The same once the window is drawn: the screen read until two reads a moment apart agree (a window the
+// program has just shown, moved or uncovered is painted from its queue, after a while on a loaded machine).
+std::vector<DWORD> SettledScreenPixels(HWND hWnd)
+{
+    std::vector<DWORD> last = ScreenPixels(hWnd);
+    WaitUntil(
+        [&] {
+            Sleep(300);
+            std::vector<DWORD> now = ScreenPixels(hWnd);
+            const bool bSame = now == last;
+            last.swap(now);
+            return bSame;
+        },
+        20000);
+    return last;
+}
 }   // namespace
 
 // The floating options bar as a user meets it: it stays above the main window after clicks in it and then in
@@ -516,8 +533,6 @@ TEST(AppFrame, OptionsBarStaysAboveClosesAndFitsItsDays)
     SelectObject(hdc, hOld);
     ReleaseDC(hBar, hdc);
 
-    // What the screen shows of the bar, taken from the display.
-    auto shown = [&] { return ScreenPixels(hPalette); };
     auto click = [](HWND hWnd, POINT pt) {
         ClientToScreen(hWnd, &pt);
         SetCursorPos(pt.x, pt.y);
@@ -530,15 +545,13 @@ TEST(AppFrame, OptionsBarStaysAboveClosesAndFitsItsDays)
     POINT ptBar = {rcFirst.left, rcFirst.bottom + 2};
     ScreenToClient(hBar, &ptBar);
     click(hBar, ptBar);
-    Sleep(500);
-    const std::vector<DWORD> before = shown();
+    const std::vector<DWORD> before = SettledScreenPixels(hPalette);
     HWND hCalendar = (HWND)app.Query(qCalendarWindow);
     RECT rcCalendar = {};
     GetClientRect(hCalendar, &rcCalendar);
     click(hCalendar, {rcCalendar.right - 40, rcCalendar.bottom - 40});
     EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == app.Frame(); }, 5000));
-    Sleep(500);
-    EXPECT_TRUE(before == shown()) << "the bar went behind the main window";
+    EXPECT_TRUE(before == SettledScreenPixels(hPalette)) << "the bar went behind the main window";
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 
     // The close box at the caption's right end; what it sends hides the bar, which its command brings back.
@@ -962,7 +975,7 @@ TEST(AppFrame, OptionsBarStaysAboveTheSubjectEditor)
     ASSERT_TRUE(Activate(app));
     ASSERT_TRUE(WaitUntil(paletteOnTop));
     // The bar's controls as the screen shows them, the keyboard in the calendar.
-    const std::vector<DWORD> before = ScreenPixels(hBar);
+    const std::vector<DWORD> before = SettledScreenPixels(hBar);
 
     for (bool bFromBar : {false, true})
     {

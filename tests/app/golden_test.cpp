@@ -15,12 +15,12 @@ enum
     idDay = 32771, idWorkWeek = 32772, idWeek = 32773, idMonth = 32774, idTimeline = 32815, idYearMode = 32817,
 };
 
-// The picture once it stays the same.
+// The picture once it stays the same (for up to 20 s: a loaded machine paints late).
 bool CaptureSettled(AppRun& app, std::vector<DWORD>& pixels, int& cx, int& cy)
 {
     if (!app.Capture(pixels, cx, cy))
         return false;
-    for (int nTry = 0; nTry < 20; nTry++)
+    for (int nTry = 0; nTry < 80; nTry++)
     {
         Sleep(250);
         std::vector<DWORD> next;

@@ -146,9 +146,6 @@ TEST(AppReplace, TheDatePickerShowsTheCalendarOnScreenWhileANewOneIsAskedAbout)
     ASSERT_TRUE(app.StartWithSampleStore(L"Mem", strGood));
     ASSERT_TRUE(dm_test::WriteWholeFile(strEmpty, ""));
     ASSERT_TRUE(dm_test::WriteWholeFile(strNotes, "Shopping: bread, milk\r\n"));
-    // The file's reminders come at the first tick; their window lies beside the picker.
-    if (HWND hReminders = app.WaitForBox(L"Reminders", 3000))
-        AppRun::Answer(hReminders, IDCANCEL);
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     // The picker has found the days with events (a few at each tick of its own).
     LRESULT lBold = -1;
@@ -826,7 +823,12 @@ TEST(AppCommandPairs, ACommandArrivingDuringAnothersQuestionWaits)
             SendMessageTimeoutW(app.Frame(), WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 10000, NULL);
         }
         else
+        {
+            const LRESULT nRefused = app.RefusedCommands();
             PostWhileAsking(app, c.nSecond == kClose ? WM_CLOSE : WM_COMMAND, c.nSecond);
+            // A replacement is refused there and then; a close waits for its turn.
+            EXPECT_EQ(nRefused + (c.nSecond == kClose ? 0 : 1), app.RefusedCommands());
+        }
         EXPECT_TRUE(app.IsRunning());
         ASSERT_TRUE(IsWindowVisible(hBox)) << "the first command's box went: " << app.ListBoxes();
         EXPECT_TRUE(IsWindowEnabled(hBox)) << "a box came over the first command's: " << app.ListBoxes();
@@ -846,15 +848,13 @@ TEST(AppCommandPairs, ACommandArrivingDuringAnothersQuestionWaits)
             }
             continue;
         }
-        // Nothing of the second command comes, and the calendar is the one the first left.
+        // Nothing of the second command comes once the first has ended, and the calendar is the one the first
+        // left.
+        ASSERT_TRUE(app.WaitUntilReady()) << app.BusyText();
         const std::wstring strSecondsBox = FirstBoxOf(c.nSecond);
         if (!strSecondsBox.empty())
         {
-            EXPECT_FALSE(app.WaitForBox(strSecondsBox, 1500)) << app.ListBoxes();
-        }
-        else
-        {
-            Sleep(1500);
+            EXPECT_FALSE(app.FindBox(strSecondsBox)) << app.ListBoxes();
         }
         if (c.nSecond == kClose)
         {

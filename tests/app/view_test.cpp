@@ -818,7 +818,7 @@ TEST(AppView, RemindersCommandBringsTheWindowToTheFront)
 {
     AppRun app(L"remindersfront");
     // A calendar file has reminders on: the sample set's due reminders bring the window up by itself.
-    ASSERT_TRUE(app.StartWithSampleStore(L"Mem", app.Path(L"reminders.qkv_cal")));
+    ASSERT_TRUE(app.StartWithSampleStore(L"Mem", app.Path(L"reminders.qkv_cal"), true));
     HWND hReminders = app.WaitForBox(L"Reminders");
     ASSERT_TRUE(hReminders) << app.ListBoxes();
     ViewEvent now;

@@ -724,9 +724,9 @@ HICON CWinApp::LoadOEMIcon(UINT nIDIcon) const
 // ---------------------------------------------------------------------------------------------------------------
 // Message boxes
 
-// The application's message box: owned by the last active popup of the top window, with the usual icon
-// for its buttons when none is given (exclamation for OK, question for Yes/No), and tool tips put away
-// first so none stays over the box.
+// The application's message box: owned by the last active popup of the top window (while it is shown and
+// enabled; else by the top window itself), with the usual icon for its buttons when none is given
+// (exclamation for OK, question for Yes/No), and tool tips put away first so none stays over the box.
 static int ShowMessageBox(LPCTSTR lpszPrompt, UINT nType, LPCTSTR lpszTitle)
 {
     // Owned by the active popup of the frame routing the current command, else of the main window (or the
@@ -735,13 +735,17 @@ static int ShowMessageBox(LPCTSTR lpszPrompt, UINT nType, LPCTSTR lpszTitle)
     HWND hWndOwner = pRoutingFrame ? pRoutingFrame->GetSafeHwnd() : AfxGetMainWnd()->GetSafeHwnd();
     if (hWndOwner == NULL)
         hWndOwner = ::GetActiveWindow();
+    HWND hWndTop = hWndOwner;
     if (hWndOwner != NULL)
     {
-        HWND hWndTop = hWndOwner;
         HWND hWndT;
         while ((hWndT = AfxGetParentOwner(hWndTop)) != NULL)
             hWndTop = hWndT;
-        hWndOwner = ::GetLastActivePopup(hWndTop);
+        // The last active popup only while the user sees it: one put away (hidden while it still held the
+        // activation) would own a box that disables nothing visible, and the top window would go on taking
+        // commands under the question.
+        const HWND hWndPopup = ::GetLastActivePopup(hWndTop);
+        hWndOwner = ::IsWindowVisible(hWndPopup) && ::IsWindowEnabled(hWndPopup) ? hWndPopup : hWndTop;
     }
 
     if ((nType & MB_ICONMASK) == 0)
@@ -761,7 +765,18 @@ static int ShowMessageBox(LPCTSTR lpszPrompt, UINT nType, LPCTSTR lpszTitle)
         }
     }
     CWnd::CancelToolTips(TRUE);
-    return ::MessageBox(hWndOwner, lpszPrompt, lpszTitle, nType);
+    // A box held by a popup of the top window disables that popup only: the top window is disabled too while
+    // the box is up, as under a dialog.
+    HWND hWndDisabled = NULL;
+    if (hWndTop != NULL && hWndTop != hWndOwner && ::IsWindowEnabled(hWndTop))
+    {
+        hWndDisabled = hWndTop;
+        ::EnableWindow(hWndTop, FALSE);
+    }
+    const int nResult = ::MessageBox(hWndOwner, lpszPrompt, lpszTitle, nType);
+    if (hWndDisabled != NULL)
+        ::EnableWindow(hWndDisabled, TRUE);
+    return nResult;
 }
 
 int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT)

@@ -383,6 +383,75 @@ TEST(WinAppMessageBox, GoesThroughTheApplication)
     EXPECT_EQ((UINT)MB_RETRYCANCEL, app.m_nLastType);
 }
 
+// Records the owner of each message box as it is made, and cancels the box.
+struct CBoxOwnerHook
+{
+    static HWND s_hOwner, s_hWatched;
+    static BOOL s_bWatchedEnabled;   // s_hWatched was enabled while the box was made
+    HHOOK hHook;
+    explicit CBoxOwnerHook(HWND hWatched) : hHook(::SetWindowsHookEx(WH_CBT, Hook, NULL, ::GetCurrentThreadId()))
+    {
+        s_hOwner = NULL;
+        s_hWatched = hWatched;
+        s_bWatchedEnabled = -1;
+    }
+    ~CBoxOwnerHook() { ::UnhookWindowsHookEx(hHook); }
+    static LRESULT CALLBACK Hook(int nCode, WPARAM wParam, LPARAM lParam)
+    {
+        if (nCode == HCBT_CREATEWND)
+        {
+            LPCREATESTRUCT lpcs = ((CBT_CREATEWND*)lParam)->lpcs;
+            const BOOL bDialog = IS_INTRESOURCE(lpcs->lpszClass) ? (ULONG_PTR)lpcs->lpszClass == 32770
+                                                                 : lstrcmp(lpcs->lpszClass, _T("#32770")) == 0;
+            if (bDialog && !(lpcs->style & WS_CHILD))
+            {
+                s_hOwner = lpcs->hwndParent;
+                s_bWatchedEnabled = ::IsWindowEnabled(s_hWatched);
+                lpcs->x = lpcs->y = -30000;
+                ::PostMessage((HWND)wParam, WM_COMMAND, IDCANCEL, 0);
+            }
+        }
+        return ::CallNextHookEx(NULL, nCode, wParam, lParam);
+    }
+};
+HWND CBoxOwnerHook::s_hOwner = NULL;
+HWND CBoxOwnerHook::s_hWatched = NULL;
+BOOL CBoxOwnerHook::s_bWatchedEnabled = -1;
+
+// A message box is modal to the window the user sees: the main window's last active popup while it is shown
+// and enabled, the main window itself once that popup was put away (hidden: the box would hold a hidden
+// window and leave the main one free to take commands under the question). Under a popup's box the main
+// window is disabled as well, and enabled again after.
+TEST(WinAppMessageBox, BelongsToTheMainWindowOrItsShownPopup)
+{
+    CWinApp app(_T("FrameworkBoxOwner"));
+    CWnd main, popup;
+    ASSERT_TRUE(main.CreateEx(0, NULL, _T("main"), WS_OVERLAPPEDWINDOW | WS_VISIBLE, -3000, -3000, 200, 100, NULL, NULL));
+    ASSERT_TRUE(popup.CreateEx(0, NULL, _T("popup"), WS_POPUP | WS_CAPTION | WS_VISIBLE, -3000, -2800, 100, 50,
+                               main.m_hWnd, NULL));
+    app.m_pMainWnd = &main;
+    ::SetActiveWindow(popup.m_hWnd);
+    ASSERT_EQ(popup.m_hWnd, ::GetLastActivePopup(main.m_hWnd));
+    {
+        CBoxOwnerHook hook(main.m_hWnd);
+        EXPECT_EQ(IDCANCEL, AfxMessageBox(_T("shown popup"), MB_OKCANCEL));
+        EXPECT_EQ(popup.m_hWnd, CBoxOwnerHook::s_hOwner);
+        EXPECT_EQ(FALSE, CBoxOwnerHook::s_bWatchedEnabled) << "the main window took input under the box";
+        EXPECT_TRUE(main.IsWindowEnabled());
+    }
+    // Hidden without handing the activation on, as a window put away while it is not the active one.
+    popup.SetWindowPos(NULL, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_EQ(popup.m_hWnd, ::GetLastActivePopup(main.m_hWnd));
+    {
+        CBoxOwnerHook hook(main.m_hWnd);
+        EXPECT_EQ(IDCANCEL, AfxMessageBox(_T("hidden popup"), MB_OKCANCEL));
+        EXPECT_EQ(main.m_hWnd, CBoxOwnerHook::s_hOwner);
+    }
+    app.m_pMainWnd = NULL;
+    popup.DestroyWindow();
+    main.DestroyWindow();
+}
+
 TEST(WinAppWaitCursor, NestsAndRestores)
 {
     HCURSOR hArrow = ::LoadCursor(NULL, IDC_ARROW);
