@@ -138,6 +138,19 @@ inline int DefaultButton(HWND hBox)
     return 0;
 }
 
+// The file opened for reading and shared with nobody, so that no one can write it until the handle is closed;
+// INVALID_HANDLE_VALUE when it cannot be opened. The program may still have it open for a moment (it lets go
+// of a file it wrote a little later on a loaded machine): it is taken as soon as nobody else has it.
+inline HANDLE HoldFile(const std::wstring& strPath)
+{
+    HANDLE hFile = INVALID_HANDLE_VALUE;
+    WaitUntil([&] {
+        hFile = CreateFileW(strPath.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+        return hFile != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION;
+    });
+    return hFile;
+}
+
 inline bool FileExists(const std::wstring& strPath)
 {
     DWORD dw = GetFileAttributesW(strPath.c_str());

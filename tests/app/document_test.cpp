@@ -135,14 +135,15 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
     // and offers to try again; Cancel stays, Try Again once the file is free saves and closes. (There is a change
     // to save: an unchanged calendar writes nothing.)
     ASSERT_TRUE(app.AddEvent(L"Added in the second run"));
-    HANDLE hHeld = CreateFileW(strFile.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    HANDLE hHeld = HoldFile(strFile);
     ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
     PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
     HWND hFailed = app.WaitForBox(L"Memory Data Provider cannot save document");
     ASSERT_TRUE(hFailed) << app.ListBoxes();
     EXPECT_NE(std::wstring::npos, AppRun::BoxText(hFailed).find(strFile));
     AppRun::Answer(hFailed, IDCANCEL);
-    EXPECT_FALSE(app.WaitForExit(1500));
+    // The close has ended, and the program stays.
+    EXPECT_TRUE(app.WaitUntilReady()) << app.BusyText();
     EXPECT_TRUE(app.IsRunning());
     PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
     hFailed = app.WaitForBox(L"Memory Data Provider cannot save document");
@@ -534,7 +535,7 @@ TEST(AppDocument, FailedCreateKeepsTheOldFileAndFallsBack)
         {1045, L"held.qkv_cal", L"Memory Data Provider cannot create file: \n"},
         {1053, NULL, L"Cannot open MAPI provider."},
     };
-    HANDLE hHeld = CreateFileW(strHeld.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    HANDLE hHeld = HoldFile(strHeld);
     ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
     for (const Case& c : cases)
     {

@@ -41,7 +41,7 @@ bool ChooseInOpen(AppRun& app, const std::wstring& strFile)
         return false;
     EXPECT_EQ(L"Provider=MAPI;", AppRun::BoxText(hChoice));
     AppRun::Answer(hChoice, IDOK);
-    return WaitUntil([&] { return !IsWindow(hChoice) || !IsWindowVisible(hChoice); });
+    return WaitUntil([&] { return !IsWindow(hChoice) || !IsWindowVisible(hChoice); }) && app.WaitUntilSettled();
 }
 
 // A data-provider dialog with that caption answered with a memory file.
@@ -53,7 +53,7 @@ bool AnswerWithFile(AppRun& app, const std::wstring& strCaption, const std::wstr
         return false;
     AppRun::SetItemText(hDlg, idMemoryFile, strFile);
     AppRun::Answer(hDlg, IDOK);
-    return WaitUntil([&] { return !IsWindow(hDlg); });
+    return WaitUntil([&] { return !IsWindow(hDlg); }) && app.WaitUntilSettled();
 }
 
 bool FileHolds(const std::wstring& strPath, const std::string& strText)
@@ -70,10 +70,7 @@ bool TitleStartsWith(AppRun& app, const std::wstring& strStart)
 class HeldFile
 {
 public:
-    explicit HeldFile(const std::wstring& strPath)
-        : m_hFile(CreateFileW(strPath.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL))
-    {
-    }
+    explicit HeldFile(const std::wstring& strPath) : m_hFile(HoldFile(strPath)) {}
     ~HeldFile() { Release(); }
     bool IsHeld() const { return m_hFile != INVALID_HANDLE_VALUE; }
     void Release()
@@ -384,7 +381,8 @@ TEST(AppReplace, ExitSavesTheManagersProvidersOrStays)
     ASSERT_TRUE(hFailed) << app.ListBoxes();
     EXPECT_NE(std::wstring::npos, AppRun::BoxText(hFailed).find(strExtended));
     AppRun::Answer(hFailed, IDCANCEL);
-    EXPECT_FALSE(app.WaitForExit(1500));
+    // The close has ended, and the program stays.
+    EXPECT_TRUE(app.WaitUntilReady()) << app.BusyText();
     EXPECT_TRUE(app.IsRunning());
     held.Release();
 
@@ -700,8 +698,8 @@ void PostWhileAsking(AppRun& app, UINT message, WPARAM wParam)
 // during a close is the same request, and the session may not end meanwhile. A dialog that goes on with the
 // calendar (an event's, Save As) holds them back the same way. The program lives on with the calendar the first
 // command left, and exits with 0. (A suite of its own: its pairs take as long as the rest of the file, and run
-// in a share beside it.)
-TEST(AppCommandPairs, ACommandArrivingDuringAnothersQuestionWaits)
+// in shares beside it, half the pairs each.)
+static void RunCommandPairs(const std::function<bool(const std::wstring& strCase)>& takes)
 {
     const std::wstring strNewName = L"new.qkv_cal";
     auto newFile = [&](AppRun& app) { return app.Path(strNewName); };
@@ -809,6 +807,8 @@ TEST(AppCommandPairs, ACommandArrivingDuringAnothersQuestionWaits)
     };
     for (const auto& c : cases)
     {
+        if (!takes(c.lpszCase))
+            continue;
         SCOPED_TRACE(Joined({c.lpszCase}));
         // One folder for all (each holds a copy of the program).
         AppRun app(L"command-pairs");
@@ -868,4 +868,20 @@ TEST(AppCommandPairs, ACommandArrivingDuringAnothersQuestionWaits)
         EXPECT_TRUE(app.AddEvent(L"Afterwards"));
         EXPECT_TRUE(app.Close()) << app.ListBoxes();
     }
+}
+
+// The pairs whose first command is New or Open.
+static bool IsNewOrOpenPair(const std::wstring& strCase)
+{
+    return strCase.rfind(L"pair-new-", 0) == 0 || strCase.rfind(L"pair-open-", 0) == 0;
+}
+
+TEST(AppCommandPairs, ACommandArrivingDuringANewOrAnOpensQuestionWaits)
+{
+    RunCommandPairs(IsNewOrOpenPair);
+}
+
+TEST(AppCommandPairs, ACommandArrivingDuringASamplesACloseOrADialogsQuestionWaits)
+{
+    RunCommandPairs([](const std::wstring& strCase) { return !IsNewOrOpenPair(strCase); });
 }

@@ -536,7 +536,7 @@ TEST(AppSchedules, CancelPutsBackWhatWasThereWhenACalendarCannotBeSaved)
     const std::wstring strExt = app.Path(L"CalendarMultipleSchedulesExt.qkv_cal");
     const std::wstring strAdded = app.Path(L"added.qkv_cal");
     const std::string before = dm_test::ReadWholeFile(strExt);
-    HANDLE hHeld = CreateFileW(strExt.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    HANDLE hHeld = HoldFile(strExt);
     ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
 
     for (bool bAtQuestion : {false, true})
@@ -575,7 +575,8 @@ TEST(AppSchedules, CancelPutsBackWhatWasThereWhenACalendarCannotBeSaved)
     EXPECT_NE(std::wstring::npos, strText.find(strExt));
     EXPECT_NE(std::wstring::npos, strText.find(L"Continue to close without saving it"));
     AppRun::Answer(hFailed, IDCANCEL);
-    EXPECT_FALSE(app.WaitForExit(1500));
+    // The close has ended, and the program stays.
+    EXPECT_TRUE(app.WaitUntilReady()) << app.BusyText();
     PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
     hFailed = app.WaitForBox(L"Memory Data Provider cannot save document");
     ASSERT_TRUE(hFailed) << app.ListBoxes();
