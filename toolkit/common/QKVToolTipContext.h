@@ -8,7 +8,8 @@
 //
 // Tool records: OnToolHitTest fills a TOOLINFO whose text is a heap copy (malloc/calloc) or
 // LPSTR_TEXTCALLBACK; the relay frees it. A record of TTTOOLINFO_V2_SIZE carries in lParam a pointer to a
-// QKV_TOOLTIP_EXTENSION (title, description, image manager, exclusion rectangle) that the relay provides.
+// QKV_TOOLTIP_EXTENSION (title, description, image manager, exclusion rectangle, control) that the relay
+// provides.
 #pragma once
 
 #include <framework/CmdTarget.h>
@@ -18,6 +19,7 @@
 
 #include <commctrl.h>
 
+class CQKVControl;
 class CQKVImageManager;
 
 // A child window that answers this with 1 lets its parent own its tips (window-from-point rule).
@@ -59,6 +61,7 @@ struct QKV_TOOLTIP_EXTENSION
     LPTSTR lpszTitle;
     CQKVImageManager* pImageManager;
     RECT rcExclude;   // the tip is placed below this rectangle (tool window client coordinates)
+    CQKVControl* pControl;   // the command-bar control the tip belongs to, NULL for other hosts' tools
 };
 
 class CQKVToolTipContext : public CCmdTarget

@@ -998,7 +998,7 @@ TEST_F(TimeLineDrawing, MonthScaleMarksFirstsAndSundays)
     EXPECT_NE(LINE, dib.Pixel(150, rcScale.bottom - 9));
 }
 
-TEST_F(TimeLineDrawing, MonthScaleLabelsAreNotCutAtLargeFonts)
+TEST_F(TimeLineDrawing, MonthScaleLabelsAtLargeFontsKeepTheirDayLetterAndAreCutAtTheirDay)
 {
     // The labels in the size the icon font takes at 144 dpi, where "W 28" is wider than a day's 30 pixels.
     LOGFONT lf;
@@ -1013,27 +1013,49 @@ TEST_F(TimeLineDrawing, MonthScaleLabelsAreNotCutAtLargeFonts)
     Print(dib);
     dib.Save("timeline_month_large");
 
-    // Each day's label band: from its tick at 30 * i to the next; the text must end short of the next
-    // label, which a label cut off at its right edge does not.
+    // What each day's field should show: the day name's first letter and the day of the month, in the
+    // part's font, cut at the field, which runs from just after the day's tick to the next day's tick.
+    // The field ends 1 pixel above the tick, a first's taller tick included.
     CRect rcScale = pView->GetTimeScale()->GetRect();
-    int yTop = rcScale.top + pPart->GetLabelHeight() + 7, yBottom = rcScale.bottom - 10;
-    int nLabels = 0;
-    for (int i = 0; i < 25; i++)
+    const int nDays = 25, yTop = rcScale.top + pPart->GetLabelHeight() + 7;
+    CDib expected(800, 300, pPart->m_clrScaleBackground);
+    std::vector<CRect> arFields;
+    int nWider = 0;
     {
-        int nRight = INT_MIN;
-        for (int x = 30 * i + 1; x <= 30 * i + 30; x++)
-            for (int y = yTop; y < yBottom; y++)
-            {
-                COLORREF c = dib.Pixel(x, y);
-                if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128)
-                    nRight = x;
-            }
-        if (nRight == INT_MIN)
-            continue;
-        nLabels++;
-        EXPECT_LT(nRight, 30 * i + 30) << "the label of day " << i << " runs into the next";
+        CQKVFontDC fontDC(expected.DC(), pPart->GetTextFont());
+        expected.DC()->SetBkMode(TRANSPARENT);
+        for (int i = 0; i < nDays; i++)
+        {
+            COleDateTime dt = DT(2024, 2, 26) + COleDateTimeSpan(i, 0, 0, 0);
+            TCHAR szDay[80] = {};
+            ::GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SABBREVDAYNAME1 + (dt.GetDayOfWeek() + 5) % 7, szDay, 80);
+            CString strLabel;
+            strLabel.Format(_T("%c %d"), szDay[0], dt.GetDay());
+            nWider += expected.DC()->GetTextExtent(strLabel).cx > 30;
+            int nTickTop = dt.GetDay() == 1 ? rcScale.bottom - 10 : rcScale.bottom - 8;
+            CRect rcField(30 * i + 1, yTop, 30 * i + 31, nTickTop - 1);
+            arFields.push_back(rcField);
+            if (dt == DT(2024, 3, 6))   // today, on the fixed clock
+                expected.DC()->FillSolidRect(rcField, pPart->m_clrScaleHighlight);
+            expected.DC()->DrawText(strLabel, rcField, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        }
     }
-    EXPECT_EQ(25, nLabels) << "every day keeps a label";
+    ASSERT_GT(nWider, 0) << "some labels are wider than their day at this size";
+
+    int nLabels = 0, nDifferent = 0;
+    for (const CRect& rc : arFields)
+    {
+        BOOL bInk = FALSE;
+        for (int x = rc.left; x < rc.right; x++)
+            for (int y = rc.top; y < rc.bottom; y++)
+            {
+                bInk = bInk || IsInk(dib.Pixel(x, y));
+                nDifferent += IsInk(dib.Pixel(x, y)) != IsInk(expected.Pixel(x, y));
+            }
+        nLabels += bInk;
+    }
+    EXPECT_EQ(nDays, nLabels) << "every day keeps a label";
+    EXPECT_EQ(0, nDifferent) << "pixels of the day labels that differ from the letter and day cut at the day";
 }
 
 namespace

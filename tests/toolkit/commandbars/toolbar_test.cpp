@@ -7,6 +7,8 @@
 
 #include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
+#include "common/QKVToolTipContext.h"
+#include "commandbars/controls/QKVControlButton.h"
 #include "commandbars/controls/QKVControlAction.h"
 #include "commandbars/controls/QKVControlPopup.h"
 #include "commandbars/customize/QKVCustomizeDropSource.h"
@@ -998,4 +1000,66 @@ TEST_F(ToolBarFixture, ABarWithoutDockContextTakesTheKeyboardWithTheFocusAndTabs
     edit.DestroyWindow();
     pBar->InternalRelease();
     dialog.DestroyWindow();
+}
+
+namespace
+{
+// A button that answers its tip itself, for the window it is told.
+class CSelfTippedButton : public CQKVControlButton
+{
+public:
+    HWND m_hWndTool = NULL;
+    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override
+    {
+        (void)point;
+        CQKVToolTipContext::InitToolInfo(pTI, m_hWndTool, GetRect(), 77, _T("Own tip"));
+        return 77;
+    }
+};
+} // namespace
+
+// The extended tip record names the control under the point, whether the bar fills the record or the
+// control does it itself for the bar's window; a control that fills it for another window is not named.
+TEST_F(ToolBarFixture, TheExtendedTipRecordNamesTheControlUnderThePoint)
+{
+    CQKVToolBar* pBar = site.AddCaptionBar(_T("Tips"), qkvBarTop, {_T("New"), _T("Open")});
+    pBar->GetControl(0)->SetID(ID_TEST_NEW);
+    pBar->GetControl(0)->SetTooltip(_T("New file"));
+    pBar->GetControl(1)->SetID(ID_TEST_OPEN);
+    pBar->GetControl(1)->SetTooltip(_T("Open file"));
+    CSelfTippedButton* pOwn = new CSelfTippedButton;
+    CSelfTippedButton* pForeign = new CSelfTippedButton;
+    for (CSelfTippedButton* pButton : {pOwn, pForeign})
+    {
+        pBar->GetControls()->AddControl(pButton, ID_TEST_SAVE);
+        pButton->SetCaption(_T("Self"));
+        pButton->SetStyle(qkvStyleCaptionOnly);
+    }
+    site.Layout();
+    pOwn->m_hWndTool = pBar->m_hWnd;
+    pForeign->m_hWndTool = site.m_hWnd;
+    struct Case
+    {
+        CQKVControl* pControl;
+        INT_PTR nHit;
+        CQKVControl* pNamed;
+    } cases[] = {
+        {pBar->GetControl(0), ID_TEST_NEW, pBar->GetControl(0)},
+        {pBar->GetControl(1), ID_TEST_OPEN, pBar->GetControl(1)},
+        {pOwn, 77, pOwn},
+        {pForeign, 77, NULL},
+    };
+    for (const Case& c : cases)
+    {
+        QKV_TOOLTIP_EXTENSION ext = {};
+        TOOLINFO ti = {};
+        ti.cbSize = TTTOOLINFO_V2_SIZE;
+        ti.lParam = (LPARAM)&ext;
+        ASSERT_FALSE(c.pControl->GetRect().IsRectEmpty());
+        EXPECT_EQ(c.nHit, pBar->OnToolHitTest(c.pControl->GetRect().CenterPoint(), &ti)) << c.pControl->GetIndex();
+        EXPECT_EQ(c.pNamed, ext.pControl) << c.pControl->GetIndex();
+        free(ti.lpszText);
+        free(ext.lpszDescription);
+        free(ext.lpszTitle);
+    }
 }

@@ -404,26 +404,13 @@ void DrawDayTicks(CQKVCalendarTimeLineViewTimeScalePart* pPart, CDC* pDC, CRect 
     pDC->FillSolidRect(CRect(rcScale.left, rcScale.bottom - 1, rcScale.right, rcScale.bottom), pPart->m_clrScaleLine);
     COleDateTime dtToday = U::ResetTime(U::GetCurrentDateTime());
     pDC->SetBkColor(pPart->m_clrScaleBackground);
-    // When a label is wider than its day (large fonts, long day names) it would be cut off against the
-    // next one: then every day shows its number alone, which still tells the days apart.
-    BOOL bNumbersOnly = FALSE;
-    {
-        CQKVFontDC fontDC(pDC, pPart->GetTextFont());
-        pPart->ForEachInterval(rcScale, pView, [&](const COleDateTime& t, int /*x*/, int w) {
-            bNumbersOnly = bNumbersOnly || pDC->GetTextExtent(fnText(t)).cx >= w;
-        });
-    }
     pPart->ForEachInterval(rcScale, pView, [&](const COleDateTime& t, int x, int w) {
         CRect rcTick = fnTick(t, x);
         CRect rcLabel(x + 1, rcScale.top + pPart->GetLabelHeight() + 7, x + w + 1, rcTick.top - 1);
         if (U::IsEqualDateTime(U::ResetTime(t), dtToday))
             pDC->FillSolidRect(rcLabel, pPart->m_clrScaleHighlight);
-        CString strText;
-        if (bNumbersOnly)
-            strText.Format(_T("%d"), t.GetDay());
-        else
-            strText = fnText(t);
-        pPart->DrawText(pDC, strText, rcLabel, DT_SINGLELINE | DT_VCENTER);
+        // A label wider than its day is cut at the next day's label field.
+        pPart->DrawText(pDC, fnText(t), rcLabel, DT_SINGLELINE | DT_VCENTER);
     });
 }
 } // namespace

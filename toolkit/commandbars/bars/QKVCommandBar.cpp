@@ -969,9 +969,15 @@ INT_PTR CQKVCommandBar::OnToolHitTest(CPoint point, TOOLINFO* pTI) const
                            (pControl->GetFlags() & qkvControlFlagShowTipOnPopup))))
         return -1;
 
+    // Whichever way the record is filled, it names the control the tip belongs to.
     INT_PTR nHit = pControl->OnToolHitTest(point, pTI);
     if (nHit != -1)
+    {
+        QKV_TOOLTIP_EXTENSION* pExt = CQKVToolTipContext::GetToolInfoExtension(pTI);
+        if (pExt && pTI->hwnd == m_hWnd)
+            pExt->pControl = pControl;
         return nHit;
+    }
 
     CString strTip = pControl->GetTooltip();
     if (strTip.IsEmpty())
@@ -987,6 +993,8 @@ INT_PTR CQKVCommandBar::OnToolHitTest(CPoint point, TOOLINFO* pTI) const
     int nId = pControl->GetIconId();
     CQKVToolTipContext::InitToolInfoEx(pTI, m_hWnd, pControl->GetRect(), (UINT_PTR)nId, strTip, strTip,
                                        pControl->GetDescription(), GetImageManager());
+    if (QKV_TOOLTIP_EXTENSION* pExt = CQKVToolTipContext::GetToolInfoExtension(pTI))
+        pExt->pControl = pControl;
     return nId == 0 ? -1 : nId;
 }
 
