@@ -4,12 +4,14 @@
 # program shows here. It is not part of the test command; its last result is kept in the build folder's
 # soak-result.txt.
 #
-#   scripts/soak.sh [ROUNDS]     DUNMARROW_SOAK_JOBS (4) shares at once, DUNMARROW_SOAK_TESTS (^app_) the entries
+#   scripts/soak.sh [ROUNDS]     DUNMARROW_SOAK_JOBS (4) shares at once, DUNMARROW_SOAK_TESTS (^app_) the entries,
+#                                DUNMARROW_SOAK_LOAD_JOBS (half the cores) the load build's compilers
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ROUNDS=${1:-20}
 JOBS=${DUNMARROW_SOAK_JOBS:-4}
 TESTS=${DUNMARROW_SOAK_TESTS:-^app_}
+LOAD_JOBS=${DUNMARROW_SOAK_LOAD_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
 BUILD=${DUNMARROW_BUILD:-$ROOT/build}
 LOAD=$BUILD-soak-load
 case "$ROUNDS" in '' | *[!0-9]*) echo "soak.sh: ROUNDS must be a number, not '$ROUNDS'" >&2; exit 2 ;; esac
@@ -36,7 +38,7 @@ trap 'exit 130' INT TERM
 set -m
 (
   while :; do
-    CCACHE_DISABLE=1 cmake --build "$LOAD" --clean-first >/dev/null 2>&1 || sleep 1
+    CCACHE_DISABLE=1 cmake --build "$LOAD" --clean-first -- -j "$LOAD_JOBS" >/dev/null 2>&1 || sleep 1
   done
 ) &
 load_pid=$!
@@ -53,7 +55,7 @@ ended=$(date +%s)
 summary=$(grep -E 'tests passed|tests failed' "$LOG" | tail -n1)
 {
   echo "soak of $(git -C "$ROOT" rev-parse --short HEAD 2>/dev/null || echo '?') on $(date -u '+%Y-%m-%d %H:%M UTC'):" \
-    "entries '$TESTS', up to $ROUNDS rounds each, $JOBS side by side, a clean build without cache loading" \
+    "entries '$TESTS', up to $ROUNDS rounds each, $JOBS side by side, a clean build without cache ($LOAD_JOBS compilers) loading" \
     "the machine ($(nproc) cores), $(( (ended - started) / 60 )) min"
   echo "${summary:-ctest printed no summary (status $status)}"
   grep -E '^\s*[0-9]+/[0-9]+ Test +#[0-9]+: .*(Failed|Timeout|Exception)' "$LOG" || true
