@@ -460,43 +460,6 @@ struct PlacedByWine
     const bool bSet;
 };
 
-// What the screen shows of the window's rectangle, taken from the display.
-std::vector<DWORD> ScreenPixels(HWND hWnd)
-{
-    RECT rc = {};
-    GetWindowRect(hWnd, &rc);
-    std::vector<DWORD> pixels((size_t)(rc.right - rc.left) * (rc.bottom - rc.top));
-    HDC hScreen = GetDC(NULL), hMem = CreateCompatibleDC(hScreen);
-    BITMAPINFO bmi = {{sizeof(BITMAPINFOHEADER), rc.right - rc.left, -(rc.bottom - rc.top), 1, 32, BI_RGB}};
-    void* pBits = NULL;
-    HBITMAP hBitmap = CreateDIBSection(hMem, &bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
-    HGDIOBJ hOldBitmap = SelectObject(hMem, hBitmap);
-    BitBlt(hMem, 0, 0, rc.right - rc.left, rc.bottom - rc.top, hScreen, rc.left, rc.top, SRCCOPY);
-    GdiFlush();
-    memcpy(pixels.data(), pBits, pixels.size() * sizeof(DWORD));
-    SelectObject(hMem, hOldBitmap);
-    DeleteObject(hBitmap);
-    DeleteDC(hMem);
-    ReleaseDC(NULL, hScreen);
-    return pixels;
-}
-
-// The same once the window is drawn: the screen read until two reads a moment apart agree (a window the
-// program has just shown, moved or uncovered is painted from its queue, after a while on a loaded machine).
-std::vector<DWORD> SettledScreenPixels(HWND hWnd)
-{
-    std::vector<DWORD> last = ScreenPixels(hWnd);
-    WaitUntil(
-        [&] {
-            Sleep(300);
-            std::vector<DWORD> now = ScreenPixels(hWnd);
-            const bool bSame = now == last;
-            last.swap(now);
-            return bSame;
-        },
-        20000);
-    return last;
-}
 }   // namespace
 
 // The floating options bar as a user meets it: it stays above the main window after clicks in it and then in

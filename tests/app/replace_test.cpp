@@ -99,36 +99,7 @@ std::vector<DWORD> SettledPicker(AppRun& app)
             return FALSE;
         },
         (LPARAM)&hPicker);
-    RECT rc = {};
-    if (!hPicker || !GetWindowRect(hPicker, &rc))
-        return {};
-    auto shown = [&] {
-        const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
-        std::vector<DWORD> pixels((size_t)cx * cy);
-        HDC hScreen = GetDC(NULL), hMem = CreateCompatibleDC(hScreen);
-        BITMAPINFO bmi = {{sizeof(BITMAPINFOHEADER), cx, -cy, 1, 32, BI_RGB}};
-        void* pBits = NULL;
-        HBITMAP hBitmap = CreateDIBSection(hMem, &bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
-        HGDIOBJ hOld = SelectObject(hMem, hBitmap);
-        BitBlt(hMem, 0, 0, cx, cy, hScreen, rc.left, rc.top, SRCCOPY);
-        GdiFlush();
-        memcpy(pixels.data(), pBits, pixels.size() * sizeof(DWORD));
-        SelectObject(hMem, hOld);
-        DeleteObject(hBitmap);
-        DeleteDC(hMem);
-        ReleaseDC(NULL, hScreen);
-        return pixels;
-    };
-    std::vector<DWORD> last = shown();
-    for (int nTry = 0; nTry < 30; nTry++)
-    {
-        Sleep(700);
-        std::vector<DWORD> now = shown();
-        if (now == last)
-            break;
-        last = now;
-    }
-    return last;
+    return hPicker ? SettledScreenPixels(hPicker, 700) : std::vector<DWORD>();
 }
 }   // namespace
 

@@ -134,6 +134,24 @@ protected:
         if (bEnd)
             m_pView->OnEndPrinting(pDC, &m_info);
     }
+    // The texts a page printed 1000 x 600 draws in its date band: the range ("January 2021 -", "March 2021")
+    // and the month calendars' titles ("March  2021"), in the order drawn.
+    void PrintDateBandTexts(std::vector<CString>& arTexts, std::vector<CString>& arTitles)
+    {
+        CTextRecordingDC paper(1000, 600);
+        paper.m_bPrinting = TRUE;
+        PrintOnto(&paper, 1000, 600);
+        const CRect rcBand = m_pView->m_rcLastDateHeader;
+        for (const CTextRecordingDC::SText& text : paper.m_arTexts)
+        {
+            if (!rcBand.PtInRect(text.rc.TopLeft()))
+                continue;
+            if (text.strText.Find(_T("  ")) > 0)
+                arTitles.push_back(text.strText);
+            else if (text.strText.Find(_T(' ')) > 0)
+                arTexts.push_back(text.strText);
+        }
+    }
     void PrintPage(CDib& dib)
     {
         m_pView->OnPrepareDC(dib.DC(), &m_info);
@@ -1274,20 +1292,8 @@ TEST_F(ControlViewPrint, APrintedTimelineAcrossThreeMonthsShowsTheirCalendars)
     ASSERT_TRUE(pTimeLine != NULL);
     ASSERT_EQ(pTimeLine->GetTimeScaleID(), 3);
 
-    CTextRecordingDC paper(1000, 600);
-    paper.m_bPrinting = TRUE;
-    PrintOnto(&paper, 1000, 600);
-    CRect rcBand = m_pView->m_rcLastDateHeader;
     std::vector<CString> arTexts, arTitles;
-    for (const CTextRecordingDC::SText& text : paper.m_arTexts)
-    {
-        if (!rcBand.PtInRect(text.rc.TopLeft()))
-            continue;
-        if (text.strText.Find(_T("  ")) > 0)
-            arTitles.push_back(text.strText);
-        else if (text.strText.Find(_T(' ')) > 0)
-            arTexts.push_back(text.strText);
-    }
+    PrintDateBandTexts(arTexts, arTitles);
     EXPECT_EQ(arTexts, (std::vector<CString>{_T("February 2024 -"), _T("April 2024")}));
     // Drawn from the right edge leftwards.
     EXPECT_EQ(arTitles, (std::vector<CString>{_T("April  2024"), _T("March  2024"), _T("February  2024")}));
@@ -1305,20 +1311,8 @@ TEST_F(ControlViewPrint, AMonthGridAcrossThreeMonthsShowsTheFirstAndTheLastCalen
     pMonthView->ShowDay(DT(2021, 1, 27), TRUE);   // the week from Monday 25 January ends on the 31st
     EXPECT_DT(DT(2021, 3, 1), pMonthView->GetViewDayDate(35));   // the sixth starts on 1 March
 
-    CTextRecordingDC paper(1000, 600);
-    paper.m_bPrinting = TRUE;
-    PrintOnto(&paper, 1000, 600);
-    CRect rcBand = m_pView->m_rcLastDateHeader;
     std::vector<CString> arTexts, arTitles;
-    for (const CTextRecordingDC::SText& text : paper.m_arTexts)
-    {
-        if (!rcBand.PtInRect(text.rc.TopLeft()))
-            continue;
-        if (text.strText.Find(_T("  ")) > 0)
-            arTitles.push_back(text.strText);
-        else if (text.strText.Find(_T(' ')) > 0)
-            arTexts.push_back(text.strText);
-    }
+    PrintDateBandTexts(arTexts, arTitles);
     EXPECT_EQ(arTexts, (std::vector<CString>{_T("January 2021 -"), _T("March 2021")}));
     EXPECT_EQ(arTitles, (std::vector<CString>{_T("March  2021"), _T("January  2021")}));
 }

@@ -40,51 +40,51 @@ CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CViewEventsMap::CViewEvents
     InitHashTable(37);
 }
 
-int CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CViewEventsMap::FindFreePlace() const
+namespace
 {
-    // Of the places 0 .. count one is free: the members hold count places at most.
-    int nCount = (int)GetCount();
-    std::vector<char> arTaken((size_t)nCount + 1, 0);
-    POSITION pos = GetStartPosition();
+// Calls fn with the place number of every member of the set.
+template <class TFn>
+void ForEachPlaceNumber(const CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CViewEventsMap& map, TFn fn)
+{
+    POSITION pos = map.GetStartPosition();
     while (pos)
     {
         CQKVCalendarDayViewEvent* pMember = NULL;
         int nValue = 0;
-        GetNextAssoc(pos, pMember, nValue);
-        int nPlace = QKVEventPlace(pMember->GetEventPlaceNumber());
+        map.GetNextAssoc(pos, pMember, nValue);
+        fn(pMember->GetEventPlaceNumber());
+    }
+}
+}   // namespace
+
+int CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CViewEventsMap::FindFreePlace() const
+{
+    // Of the places 0 .. count one is free: the members hold count places at most.
+    const int nCount = (int)GetCount();
+    std::vector<char> arTaken((size_t)nCount + 1, 0);
+    ForEachPlaceNumber(*this, [&](int nPlaceNumber) {
+        const int nPlace = QKVEventPlace(nPlaceNumber);
         if (nPlace != PLACE_NONE && nPlace <= nCount)
             arTaken[(size_t)nPlace] = 1;
-    }
+    });
     return (int)(std::find(arTaken.begin(), arTaken.end(), 0) - arTaken.begin());
 }
 
 int CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CViewEventsMap::GetMaxPlace() const
 {
     int nMax = 0;
-    POSITION pos = GetStartPosition();
-    while (pos)
-    {
-        CQKVCalendarDayViewEvent* pMember = NULL;
-        int nValue = 0;
-        GetNextAssoc(pos, pMember, nValue);
-        int nPlace = QKVEventPlace(pMember->GetEventPlaceNumber());
+    ForEachPlaceNumber(*this, [&](int nPlaceNumber) {
+        const int nPlace = QKVEventPlace(nPlaceNumber);
         if (nPlace != PLACE_NONE)
             nMax = std::max(nMax, nPlace);
-    }
+    });
     return nMax;
 }
 
 int CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CViewEventsMap::GetMaxPlacesCount() const
 {
     int nMax = 1;
-    POSITION pos = GetStartPosition();
-    while (pos)
-    {
-        CQKVCalendarDayViewEvent* pMember = NULL;
-        int nValue = 0;
-        GetNextAssoc(pos, pMember, nValue);
-        nMax = std::max(nMax, QKVEventPlacesCount(pMember->GetEventPlaceNumber()));
-    }
+    ForEachPlaceNumber(*this, [&](int nPlaceNumber) { nMax = std::max(nMax, QKVEventPlacesCount(nPlaceNumber)); });
     return nMax;
 }
 
