@@ -38,10 +38,15 @@ if [ -z "${DISPLAY:-}" ]; then
 elif command -v xprop >/dev/null && ! xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
   managed=N
 fi
+# This is also the start that makes a new prefix: a failure is said (never thrown away with the output) and
+# does not end the start; the setting is tried again next time.
 if [ "$(cat "$DUNMARROW_WINEPREFIX/.dunmarrow-managed" 2>/dev/null)" != "$managed" ]; then
-  "$ROOT/scripts/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d "$managed" /f \
-    >/dev/null 2>&1
-  echo "$managed" > "$DUNMARROW_WINEPREFIX/.dunmarrow-managed"
+  if "$ROOT/scripts/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d "$managed" /f \
+    >/dev/null; then
+    echo "$managed" > "$DUNMARROW_WINEPREFIX/.dunmarrow-managed"
+  else
+    echo "run.sh: the window placement could not be set (status $?); it is tried again next start" >&2
+  fi
 fi
 # A new prefix has no printer, so Print, Print Preview and Page Setup could do nothing: it gets a PostScript
 # printer whose pages go to a file in the user's documents folder (the helper says which). The helper's answer
@@ -52,7 +57,10 @@ if [ ! -f "$DUNMARROW_WINEPREFIX/.dunmarrow-printer" ]; then
   printer_out=$(mktemp)
   printer_new=""
   trap 'rm -f "$printer_out" ${printer_new:+"$printer_new"}' EXIT
-  if "$ROOT/scripts/wine-run" "$BUILD/app/DunmarrowPrinter.exe" > "$printer_out" && [ -s "$printer_out" ]; then
+  # A failed Wine start (it happens, rarely, under load) would leave the prefix without a printer, and a
+  # "/p" start would then wait on the no-printer message: the helper, safe to run again, gets a second try.
+  printer_ok() { "$ROOT/scripts/wine-run" "$BUILD/app/DunmarrowPrinter.exe" > "$printer_out" && [ -s "$printer_out" ]; }
+  if printer_ok || { echo "run.sh: setting the printer up failed; trying once more" >&2; printer_ok; }; then
     printer_new=$(mktemp "$DUNMARROW_WINEPREFIX/.dunmarrow-printer.XXXXXX")
     cat "$printer_out" > "$printer_new"
     mv -f "$printer_new" "$DUNMARROW_WINEPREFIX/.dunmarrow-printer"
