@@ -50,6 +50,11 @@ run() { # the file for run.sh's error output, stderr when none is named
   return "$status"
 }
 
+# A start after another waits for the wineserver of the one before to end: one that connects just as that
+# server ends its linger gets "wine client error:0: recvmsg: Connection reset by peer" (status 1, the program
+# never started).
+server_ended() { WINEPREFIX="$work/prefix" timeout 120 wineserver -w >/dev/null 2>&1 || true; }
+
 status=0
 run || status=$?
 # A program that only prints ends by itself (not cut off by the timeout, 124), with status 0.
@@ -70,6 +75,7 @@ if [ -f "$unix_file" ]; then
   cat "$unix_file" "$unix_file" "$unix_file" > "$work/long.ps"
   cp "$work/long.ps" "$unix_file"
 fi
+server_ended
 status=0
 run || status=$?
 check "the second start ends after printing, with status 0" test "$status" = 0
@@ -83,6 +89,7 @@ check "the second job is the whole file" bash -c '[ "$(head -c 4 "$0")" = "%!PS"
 # start only shows the program (two print jobs at once would share the printer's file) and is ended once the
 # first is done and the second has said how its set-up went (or has ended by itself).
 rm -f "$work/prefix/.dunmarrow-printer"
+server_ended
 HOME="$work/home" DUNMARROW_CACHE="$CACHE" DUNMARROW_WINEPREFIX="$work/prefix" DUNMARROW_BUILD="$BUILD" \
   PATH="$work/bin:$PATH" timeout 600 bash "$ROOT/scripts/run.sh" 2> "$work/stderr2" &
 second=$!
