@@ -18,12 +18,20 @@ if changed; then
   PREFIX=$("$ROOT/scripts/deps.sh" | tail -n1)
   # Paths under the work tree are hashed relative to it, so every clone shares the compiler cache.
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
-  touch "$STAMP.new"
+  # Two starts that build at once (a fresh clone opened twice) take turns, and each takes the stamp's time
+  # in a file of its own: with one shared name, the second rename found nothing and ended its start.
+  mkdir -p "$BUILD"
+  exec 8>>"$BUILD/.run-build.lock"
+  flock 8
+  stamp_new=$(mktemp "$STAMP.new.XXXXXX")
+  trap 'rm -f "$stamp_new"' EXIT
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
     -DDUNMARROW_PREFIX="$PREFIX" >/dev/null
   cmake --build "$BUILD" --target Dunmarrow DunmarrowPrinter
   # Taken before the build: a file changed while it ran is seen next time.
-  mv "$STAMP.new" "$STAMP"
+  mv -f "$stamp_new" "$STAMP"
+  trap - EXIT
+  exec 8>&-   # the programs started below must not hold the turn
 fi
 
 # The application gets a Wine prefix of its own, so that what is set here never reaches the tests' prefix.
