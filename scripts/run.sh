@@ -18,12 +18,20 @@ if changed; then
   PREFIX=$("$ROOT/scripts/deps.sh" | tail -n1)
   # Paths under the work tree are hashed relative to it, so every clone shares the compiler cache.
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
-  touch "$STAMP.new"
+  # Two starts that build at once (a fresh clone opened twice) take turns, and each takes the stamp's time
+  # in a file of its own: with one shared name, the second rename found nothing and ended its start.
+  mkdir -p "$BUILD"
+  exec 8>>"$BUILD/.run-build.lock"
+  flock 8
+  stamp_new=$(mktemp "$STAMP.new.XXXXXX")
+  trap 'rm -f "$stamp_new"' EXIT
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
     -DDUNMARROW_PREFIX="$PREFIX" >/dev/null
   cmake --build "$BUILD" --target Dunmarrow DunmarrowPrinter
   # Taken before the build: a file changed while it ran is seen next time.
-  mv "$STAMP.new" "$STAMP"
+  mv -f "$stamp_new" "$STAMP"
+  trap - EXIT
+  exec 8>&-   # the programs started below must not hold the turn
 fi
 
 # The application gets a Wine prefix of its own, so that what is set here never reaches the tests' prefix.
@@ -38,10 +46,15 @@ if [ -z "${DISPLAY:-}" ]; then
 elif command -v xprop >/dev/null && ! xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
   managed=N
 fi
+# This is also the start that makes a new prefix: a failure is said (never thrown away with the output) and
+# does not end the start; the setting is tried again next time.
 if [ "$(cat "$DUNMARROW_WINEPREFIX/.dunmarrow-managed" 2>/dev/null)" != "$managed" ]; then
-  "$ROOT/scripts/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d "$managed" /f \
-    >/dev/null 2>&1
-  echo "$managed" > "$DUNMARROW_WINEPREFIX/.dunmarrow-managed"
+  if "$ROOT/scripts/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d "$managed" /f \
+    >/dev/null; then
+    echo "$managed" > "$DUNMARROW_WINEPREFIX/.dunmarrow-managed"
+  else
+    echo "run.sh: the window placement could not be set (status $?); it is tried again next start" >&2
+  fi
 fi
 # A new prefix has no printer, so Print, Print Preview and Page Setup could do nothing: it gets a PostScript
 # printer whose pages go to a file in the user's documents folder (the helper says which). The helper's answer
@@ -52,7 +65,10 @@ if [ ! -f "$DUNMARROW_WINEPREFIX/.dunmarrow-printer" ]; then
   printer_out=$(mktemp)
   printer_new=""
   trap 'rm -f "$printer_out" ${printer_new:+"$printer_new"}' EXIT
-  if "$ROOT/scripts/wine-run" "$BUILD/app/DunmarrowPrinter.exe" > "$printer_out" && [ -s "$printer_out" ]; then
+  # A failed Wine start (it happens, rarely, under load) would leave the prefix without a printer, and a
+  # "/p" start would then wait on the no-printer message: the helper, safe to run again, gets a second try.
+  printer_ok() { "$ROOT/scripts/wine-run" "$BUILD/app/DunmarrowPrinter.exe" > "$printer_out" && [ -s "$printer_out" ]; }
+  if printer_ok || { echo "run.sh: setting the printer up failed; trying once more" >&2; printer_ok; }; then
     printer_new=$(mktemp "$DUNMARROW_WINEPREFIX/.dunmarrow-printer.XXXXXX")
     cat "$printer_out" > "$printer_new"
     mv -f "$printer_new" "$DUNMARROW_WINEPREFIX/.dunmarrow-printer"

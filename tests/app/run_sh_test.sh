@@ -27,6 +27,11 @@ for tool in cmake dpkg-query; do
   printf '#!/bin/sh\necho %s >> "%s/calls"\nexec %s "$@"\n' "$tool" "$work" "$real" > "$work/bin/$tool"
   chmod +x "$work/bin/$tool"
 done
+# The first Wine start in the new prefix fails before it does anything, as the loader has been seen to do on a
+# loaded machine (status 53, with nothing written): making the prefix tries again, and says so.
+printf '#!/bin/sh\nif mkdir "%s/wineboot-failed" 2>/dev/null; then exit 53; fi\nexec %s "$@"\n' "$work" \
+  "$(command -v wineboot)" > "$work/bin/wineboot"
+chmod +x "$work/bin/wineboot"
 # A calendar file with no events, to print.
 printf '<?xml version="1.0"?>\n<Calendar CompactMode="1" Version="1"/>\n' > "$work/empty.qkv_cal"
 
@@ -45,10 +50,16 @@ run() { # the file for run.sh's error output, stderr when none is named
   return "$status"
 }
 
+# A start after another waits for the wineserver of the one before to end: one that connects just as that
+# server ends its linger gets "wine client error:0: recvmsg: Connection reset by peer" (status 1, the program
+# never started).
+server_ended() { WINEPREFIX="$work/prefix" timeout 120 wineserver -w >/dev/null 2>&1 || true; }
+
 status=0
 run || status=$?
 # A program that only prints ends by itself (not cut off by the timeout, 124), with status 0.
-check "the first start ends after printing, with status 0" test "$status" = 0
+check "the first start ends after printing, with status 0, past a failed Wine start that it reports" \
+  bash -c '[ "$0" = 0 ] && grep -q "wineboot -i. ended with status 53" "$1"' "$status" "$work/stderr"
 printer_file=$(tr -d '\r' < "$work/prefix/.dunmarrow-printer" 2>/dev/null || true)
 check "run.sh says where the pages go" grep -qF "Printed pages go to $printer_file" "$work/stderr"
 check "the pages go to the documents folder" \
@@ -64,6 +75,7 @@ if [ -f "$unix_file" ]; then
   cat "$unix_file" "$unix_file" "$unix_file" > "$work/long.ps"
   cp "$work/long.ps" "$unix_file"
 fi
+server_ended
 status=0
 run || status=$?
 check "the second start ends after printing, with status 0" test "$status" = 0
@@ -74,12 +86,18 @@ check "the second job is the whole file" bash -c '[ "$(head -c 4 "$0")" = "%!PS"
 
 # Two starts at once while the prefix has no printer marker (a first start cut short, or two windows opened
 # together): each sets the printer up and says where the pages go, and the marker names the file. The second
-# start only shows the program (two print jobs at once would share the printer's file) and is ended.
+# start only shows the program (two print jobs at once would share the printer's file) and is ended once the
+# first is done and the second has said how its set-up went (or has ended by itself).
 rm -f "$work/prefix/.dunmarrow-printer"
+server_ended
 HOME="$work/home" DUNMARROW_CACHE="$CACHE" DUNMARROW_WINEPREFIX="$work/prefix" DUNMARROW_BUILD="$BUILD" \
-  PATH="$work/bin:$PATH" timeout 40 bash "$ROOT/scripts/run.sh" 2> "$work/stderr2" &
+  PATH="$work/bin:$PATH" timeout 600 bash "$ROOT/scripts/run.sh" 2> "$work/stderr2" &
 second=$!
 run stderr1 || true
+while kill -0 "$second" 2>/dev/null && ! grep -q "Printed pages go to\|no printer" "$work/stderr2"; do
+  sleep 0.1
+done
+kill "$second" 2>/dev/null || true
 wait "$second" || true
 for i in 1 2; do
   check "start $i of two at once set the printer up" grep -qF "Printed pages go to $printer_file" "$work/stderr$i"
