@@ -385,6 +385,40 @@ TEST_F(MAPIProvider, AStoreOfAnotherMakeIsRefusedAndLeftAsItWas)
     EXPECT_TRUE(dm_test::ReadFileBytes(strStore.c_str()) == bytes);
 }
 
+// Named-property ids are the store file's own: the provider used to keep those of the first store it
+// opened, and wrote the next store's appointments under ids that were unnamed there (or named otherwise).
+TEST_F(MAPIProvider, NamedPropertyIdsAreLearnedAgainAtEachOpening)
+{
+    ASSERT_TRUE(m_ptrProvider->Open());
+    Add(_T("first"), DT(2024, 5, 6, 9), DT(2024, 5, 6, 10));
+    m_ptrProvider->Close();
+
+    // Another store, whose first named id went to a property of another set.
+    CTempStoreDir other;
+    {
+        CDefaultStore store;
+        ASSERT_TRUE(store.IsOpen());
+        const GUID kOtherSet = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+        MAPINAMEID name = {const_cast<LPGUID>(&kOtherSet), MNID_ID, {1}};
+        LPMAPINAMEID pName = &name;
+        LPSPropTagArray pTags = NULL;
+        ASSERT_EQ(S_OK, store.Store()->GetIDsFromNames(1, &pName, MAPI_CREATE, &pTags));
+        EXPECT_EQ(0x8000u, PROP_ID(pTags->aulPropTag[0]));
+        MAPIFreeBuffer(pTags);
+    }
+    ASSERT_TRUE(m_ptrProvider->Open());
+    CQKVCalendarEventPtr ptrEvent = Add(_T("second"), DT(2024, 6, 3, 14), DT(2024, 6, 3, 15, 30));
+    m_ptrProvider->Close();
+
+    CDefaultStore store;
+    ASSERT_TRUE(store.IsOpen());
+    LPMESSAGE pMessage = store.Open(EntryIDOf(ptrEvent));
+    ASSERT_TRUE(pMessage != NULL);
+    EXPECT_EQ(DT(2024, 6, 3, 14), Time(pMessage, NamedTag(pMessage, kAppointmentSet, 0x820D, PT_SYSTIME)));
+    EXPECT_EQ(DT(2024, 6, 3, 15, 30), Time(pMessage, NamedTag(pMessage, kAppointmentSet, 0x820E, PT_SYSTIME)));
+    pMessage->Release();
+}
+
 TEST_F(MAPIProvider, AnEventBecomesAnAppointmentWithAllItsProperties)
 {
     ASSERT_TRUE(m_ptrProvider->Open());
