@@ -836,8 +836,11 @@ TEST_F(MapiStore, NoticesWaitingWhenTheSinkIsReleasedAreDropped)
     EXPECT_TRUE(heard.notifications.empty());
 }
 
+// Each step waits for the writer's end and then for the notice of its change, however long a loaded
+// machine takes: the limit only ends a wait that would hang.
 TEST_F(MapiStore, ChangesOfAnotherProcessAreHeard)
 {
+    const DWORD kHang = 120000;
     CHeard heard;
     CRegistration onCalendar(m_store.Store(), m_store.CalendarID(), heard);
 
@@ -845,26 +848,26 @@ TEST_F(MapiStore, ChangesOfAnotherProcessAreHeard)
     ASSERT_TRUE(RunWriter(L"create \"From afar\" 202403151000 45", &hex));
     std::string entryID = FromHex(hex);
     ASSERT_EQ(24u, entryID.size());
-    ASSERT_TRUE(PumpUntil([&] { return heard.Find(fnevObjectCreated, entryID) >= 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return heard.Find(fnevObjectCreated, entryID) >= 0; }, kHang));
     LPMESSAGE pMessage = m_store.Open(entryID);
     ASSERT_TRUE(pMessage != nullptr);
     EXPECT_EQ(L"From afar", Subject(pMessage));
     pMessage->Release();
 
     ASSERT_TRUE(RunWriter(L"modify " + std::wstring(hex.begin(), hex.end()) + L" Renamed"));
-    ASSERT_TRUE(PumpUntil([&] { return heard.Find(fnevObjectModified, entryID) >= 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return heard.Find(fnevObjectModified, entryID) >= 0; }, kHang));
     ASSERT_TRUE(RunWriter(L"move " + std::wstring(hex.begin(), hex.end())));
     ASSERT_TRUE(PumpUntil([&] {
         for (size_t i = 0; i < heard.notifications.size(); i++)
             if (heard.notifications[i].ulEventType == fnevObjectMoved && heard.oldIDs[i] == entryID)
                 return true;
         return false;
-    }));
+    }, kHang));
 
     ASSERT_TRUE(RunWriter(L"create Second 202403161000 30", &hex));
     std::string secondID = FromHex(hex);
     ASSERT_TRUE(RunWriter(L"delete " + std::wstring(hex.begin(), hex.end())));
-    ASSERT_TRUE(PumpUntil([&] { return heard.Find(fnevObjectDeleted, secondID) >= 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return heard.Find(fnevObjectDeleted, secondID) >= 0; }, kHang));
     EXPECT_LT(heard.Find(fnevObjectDeleted, secondID) - heard.Find(fnevObjectCreated, secondID), 2);
     EXPECT_GE(heard.Find(fnevObjectCreated, secondID), 0);
 }
