@@ -1187,6 +1187,49 @@ TEST_F(MAPIProvider, ASeriesWhoseRecurrenceCannotBeReadShowsOnceAndKeepsItsBytes
     }
 }
 
+// Another writer marks a series of hour-long occurrences all-day: a save writes whole days for it, so a
+// reading gives them whole days too (it used to read the hours, and the series ended a day later after
+// the save).
+TEST_F(MAPIProvider, AnAllDaySeriesOfPartDaysReadsAsItIsSaved)
+{
+    ASSERT_TRUE(m_ptrProvider->Open());
+    CQKVCalendarEventPtr ptrMaster = NewDailyMaster(_T("Offsite"), 3);
+    ASSERT_TRUE(m_ptrProvider->AddEvent(ptrMaster));
+    m_ptrProvider->Close();
+    {
+        CDefaultStore store;
+        LPMESSAGE pMessage = store.Open(EntryIDOf(ptrMaster));
+        ASSERT_TRUE(pMessage != NULL);
+        SPropValue allDay = {};
+        allDay.ulPropTag = NamedTag(pMessage, kAppointmentSet, 0x8215, PT_BOOLEAN);
+        allDay.Value.b = 1;
+        ASSERT_EQ(S_OK, HrSetOneProp(pMessage, &allDay));
+        ASSERT_EQ(S_OK, pMessage->SaveChanges(0));
+        pMessage->Release();
+    }
+
+    auto read = [&](COleDateTime& rdtStart, COleDateTime& rdtEnd, int& rnMinutes) {
+        ASSERT_TRUE(m_ptrProvider->Open());
+        CQKVCalendarEventPtr ptrRead = m_ptrProvider->GetEvent(ptrMaster->GetEventID());
+        ASSERT_FALSE(ptrRead.IsNull());
+        ASSERT_TRUE(ptrRead->IsAllDayEvent());
+        ASSERT_EQ(qkvCalendarRecurrenceMaster, ptrRead->GetRecurrenceState());
+        rdtStart = ptrRead->GetStartTime();
+        rdtEnd = ptrRead->GetEndTime();
+        rnMinutes = ptrRead->GetRecurrencePattern()->GetDurationMinutes();
+        EXPECT_TRUE(m_ptrProvider->ChangeEvent(ptrRead));
+        m_ptrProvider->Close();
+    };
+    COleDateTime dtStart, dtEnd, dtStartAfter, dtEndAfter;
+    int nMinutes = 0, nMinutesAfter = 0;
+    read(dtStart, dtEnd, nMinutes);
+    read(dtStartAfter, dtEndAfter, nMinutesAfter);
+    EXPECT_EQ(24 * 60, nMinutes);
+    EXPECT_EQ(nMinutes, nMinutesAfter);
+    EXPECT_EQ(dtStart, dtStartAfter);
+    EXPECT_EQ(dtEnd, dtEndAfter);
+}
+
 TEST_F(MAPIProvider, FlagsAnotherWriterSetToAnyNonZeroValueReadAsTrue)
 {
     ASSERT_TRUE(m_ptrProvider->Open());
