@@ -62,6 +62,7 @@
 #include <framework/OleData.h>
 
 #include <mapi/LocalStore.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -970,6 +971,354 @@ FuzzLoad LoadStore(const CFuzzBytes& input, CFuzzBytes& rSaved)
     return fuzzOpened;
 }
 
+// Structure edits of a store file: what damage or another program can leave in rows that SQLite itself
+// finds sound. The file is opened in memory, changed with SQL and written out again: an object put in
+// another parent (itself, a message, one that is not there), given another kind or serial number; the
+// next serial number set at or below those handed out; a record with a length claim, a type, an id or
+// the order of its entries changed, an entry twice, or cut; a named id moved out of its range, two
+// names swapped, a name's kind or text changed or a name deleted while records use it; the parent
+// index made to lack or keep rows; a change-log entry of another kind or about another store; a
+// message's search key shared or cut. The values come from the input's own bytes, so an input can be
+// made again.
+class CStoreEditor
+{
+public:
+    explicit CStoreEditor(CFuzzByteRandom& rnd) : m_rnd(rnd) {}
+    ~CStoreEditor() { Close(); }
+
+    bool Load(const CFuzzBytes& bytes)
+    {
+        Close();
+        if (bytes.size() < 100 || sqlite3_open_v2(":memory:", &m_pDb, SQLITE_OPEN_READWRITE, NULL) != SQLITE_OK)
+            return false;
+        // In memory the file can have no shared journal: its header says the single-file kind meanwhile.
+        unsigned char* p = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
+        if (!p)
+            return false;
+        memcpy(p, bytes.data(), bytes.size());
+        p[18] = p[19] = 1;
+        return sqlite3_deserialize(m_pDb, "main", p, (sqlite3_int64)bytes.size(), (sqlite3_int64)bytes.size(),
+                                   SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) == SQLITE_OK;
+    }
+    // The file as it is now, with the header's journal bytes of the original.
+    bool Save(const CFuzzBytes& original, CFuzzBytes& rBytes)
+    {
+        sqlite3_int64 nSize = 0;
+        unsigned char* p = sqlite3_serialize(m_pDb, "main", &nSize, 0);
+        if (!p || nSize < 100)
+        {
+            sqlite3_free(p);
+            return false;
+        }
+        rBytes.assign(p, p + nSize);
+        sqlite3_free(p);
+        rBytes[18] = original[18];
+        rBytes[19] = original[19];
+        return true;
+    }
+    // Reads the schema afresh (after sqlite_master was changed): out and in again.
+    bool Reload()
+    {
+        CFuzzBytes bytes, original(100, 0);
+        original[18] = original[19] = 1;
+        return Save(original, bytes) && Load(bytes);
+    }
+
+    bool Exec(const std::string& sql) { return sqlite3_exec(m_pDb, sql.c_str(), NULL, NULL, NULL) == SQLITE_OK; }
+    std::vector<sqlite3_int64> Ints(const char* pszSql)
+    {
+        std::vector<sqlite3_int64> values;
+        sqlite3_stmt* p = NULL;
+        if (sqlite3_prepare_v2(m_pDb, pszSql, -1, &p, NULL) == SQLITE_OK)
+            while (sqlite3_step(p) == SQLITE_ROW)
+                values.push_back(sqlite3_column_int64(p, 0));
+        sqlite3_finalize(p);
+        return values;
+    }
+    sqlite3_int64 Pick(const std::vector<sqlite3_int64>& values, sqlite3_int64 fallback = 0)
+    {
+        return values.empty() ? fallback : values[m_rnd.Below(values.size())];
+    }
+    std::string Blob(const char* pszSql, sqlite3_int64 id)
+    {
+        std::string bytes;
+        sqlite3_stmt* p = NULL;
+        if (sqlite3_prepare_v2(m_pDb, pszSql, -1, &p, NULL) == SQLITE_OK)
+        {
+            sqlite3_bind_int64(p, 1, id);
+            if (sqlite3_step(p) == SQLITE_ROW && sqlite3_column_blob(p, 0))
+                bytes.assign(static_cast<const char*>(sqlite3_column_blob(p, 0)), (size_t)sqlite3_column_bytes(p, 0));
+        }
+        sqlite3_finalize(p);
+        return bytes;
+    }
+    bool SetBlob(const char* pszSql, sqlite3_int64 id, const std::string& bytes)
+    {
+        sqlite3_stmt* p = NULL;
+        bool bDone = false;
+        if (sqlite3_prepare_v2(m_pDb, pszSql, -1, &p, NULL) == SQLITE_OK)
+        {
+            sqlite3_bind_int64(p, 1, id);
+            sqlite3_bind_blob(p, 2, bytes.data(), (int)bytes.size(), SQLITE_TRANSIENT);
+            bDone = sqlite3_step(p) == SQLITE_DONE;
+        }
+        sqlite3_finalize(p);
+        return bDone;
+    }
+    std::string Hex(const std::string& bytes)
+    {
+        static const char s_digits[] = "0123456789ABCDEF";
+        std::string hex = "x'";
+        for (unsigned char c : bytes)
+            hex.append(1, s_digits[c >> 4]).append(1, s_digits[c & 15]);
+        return hex + "'";
+    }
+    std::string Num(sqlite3_int64 n) { return std::to_string(n); }
+
+    void EditParent()
+    {
+        std::vector<sqlite3_int64> ids = Ints("SELECT id FROM object");
+        sqlite3_int64 id = Pick(ids);
+        const sqlite3_int64 choices[] = {Pick(ids), id, 0, Pick(Ints("SELECT max(id) + 7 FROM object")),
+                                         Pick(Ints("SELECT id FROM object WHERE kind = 5"), id)};
+        Exec("UPDATE object SET parent = " + Num(choices[m_rnd.Below(_countof(choices))]) + " WHERE id = " + Num(id));
+    }
+    void EditKind()
+    {
+        const int kinds[] = {0, 1, 3, 5, 7};
+        Exec("UPDATE object SET kind = " + Num(kinds[m_rnd.Below(_countof(kinds))]) + " WHERE id = " +
+             Num(Pick(Ints("SELECT id FROM object"))));
+    }
+    void EditSerial()
+    {
+        sqlite3_int64 nMax = Pick(Ints("SELECT max(serial) FROM object"));
+        const std::string values[] = {Num(nMax), Num(nMax + 1), Num(nMax + 2), "0", "4294967295", "4294967296", "-1", "'abc'"};
+        const std::string& value = values[m_rnd.Below(_countof(values))];
+        if (m_rnd.Below(2))
+            Exec("UPDATE info SET value = " + value + " WHERE key = 'nextserial'");
+        else
+            Exec("UPDATE object SET serial = " + value + " WHERE id = " + Num(Pick(Ints("SELECT id FROM object"))));
+    }
+    void EditRecord()
+    {
+        sqlite3_int64 id = Pick(Ints("SELECT id FROM object WHERE length(props) > 0"));
+        std::string record = Blob("SELECT props FROM object WHERE id = ?1", id);
+        // The entries' offsets, as far as they read.
+        std::vector<size_t> starts;
+        for (size_t nPos = 0; nPos + 8 <= record.size();)
+        {
+            starts.push_back(nPos);
+            DWORD dwLength;
+            memcpy(&dwLength, record.data() + nPos + 4, 4);
+            if (dwLength > record.size() - nPos - 8)
+                break;
+            nPos += 8 + dwLength;
+        }
+        if (starts.empty())
+            return;
+        size_t nEntry = starts[m_rnd.Below(starts.size())];
+        DWORD dwLength;
+        memcpy(&dwLength, record.data() + nEntry + 4, 4);
+        size_t nEnd = std::min(record.size(), nEntry + 8 + (size_t)dwLength);
+        std::string entry = record.substr(nEntry, nEnd - nEntry);
+        switch (m_rnd.Below(6))
+        {
+        case 0:   // the length claim
+        {
+            const DWORD claims[] = {0, dwLength - 1, dwLength + 1, (DWORD)(record.size() - nEntry - 7), 0xFFFFFFFF, 0x7FFFFFFF};
+            DWORD dwClaim = claims[m_rnd.Below(_countof(claims))];
+            memcpy(&record[nEntry + 4], &dwClaim, 4);
+            break;
+        }
+        case 1:   // the type
+        {
+            const WORD types[] = {PT_I2, PT_LONG, PT_BOOLEAN, PT_SYSTIME, PT_STRING8, PT_UNICODE, PT_BINARY, PT_ERROR,
+                                  PT_CLSID, PT_OBJECT, PT_MV_LONG, 0xFFFF};
+            WORD wType = types[m_rnd.Below(_countof(types))];
+            memcpy(&record[nEntry + 2], &wType, 2);
+            break;
+        }
+        case 2:   // the id: a neighbour's, one of the named range, or none
+        {
+            const WORD ids[] = {0, 0xFFFF, (WORD)(0x8000 + m_rnd.Below(64)), (WORD)(record[0] | (record[1] << 8)),
+                                (WORD)(Pick(Ints("SELECT pid FROM named"), 0x8000))};
+            WORD wId = ids[m_rnd.Below(_countof(ids))];
+            memcpy(&record[nEntry], &wId, 2);
+            break;
+        }
+        case 3:   // twice
+            record.insert(m_rnd.Below(2) ? nEntry : nEnd, entry);
+            break;
+        case 4:   // cut
+            record.resize(nEntry + m_rnd.Below(entry.size() + 1));
+            break;
+        default:   // moved before another
+        {
+            size_t nTo = starts[m_rnd.Below(starts.size())];
+            record.erase(nEntry, entry.size());
+            record.insert(std::min(nTo, record.size()), entry);
+        }
+            break;
+        }
+        SetBlob("UPDATE object SET props = ?2 WHERE id = ?1", id, record);
+    }
+    void EditNamed()
+    {
+        std::vector<sqlite3_int64> pids = Ints("SELECT pid FROM named");
+        sqlite3_int64 pid = Pick(pids), other = Pick(pids);
+        std::string where = " WHERE pid = " + Num(pid);
+        switch (m_rnd.Below(7))
+        {
+        case 0:
+        {
+            const sqlite3_int64 values[] = {0x7FFF, 0xFFFF, 0x10000, 0, -1, other, Pick(Ints("SELECT max(pid) + 1 FROM named"))};
+            Exec("UPDATE named SET pid = " + Num(values[m_rnd.Below(_countof(values))]) + where);
+            break;
+        }
+        case 1:   // two names swap their ids: a store of sound form that means other things
+            Exec("UPDATE named SET pid = -1" + where + "; UPDATE named SET pid = " + Num(pid) + " WHERE pid = " + Num(other) +
+                 "; UPDATE named SET pid = " + Num(other) + " WHERE pid = -1");
+            break;
+        case 2:
+            Exec("UPDATE named SET kind = " + Num((sqlite3_int64)m_rnd.Below(3)) + where);
+            break;
+        case 3:
+        {
+            const std::string names[] = {"''", "'x'", "'Name'", "CAST(x'C328' AS TEXT)", "CAST(x'610062' AS TEXT)", "7"};
+            Exec("UPDATE named SET name = " + names[m_rnd.Below(_countof(names))] + where);
+            break;
+        }
+        case 4:
+            Exec("UPDATE named SET lid = lid + " + Num((sqlite3_int64)m_rnd.Below(3) - 1) + where);
+            break;
+        case 5:
+            Exec("UPDATE named SET guid = substr(guid, 1, " + Num((sqlite3_int64)m_rnd.Below(16)) + ")" + where);
+            break;
+        default:
+            Exec("DELETE FROM named" + where);
+            break;
+        }
+    }
+    // The parent index made to miss what an update changes: its definition narrowed to nothing for the
+    // update, then given back.
+    void EditIndex()
+    {
+        if (!Exec("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = sql || ' WHERE 0' WHERE name = 'object_parent'") ||
+            !Reload())
+            return;
+        sqlite3_int64 id = Pick(Ints("SELECT id FROM object"));
+        if (m_rnd.Below(2))
+            Exec("UPDATE object SET parent = " + Num(Pick(Ints("SELECT id FROM object WHERE kind = 3"))) + " WHERE id = " + Num(id));
+        else
+            Exec("DELETE FROM object WHERE id = " + Num(id));
+        if (Exec("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = substr(sql, 1, length(sql) - 8)"
+                 " WHERE name = 'object_parent'"))
+            Reload();
+    }
+    void EditChange()
+    {
+        sqlite3_int64 seq = Pick(Ints("SELECT seq FROM changelog"));
+        std::string where = " WHERE seq = " + Num(seq);
+        switch (m_rnd.Below(5))
+        {
+        case 0:
+        {
+            const int events[] = {0, 3, 4, 8, 16, 32, 64, 256};
+            Exec("UPDATE changelog SET event = " + Num(events[m_rnd.Below(_countof(events))]) + where);
+            break;
+        }
+        case 1:
+            Exec("UPDATE changelog SET objtype = " + Num((sqlite3_int64)m_rnd.Below(8)) + where);
+            break;
+        case 2:
+        {
+            std::string eid = Blob("SELECT eid FROM changelog WHERE seq = ?1", seq);
+            if (!eid.empty())
+                eid[m_rnd.Below(eid.size())] ^= (char)(1 + m_rnd.Below(255));
+            if (m_rnd.Below(2))
+                eid.resize(m_rnd.Below(eid.size() + 1));
+            SetBlob("UPDATE changelog SET eid = ?2 WHERE seq = ?1", seq, eid);
+            break;
+        }
+        case 3:
+            Exec("UPDATE changelog SET oldid = eid, oldparent = parent" + where);
+            break;
+        default:
+        {
+            const std::string values[] = {"-1", "0", "'x'", "9223372036854775807"};
+            Exec("UPDATE sqlite_sequence SET seq = " + values[m_rnd.Below(_countof(values))]);
+            break;
+        }
+        }
+    }
+    void EditSearchKey()
+    {
+        std::vector<sqlite3_int64> messages = Ints("SELECT id FROM object WHERE kind = 5");
+        sqlite3_int64 id = Pick(messages);
+        switch (m_rnd.Below(3))
+        {
+        case 0:
+            Exec("UPDATE object SET skey = (SELECT skey FROM object WHERE id = " + Num(Pick(messages)) + ") WHERE id = " + Num(id));
+            break;
+        case 1:
+            Exec("UPDATE object SET skey = substr(skey, 1, " + Num((sqlite3_int64)m_rnd.Below(16)) + ") WHERE id = " + Num(id));
+            break;
+        default:
+            Exec("UPDATE object SET skey = NULL WHERE id = " + Num(Pick(Ints("SELECT id FROM object"))));
+            break;
+        }
+    }
+    void EditInfo()
+    {
+        std::string uid(16, '\0');
+        for (char& c : uid)
+            c = (char)m_rnd.Below(256);
+        if (m_rnd.Below(2))
+            Exec("UPDATE info SET value = " + Hex(uid) + " WHERE key = 'uid'");
+        else
+            Exec("INSERT INTO info VALUES('other', 1)");
+    }
+
+private:
+    void Close()
+    {
+        if (m_pDb)
+            sqlite3_close(m_pDb);
+        m_pDb = NULL;
+    }
+
+    CFuzzByteRandom& m_rnd;
+    sqlite3* m_pDb = NULL;
+};
+
+bool EditStoreStructure(CFuzzBytes& rInput, CFuzzByteRandom& rnd)
+{
+    CStoreEditor editor(rnd);
+    if (!editor.Load(rInput))
+        return false;
+    size_t nEdits = 1 + rnd.Below(3);
+    for (size_t i = 0; i < nEdits; i++)
+    {
+        switch (rnd.Below(10))
+        {
+        case 0: editor.EditParent(); break;
+        case 1: editor.EditKind(); break;
+        case 2: editor.EditSerial(); break;
+        case 3:
+        case 4: editor.EditRecord(); break;
+        case 5: editor.EditNamed(); break;
+        case 6: editor.EditIndex(); break;
+        case 7: editor.EditChange(); break;
+        case 8: editor.EditSearchKey(); break;
+        default: editor.EditInfo(); break;
+        }
+    }
+    CFuzzBytes edited;
+    if (editor.Save(rInput, edited))
+        rInput.swap(edited);
+    return false;
+}
+
 // ------------------------------------------------------------------------------------------------
 // Calendar theme settings
 
@@ -1143,7 +1492,7 @@ static const CFuzzTarget s_targets[] = {
     {"resources-config", ResourcesSeeds, LoadResources, NULL, FuzzEditXmlStructure},
     {"recurrence-blob", RecurrenceSeeds, LoadRecurrence, NULL},
     {"database-file", DatabaseSeeds, LoadDatabase, NULL},
-    {"message-store", StoreSeeds, LoadStore, NULL},
+    {"message-store", StoreSeeds, LoadStore, NULL, EditStoreStructure},
     {"theme-settings", ThemeSeeds, LoadTheme, SpliceTheme, FuzzEditXmlStructure},
     {"connection-string", ConnectionSeeds, LoadConnection, NULL},
 };

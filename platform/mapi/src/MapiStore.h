@@ -59,6 +59,8 @@ HRESULT FromPropVal(const CPropVal& val, SPropValue& spv, void* pvParent);
 // The value as the requested type: the same type, PT_UNSPECIFIED, or the other kind of text; FALSE
 // when the types do not convert.
 bool ConvertPropVal(const CPropVal& stored, ULONG ulType, CPropVal& val);
+// Whether the bytes of a stored value can be of that type, as the store writes values.
+bool IsKeptValue(ULONG ulType, const char* pb, size_t cb);
 CPropVal LongVal(ULONG ulTag, LONG l);
 CPropVal BoolVal(ULONG ulTag, bool b);
 CPropVal BinaryVal(ULONG ulTag, const std::string& bytes);

@@ -4,6 +4,7 @@
 
 #include <mapi/LocalStore.h>
 
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -103,10 +104,13 @@ std::string EncodeProps(const CPropMap& props)
     return record;
 }
 
-void DecodeProps(const void* pv, size_t cb, CPropMap& props)
+// Reads a record as the store writes it: whole entries to its end, ids rising (so each once), values of
+// kept types (IsKeptValue). FALSE for any other record; props then holds the entries before the fault.
+bool ParseProps(const void* pv, size_t cb, CPropMap& props)
 {
     const char* p = static_cast<const char*>(pv);
     size_t nPos = 0;
+    int nLastId = -1;
     while (p && cb - nPos >= 8)
     {
         WORD aw[2];
@@ -114,13 +118,21 @@ void DecodeProps(const void* pv, size_t cb, CPropMap& props)
         memcpy(aw, p + nPos, sizeof(aw));
         memcpy(&dwLength, p + nPos + 4, sizeof(dwLength));
         nPos += 8;
-        if (dwLength > cb - nPos)
-            break;
+        if (dwLength > cb - nPos || (int)aw[0] <= nLastId || !IsKeptValue(aw[1], p + nPos, dwLength))
+            return false;
+        nLastId = aw[0];
         CPropVal& val = props[aw[0]];
         val.ulTag = PROP_TAG(aw[1], aw[0]);
         val.bytes.assign(p + nPos, dwLength);
         nPos += dwLength;
     }
+    return nPos == cb || !p;
+}
+
+// A record that another program damaged after the store was opened gives the properties before the fault.
+void DecodeProps(const void* pv, size_t cb, CPropMap& props)
+{
+    ParseProps(pv, cb, props);
 }
 
 void BindBlob(sqlite3_stmt* p, int i, const std::string& s)
@@ -248,14 +260,206 @@ const std::set<std::string>& StoreSchema()
 
 enum StoreState { storeNew, storeOurs, storeDamaged };
 
+// The first column of the first row of a query, as an integer; fallback when there is no row or the
+// query fails.
+sqlite3_int64 QueryInt(sqlite3* pConn, const char* pszSql, sqlite3_int64 fallback)
+{
+    sqlite3_stmt* p = nullptr;
+    sqlite3_int64 n = fallback;
+    if (sqlite3_prepare_v2(pConn, pszSql, -1, &p, nullptr) == SQLITE_OK && sqlite3_step(p) == SQLITE_ROW &&
+        sqlite3_column_type(p, 0) == SQLITE_INTEGER)
+        n = sqlite3_column_int64(p, 0);
+    sqlite3_finalize(p);
+    return n;
+}
+
+bool IsEntryIDOf(const GUID& uid, sqlite3_stmt* p, int i)
+{
+    if (sqlite3_column_type(p, i) != SQLITE_BLOB)
+        return false;
+    std::string bytes = ColumnBlob(p, i);
+    GUID found;
+    DWORD dwSerial;
+    return ParseEntryID((ULONG)bytes.size(), bytes.data(), found, dwSerial) && bytes.compare(0, 4, std::string(4, '\0')) == 0 &&
+           IsEqualGUID(found, uid);
+}
+
+bool IsEmpty(sqlite3_stmt* p, int i)
+{
+    return sqlite3_column_type(p, i) == SQLITE_NULL || (sqlite3_column_type(p, i) == SQLITE_BLOB && sqlite3_column_bytes(p, i) == 0);
+}
+
+// Properties an object works out for itself: never kept in its record.
+bool IsWorkedOutOf(int nKind, ULONG ulPropId)
+{
+    switch (ulPropId)
+    {
+    case PROP_ID(PR_ENTRYID):
+    case PROP_ID(PR_OBJECT_TYPE):
+        return true;
+    case PROP_ID(PR_SEARCH_KEY):
+        return nKind == CStoreDb::kindMessage;
+    case PROP_ID(PR_PARENT_ENTRYID):
+        return nKind != CStoreDb::kindStore;
+    case PROP_ID(PR_CONTENT_COUNT):
+        return nKind == CStoreDb::kindFolder;
+    case PROP_ID(PR_IPM_SUBTREE_ENTRYID):
+    case PROP_ID(PR_IPM_WASTEBASKET_ENTRYID):
+    case PROP_ID(PR_STORE_SUPPORT_MASK):
+        return nKind == CStoreDb::kindStore;
+    default:
+        return false;
+    }
+}
+
+// Whether the rows of a store whose schema is ours say only what the store itself writes. Every count,
+// id and reference in the file is a claim, checked here before anything is read from it: the ids to
+// hand out lie above those handed out; the objects make one tree under the one store object, with
+// the folders every store has where they belong and messages only in folders; each record reads to its
+// end; a named id lies in the named range with a well-formed name, and a property in that range has
+// one; the change log names objects of this store.
+bool ContentsAreSound(sqlite3* pConn, const GUID& uid)
+{
+    // info: the store's id (read by the caller) and the next serial number, nothing else.
+    if (QueryInt(pConn, "SELECT count(*) FROM info", -1) != 2 ||
+        QueryInt(pConn, "SELECT count(*) FROM info WHERE key = 'nextserial' AND typeof(value) = 'integer'"
+                        " AND value > (SELECT coalesce(max(serial), 0) FROM object) AND value <= 4294967295", 0) != 1)
+        return false;
+
+    // Objects: kinds, ids and serial numbers of the right form.
+    if (QueryInt(pConn, "SELECT count(*) FROM object WHERE kind NOT IN (1, 3, 5) OR typeof(kind) <> 'integer'"
+                        " OR typeof(parent) <> 'integer' OR typeof(serial) <> 'integer' OR serial NOT BETWEEN 0 AND 4294967295"
+                        " OR id <= 0 OR (skey IS NOT NULL AND typeof(skey) <> 'blob')"
+                        " OR (props IS NOT NULL AND typeof(props) <> 'blob')", -1) != 0)
+        return false;
+    // The store object and the folders every store has, each in its place.
+    if (QueryInt(pConn, "SELECT count(*) FROM object WHERE kind = 1", -1) != 1 ||
+        QueryInt(pConn, "SELECT count(*) FROM object s, object r, object i, object c, object d"
+                        " WHERE s.serial = 0 AND s.kind = 1 AND s.parent = 0 AND r.serial = 1 AND r.kind = 3 AND r.parent = s.id"
+                        " AND i.serial = 2 AND i.kind = 3 AND i.parent = r.id AND c.serial = 3 AND c.kind = 3 AND c.parent = r.id"
+                        " AND d.serial = 4 AND d.kind = 3 AND d.parent = r.id", 0) != 1)
+        return false;
+    // Every other object lies in a folder (a folder may lie in the store too, but only the root does), and
+    // messages have a search key of their own.
+    if (QueryInt(pConn, "SELECT count(*) FROM object o LEFT JOIN object f ON f.id = o.parent WHERE o.kind <> 1 AND"
+                        " (f.id IS NULL OR f.kind = 5 OR (f.kind = 1 AND o.serial <> 1)"
+                        " OR (o.kind = 5 AND (typeof(o.skey) <> 'blob' OR length(o.skey) <> 16))"
+                        " OR (o.kind <> 5 AND o.skey IS NOT NULL))", -1) != 0 ||
+        QueryInt(pConn, "SELECT count(*) - count(DISTINCT skey) FROM object WHERE kind = 5", -1) != 0)
+        return false;
+    // One tree: each object has one parent, so the objects reached from the store are all of them only
+    // when no parent chain runs in a circle.
+    if (QueryInt(pConn, "WITH RECURSIVE tree(id) AS (SELECT id FROM object WHERE kind = 1"
+                        " UNION SELECT o.id FROM object o JOIN tree t ON o.parent = t.id AND o.kind <> 1)"
+                        " SELECT (SELECT count(*) FROM tree) = (SELECT count(*) FROM object)", 0) != 1)
+        return false;
+
+    // Named properties: ids of the named range, names of the two kinds.
+    std::set<ULONG> named;
+    {
+        sqlite3_stmt* p = nullptr;
+        if (sqlite3_prepare_v2(pConn, "SELECT pid, guid, kind, lid, name, typeof(lid), typeof(name), typeof(kind)"
+                                      " FROM named", -1, &p, nullptr) != SQLITE_OK)
+            return false;
+        bool bSound = true;
+        int rc;
+        while (bSound && (rc = sqlite3_step(p)) == SQLITE_ROW)
+        {
+            sqlite3_int64 pid = sqlite3_column_int64(p, 0);
+            sqlite3_int64 kind = sqlite3_column_int64(p, 2);
+            sqlite3_int64 lid = sqlite3_column_int64(p, 3);
+            const char* pszName = reinterpret_cast<const char*>(sqlite3_column_text(p, 4));
+            int cbName = sqlite3_column_bytes(p, 4);
+            bSound = pid >= 0x8000 && pid <= 0xFFFE && sqlite3_column_type(p, 1) == SQLITE_BLOB &&
+                     sqlite3_column_bytes(p, 1) == (int)sizeof(GUID) &&
+                     strcmp(reinterpret_cast<const char*>(sqlite3_column_text(p, 5)), "integer") == 0 &&
+                     strcmp(reinterpret_cast<const char*>(sqlite3_column_text(p, 6)), "text") == 0 &&
+                     strcmp(reinterpret_cast<const char*>(sqlite3_column_text(p, 7)), "integer") == 0 && pszName &&
+                     (int)strlen(pszName) == cbName;
+            if (bSound && kind == MNID_ID)
+                bSound = lid >= LONG_MIN && lid <= LONG_MAX && cbName == 0;
+            else if (bSound && kind == MNID_STRING)
+                bSound = lid == 0 && cbName > 0 &&
+                         MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, pszName, cbName, nullptr, 0) > 0;
+            else
+                bSound = false;
+            named.insert((ULONG)pid);
+        }
+        sqlite3_finalize(p);
+        if (!bSound || rc != SQLITE_DONE)
+            return false;
+    }
+
+    // Every record, read to its end; a named id in it has a name.
+    {
+        sqlite3_stmt* p = nullptr;
+        if (sqlite3_prepare_v2(pConn, "SELECT kind, props FROM object", -1, &p, nullptr) != SQLITE_OK)
+            return false;
+        bool bSound = true;
+        int rc;
+        while (bSound && (rc = sqlite3_step(p)) == SQLITE_ROW)
+        {
+            int nKind = sqlite3_column_int(p, 0);
+            CPropMap props;
+            bSound = ParseProps(sqlite3_column_blob(p, 1), (size_t)sqlite3_column_bytes(p, 1), props);
+            for (auto it = props.begin(); bSound && it != props.end(); ++it)
+                bSound = !IsWorkedOutOf(nKind, it->first) && (it->first < 0x8000 || named.count(it->first));
+        }
+        sqlite3_finalize(p);
+        if (!bSound || rc != SQLITE_DONE)
+            return false;
+    }
+
+    // The change log: events the store logs, about objects of this store.
+    {
+        sqlite3_stmt* p = nullptr;
+        if (sqlite3_prepare_v2(pConn, "SELECT eid, parent, oldid, oldparent, event, objtype FROM changelog WHERE"
+                                      " typeof(t) <> 'integer' OR seq <= 0 OR typeof(event) <> 'integer'"
+                                      " OR typeof(objtype) <> 'integer' OR event NOT IN (4, 8, 16, 32) OR objtype NOT IN (3, 5)"
+                                      " UNION ALL SELECT eid, parent, oldid, oldparent, event, objtype FROM changelog",
+                               -1, &p, nullptr) != SQLITE_OK)
+            return false;
+        bool bSound = true;
+        int rc;
+        sqlite3_int64 nRows = 0;
+        while (bSound && (rc = sqlite3_step(p)) == SQLITE_ROW)
+        {
+            nRows++;
+            bool bMoved = sqlite3_column_int(p, 4) == fnevObjectMoved;
+            // Only a move has the object's former id and folder.
+            bSound = IsEntryIDOf(uid, p, 0) && IsEntryIDOf(uid, p, 1) &&
+                     (bMoved ? IsEntryIDOf(uid, p, 2) && IsEntryIDOf(uid, p, 3)
+                             : IsEmpty(p, 2) && IsEmpty(p, 3));
+        }
+        sqlite3_finalize(p);
+        // The first part of the query lists the rows of a wrong form: there are none when the whole gives
+        // the log once.
+        if (!bSound || rc != SQLITE_DONE || nRows != QueryInt(pConn, "SELECT count(*) FROM changelog", -1))
+            return false;
+    }
+    // What AUTOINCREMENT keeps of the change log: one number, at or above the last one handed out.
+    if (QueryInt(pConn, "SELECT count(*) FROM sqlite_sequence WHERE name <> 'changelog' OR typeof(seq) <> 'integer'"
+                        " OR seq < (SELECT coalesce(max(seq), 0) FROM changelog) OR seq > 4611686018427387904", -1) != 0)
+        return false;
+    // Listeners: the names of wake-up events, as the watchers make them.
+    std::string hex8 = "";
+    for (int i = 0; i < 8; i++)
+        hex8 += "[0-9A-F]";
+    std::string query = "SELECT count(*) FROM listener WHERE typeof(name) <> 'text' OR name NOT GLOB 'DunmarrowMAPI-" + hex8 +
+                        hex8 + "-" + hex8 + "-" + hex8 + "'";
+    return QueryInt(pConn, query.c_str(), -1) == 0;
+}
+
 // What the file holds, read before anything is written to it, so that a store that is refused is left as
 // it was found: nothing yet, a sound store of ours (its id then in ruid), or something else. Every
 // statement of the store then finds its tables and columns, and no trigger of the file's own runs with
-// them.
-StoreState CheckStore(sqlite3* pConn, GUID& ruid)
+// them. It is read in one snapshot, so that a change another process makes meanwhile is seen whole or not
+// at all.
+StoreState ReadStoreState(sqlite3* pConn, GUID& ruid)
 {
+    // The full check: a quick one does not see an index that lacks rows of its table, or holds others.
     sqlite3_stmt* p = nullptr;
-    bool bSound = sqlite3_prepare_v2(pConn, "PRAGMA quick_check(1)", -1, &p, nullptr) == SQLITE_OK &&
+    bool bSound = sqlite3_prepare_v2(pConn, "PRAGMA integrity_check(1)", -1, &p, nullptr) == SQLITE_OK &&
                   sqlite3_step(p) == SQLITE_ROW &&
                   sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(p, 0)), "ok") == 0;
     sqlite3_finalize(p);
@@ -270,13 +474,22 @@ StoreState CheckStore(sqlite3* pConn, GUID& ruid)
     p = nullptr;
     std::string uid;
     if (sqlite3_prepare_v2(pConn, "SELECT value FROM info WHERE key = 'uid'", -1, &p, nullptr) == SQLITE_OK &&
-        sqlite3_step(p) == SQLITE_ROW)
+        sqlite3_step(p) == SQLITE_ROW && sqlite3_column_type(p, 0) == SQLITE_BLOB)
         uid = ColumnBlob(p, 0);
     sqlite3_finalize(p);
     if (uid.size() != sizeof(GUID))
         return storeDamaged;
     memcpy(&ruid, uid.data(), sizeof(GUID));
-    return storeOurs;
+    return ContentsAreSound(pConn, ruid) ? storeOurs : storeDamaged;
+}
+
+StoreState CheckStore(sqlite3* pConn, GUID& ruid)
+{
+    if (sqlite3_exec(pConn, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return storeDamaged;
+    StoreState state = ReadStoreState(pConn, ruid);
+    sqlite3_exec(pConn, "COMMIT", nullptr, nullptr, nullptr);
+    return state;
 }
 } // namespace
 

@@ -239,6 +239,33 @@ bool ToPropVal(const SPropValue& spv, CPropVal& val)
     }
 }
 
+// What ToPropVal can have made: a type that is kept (PT_ERROR never is: SetProps drops it), a fixed-size
+// value of its size, a text without a terminator inside it, wide text in whole units.
+bool IsKeptValue(ULONG ulType, const char* pb, size_t cb)
+{
+    size_t nFixed = FixedSize(ulType);
+    if (ulType == PT_ERROR)
+        return false;
+    if (nFixed)
+        return cb == nFixed;
+    switch (ulType)
+    {
+    case PT_STRING8:
+        return memchr(pb, 0, cb) == nullptr;
+    case PT_UNICODE:
+        if (cb % sizeof(wchar_t))
+            return false;
+        for (size_t i = 0; i < cb; i += sizeof(wchar_t))
+            if (pb[i] == 0 && pb[i + 1] == 0)
+                return false;
+        return true;
+    case PT_BINARY:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Turns a stored value into a caller's SPropValue; strings, GUIDs and binaries are copied into memory
 // chained to pvParent so the caller frees them with the parent buffer.
 HRESULT FromPropVal(const CPropVal& val, SPropValue& spv, void* pvParent)

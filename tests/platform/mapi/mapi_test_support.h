@@ -86,7 +86,9 @@ private:
     std::wstring m_strDir;
 };
 
-// Runs the writer program beside this one with the given arguments; what it prints in rOutput.
+// Runs the writer program beside this one with the given arguments and waits for its end, however long
+// a loaded machine makes it take; what it prints on its standard output in rOutput (what it writes to
+// its standard error goes to this program's, so that no message of its own can mix with an id).
 inline bool RunWriter(const std::wstring& strArgs, std::string* pOutput = nullptr)
 {
     wchar_t szExe[MAX_PATH];
@@ -104,7 +106,7 @@ inline bool RunWriter(const std::wstring& strArgs, std::string* pOutput = nullpt
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdOutput = hWrite;
-    si.hStdError = hWrite;
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION pi = {};
     std::vector<wchar_t> command(strCommand.begin(), strCommand.end());
@@ -119,7 +121,8 @@ inline bool RunWriter(const std::wstring& strArgs, std::string* pOutput = nullpt
         DWORD n;
         while (ReadFile(hRead, buf, sizeof(buf), &n, nullptr) && n)
             output.append(buf, n);
-        WaitForSingleObject(pi.hProcess, 30000);
+        // The pipe ends with the writer's handles; the process itself may take a while longer to end.
+        WaitForSingleObject(pi.hProcess, INFINITE);
     }
     CloseHandle(hRead);
     DWORD dwExit = 1;

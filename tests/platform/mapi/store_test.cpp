@@ -277,6 +277,140 @@ TEST(MapiLibrary, AStoreOfAnotherMakeIsRefusedWithNothingWritten)
     }
 }
 
+// Rows that only damage or another program can have written, in a file whose tables are the store's
+// own and which SQLite finds sound. Each case is SQL run on the store file, in steps on connections of
+// their own (a new line between them: a changed schema is read again only by a new connection). The store
+// used to open every one of them: a record cut short gave the properties before the cut, a parent
+// chain in a circle or a serial handed out again was followed as it was, and a folder that the parent
+// index lacked went missing from its folder's table.
+TEST(MapiLibrary, AStoreWhoseRowsClaimWhatTheStoreNeverWroteIsRefused)
+{
+    // A message in the calendar, made as the store makes one.
+    const std::string kMessage = "INSERT INTO object(kind, parent, serial, skey) SELECT 5, id, 5, randomblob(16) FROM object"
+                                 " WHERE serial = 3; UPDATE info SET value = 6 WHERE key = 'nextserial';";
+    // Entry ids of this store (the concatenation of blobs is text until cast).
+    auto entryID = [](const char* pszSerial, const char* pszUid = "(SELECT value FROM info WHERE key = 'uid')") {
+        return std::string("CAST(x'00000000' || ") + pszUid + " || x'" + pszSerial + "' AS BLOB)";
+    };
+    const std::string kInbox = " WHERE serial = 2";
+    const struct
+    {
+        std::string change;
+        HRESULT hr;
+    } cases[] = {
+        // The parent index lacks a folder of the root (its definition changed for the insert, then back).
+        {"PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = sql || ' WHERE 0' WHERE name = 'object_parent'"
+         "\nINSERT INTO object(kind, parent, serial) SELECT 3, id, 5 FROM object WHERE serial = 1;"
+         " UPDATE info SET value = 6 WHERE key = 'nextserial'"
+         "\nPRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = substr(sql, 1, length(sql) - 8) WHERE name = 'object_parent'",
+         MAPI_E_CORRUPT_STORE},
+        // The next serial number: a claim about those handed out.
+        {"UPDATE info SET value = 4 WHERE key = 'nextserial'", MAPI_E_CORRUPT_STORE},
+        {"UPDATE info SET value = 4294967296 WHERE key = 'nextserial'", MAPI_E_CORRUPT_STORE},
+        {"UPDATE info SET value = 'five' WHERE key = 'nextserial'", MAPI_E_CORRUPT_STORE},
+        {"INSERT INTO info VALUES('other', 1)", MAPI_E_CORRUPT_STORE},
+        // Objects: their kinds, the folders every store has, and one tree under the store.
+        {kMessage, S_OK},
+        {"UPDATE object SET kind = 7 WHERE serial = 4", MAPI_E_CORRUPT_STORE},
+        {"DELETE FROM object WHERE serial = 3", MAPI_E_CORRUPT_STORE},
+        {"UPDATE object SET parent = 999 WHERE serial = 4", MAPI_E_CORRUPT_STORE},
+        {"UPDATE object SET parent = (SELECT id FROM object WHERE serial = 2) WHERE serial = 3", MAPI_E_CORRUPT_STORE},
+        {"INSERT INTO object(kind, parent, serial) VALUES(1, 0, 5); UPDATE info SET value = 6 WHERE key = 'nextserial'",
+         MAPI_E_CORRUPT_STORE},
+        {kMessage + "UPDATE object SET parent = (SELECT id FROM object WHERE serial = 0) WHERE serial = 5", MAPI_E_CORRUPT_STORE},
+        {kMessage + "INSERT INTO object(kind, parent, serial) SELECT 3, id, 6 FROM object WHERE serial = 5;"
+                    " UPDATE info SET value = 7 WHERE key = 'nextserial'",
+         MAPI_E_CORRUPT_STORE},
+        {"INSERT INTO object(id, kind, parent, serial) VALUES(100, 3, 101, 5), (101, 3, 100, 6);"
+         " UPDATE info SET value = 7 WHERE key = 'nextserial'",
+         MAPI_E_CORRUPT_STORE},
+        {"INSERT INTO object(id, kind, parent, serial) VALUES(100, 3, 100, 5); UPDATE info SET value = 6 WHERE key = 'nextserial'",
+         MAPI_E_CORRUPT_STORE},
+        {kMessage + "UPDATE object SET serial = 'x' WHERE serial = 5", MAPI_E_CORRUPT_STORE},
+        {kMessage + "UPDATE object SET skey = x'01' WHERE serial = 5", MAPI_E_CORRUPT_STORE},
+        {kMessage + "INSERT INTO object(kind, parent, serial, skey) SELECT 5, parent, 6, skey FROM object WHERE serial = 5;"
+                    " UPDATE info SET value = 7 WHERE key = 'nextserial'",
+         MAPI_E_CORRUPT_STORE},
+        // Records: every entry whole, in order, of a type and size the store keeps.
+        {"UPDATE object SET props = substr(props, 1, length(props) - 1)" + kInbox, MAPI_E_CORRUPT_STORE},
+        {"UPDATE object SET props = CAST(props || x'007F0300FFFFFFFF' AS BLOB)" + kInbox, MAPI_E_CORRUPT_STORE},
+        {"UPDATE object SET props = CAST(props || x'0000' AS BLOB)" + kInbox, MAPI_E_CORRUPT_STORE},
+        {"UPDATE object SET props = CAST(props || props AS BLOB)" + kInbox, MAPI_E_CORRUPT_STORE},
+        {"UPDATE object SET props = CAST(x'007F03000400000001000000' || props AS BLOB)" + kInbox, MAPI_E_CORRUPT_STORE},
+        {"UPDATE object SET props = CAST(props || x'007F0300020000000000' AS BLOB)" + kInbox, MAPI_E_CORRUPT_STORE},
+        {"UPDATE object SET props = CAST(props || x'007F0D0000000000' AS BLOB)" + kInbox, MAPI_E_CORRUPT_STORE},
+        {"UPDATE object SET props = CAST(props || x'007F0A000400000000000000' AS BLOB)" + kInbox, MAPI_E_CORRUPT_STORE},
+        {"UPDATE object SET props = CAST(props || x'007F1F000100000041' AS BLOB)" + kInbox, MAPI_E_CORRUPT_STORE},
+        {"UPDATE object SET props = CAST(props || x'007F1E0003000000410042' AS BLOB)" + kInbox, MAPI_E_CORRUPT_STORE},
+        {"UPDATE object SET props = CAST(x'FF0F020100000000' || props AS BLOB)" + kInbox, MAPI_E_CORRUPT_STORE},
+        {"UPDATE object SET props = 'text'" + kInbox, MAPI_E_CORRUPT_STORE},
+        {"UPDATE object SET props = CAST(props || x'007F03000400000001000000' AS BLOB)" + kInbox, S_OK},
+        // Named properties: ids of the named range, names of either kind, and a name for every such id in a record.
+        {"UPDATE object SET props = CAST(props || x'008003000400000001000000' AS BLOB)" + kInbox, MAPI_E_CORRUPT_STORE},
+        {"INSERT INTO named VALUES(32768, randomblob(16), 0, 33293, '');"
+         " UPDATE object SET props = CAST(props || x'008003000400000001000000' AS BLOB)" + kInbox,
+         S_OK},
+        {"INSERT INTO named VALUES(32768, randomblob(16), 1, 0, 'Name')", S_OK},
+        {"INSERT INTO named VALUES(5, randomblob(16), 0, 1, '')", MAPI_E_CORRUPT_STORE},
+        {"INSERT INTO named VALUES(65535, randomblob(16), 0, 1, '')", MAPI_E_CORRUPT_STORE},
+        {"INSERT INTO named VALUES(32768, randomblob(15), 0, 1, '')", MAPI_E_CORRUPT_STORE},
+        {"INSERT INTO named VALUES(32768, randomblob(16), 2, 1, '')", MAPI_E_CORRUPT_STORE},
+        {"INSERT INTO named VALUES(32768, randomblob(16), 0, 1, 'x')", MAPI_E_CORRUPT_STORE},
+        {"INSERT INTO named VALUES(32768, randomblob(16), 0, 4294967296, '')", MAPI_E_CORRUPT_STORE},
+        {"INSERT INTO named VALUES(32768, randomblob(16), 1, 0, '')", MAPI_E_CORRUPT_STORE},
+        {"INSERT INTO named VALUES(32768, randomblob(16), 1, 7, 'x')", MAPI_E_CORRUPT_STORE},
+        {"INSERT INTO named VALUES(32768, randomblob(16), 1, 0, CAST(x'C328' AS TEXT))", MAPI_E_CORRUPT_STORE},
+        {"INSERT INTO named VALUES(32768, randomblob(16), 1, 0, CAST(x'610062' AS TEXT))", MAPI_E_CORRUPT_STORE},
+        // The change log: events the store logs, about objects of this store; AUTOINCREMENT's number.
+        {"INSERT INTO changelog(t, event, objtype, eid, parent, oldid, oldparent) VALUES(1, 4, 5, " + entryID("05000000") +
+             ", " + entryID("03000000") + ", x'', x'')",
+         S_OK},
+        {"INSERT INTO changelog(t, event, objtype, eid, parent, oldid, oldparent) VALUES(1, 3, 5, " + entryID("05000000") +
+             ", " + entryID("03000000") + ", x'', x'')",
+         MAPI_E_CORRUPT_STORE},
+        {"INSERT INTO changelog(t, event, objtype, eid, parent, oldid, oldparent) VALUES(1, 4, 5, x'0102', " +
+             entryID("03000000") + ", x'', x'')",
+         MAPI_E_CORRUPT_STORE},
+        {"INSERT INTO changelog(t, event, objtype, eid, parent, oldid, oldparent) VALUES(1, 4, 5, " +
+             entryID("05000000", "randomblob(16)") + ", " + entryID("03000000") + ", x'', x'')",
+         MAPI_E_CORRUPT_STORE},
+        {"INSERT INTO changelog(t, event, objtype, eid, parent, oldid, oldparent) VALUES(1, 32, 5, " + entryID("05000000") +
+             ", " + entryID("03000000") + ", x'', x'')",
+         MAPI_E_CORRUPT_STORE},
+        {"INSERT INTO sqlite_sequence VALUES('other', 1)", MAPI_E_CORRUPT_STORE},
+        {"INSERT INTO listener VALUES('x')", MAPI_E_CORRUPT_STORE},
+    };
+    for (const auto& c : cases)
+    {
+        CTempStoreDir dir;
+        {
+            CDefaultStore store;
+            ASSERT_TRUE(store.IsOpen());
+        }
+        const std::wstring strStore = StoreFileIn(dir.GetPath());
+        std::string steps = "PRAGMA journal_mode=DELETE\n" + c.change;
+        for (size_t nStart = 0; nStart <= steps.size();)
+        {
+            size_t nEnd = steps.find('\n', nStart);
+            if (nEnd == std::string::npos)
+                nEnd = steps.size();
+            sqlite3* pDb = nullptr;
+            ASSERT_EQ(SQLITE_OK, sqlite3_open16(strStore.c_str(), &pDb));
+            EXPECT_EQ(SQLITE_OK, sqlite3_exec(pDb, steps.substr(nStart, nEnd - nStart).c_str(), nullptr, nullptr, nullptr))
+                << c.change << ": " << sqlite3_errmsg(pDb);
+            sqlite3_close(pDb);
+            nStart = nEnd + 1;
+        }
+        const std::string bytes = dm_test::ReadFileBytes(strStore.c_str());
+        {
+            CDefaultStore store;
+            EXPECT_EQ(c.hr, store.StoreResult()) << c.change;
+            EXPECT_EQ(c.hr == S_OK, store.IsOpen()) << c.change;
+        }
+        EXPECT_TRUE(dm_test::ReadFileBytes(strStore.c_str()) == bytes) << c.change;
+    }
+}
+
 TEST(MapiLibrary, AProgramMayLoadAndFreeTheLibraryForEachSession)
 {
     // The calendar's provider loads the library when it is made and frees it when it goes, a thousand
@@ -702,8 +836,11 @@ TEST_F(MapiStore, NoticesWaitingWhenTheSinkIsReleasedAreDropped)
     EXPECT_TRUE(heard.notifications.empty());
 }
 
+// Each step waits for the writer's end and then for the notice of its change, however long a loaded
+// machine takes: the limit only ends a wait that would hang.
 TEST_F(MapiStore, ChangesOfAnotherProcessAreHeard)
 {
+    const DWORD kHang = 120000;
     CHeard heard;
     CRegistration onCalendar(m_store.Store(), m_store.CalendarID(), heard);
 
@@ -711,26 +848,26 @@ TEST_F(MapiStore, ChangesOfAnotherProcessAreHeard)
     ASSERT_TRUE(RunWriter(L"create \"From afar\" 202403151000 45", &hex));
     std::string entryID = FromHex(hex);
     ASSERT_EQ(24u, entryID.size());
-    ASSERT_TRUE(PumpUntil([&] { return heard.Find(fnevObjectCreated, entryID) >= 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return heard.Find(fnevObjectCreated, entryID) >= 0; }, kHang));
     LPMESSAGE pMessage = m_store.Open(entryID);
     ASSERT_TRUE(pMessage != nullptr);
     EXPECT_EQ(L"From afar", Subject(pMessage));
     pMessage->Release();
 
     ASSERT_TRUE(RunWriter(L"modify " + std::wstring(hex.begin(), hex.end()) + L" Renamed"));
-    ASSERT_TRUE(PumpUntil([&] { return heard.Find(fnevObjectModified, entryID) >= 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return heard.Find(fnevObjectModified, entryID) >= 0; }, kHang));
     ASSERT_TRUE(RunWriter(L"move " + std::wstring(hex.begin(), hex.end())));
     ASSERT_TRUE(PumpUntil([&] {
         for (size_t i = 0; i < heard.notifications.size(); i++)
             if (heard.notifications[i].ulEventType == fnevObjectMoved && heard.oldIDs[i] == entryID)
                 return true;
         return false;
-    }));
+    }, kHang));
 
     ASSERT_TRUE(RunWriter(L"create Second 202403161000 30", &hex));
     std::string secondID = FromHex(hex);
     ASSERT_TRUE(RunWriter(L"delete " + std::wstring(hex.begin(), hex.end())));
-    ASSERT_TRUE(PumpUntil([&] { return heard.Find(fnevObjectDeleted, secondID) >= 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return heard.Find(fnevObjectDeleted, secondID) >= 0; }, kHang));
     EXPECT_LT(heard.Find(fnevObjectDeleted, secondID) - heard.Find(fnevObjectCreated, secondID), 2);
     EXPECT_GE(heard.Find(fnevObjectCreated, secondID), 0);
 }

@@ -400,6 +400,9 @@ void CQKVCalendarMAPIDataProvider::Close()
         m_bMAPIInitialized = FALSE;
     }
     m_cache.Reset();
+    // Named-property ids belong to one store file: the next opening may find another file, or the same
+    // one changed, and learns them again.
+    m_mapNamedIDToPropID.clear();
     m_bOpened = FALSE;
 }
 

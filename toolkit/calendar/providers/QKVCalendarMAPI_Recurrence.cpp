@@ -787,6 +787,11 @@ BOOL AFX_CDECL CRc::ApplyRecurrenceBlob(CQKVCalendarEvent* pMasterEvent, const C
     if (!ReadRecurrenceBlob(rcData, arBytes))
         return FALSE;
     RcDataToPattern(ptrPattern, rcData);
+    // An all-day series lasts whole days: occurrences of part of a day (another writer's, or damage) are
+    // read as the whole days a save writes for them, so that the series reads the same after it.
+    int nDuration = ptrPattern->GetDurationMinutes();
+    if (pMasterEvent->IsAllDayEvent() && (nDuration == 0 || nDuration % (int)kMinutesPerDay != 0))
+        ptrPattern->SetDurationMinutes((nDuration / (int)kMinutesPerDay) * (int)kMinutesPerDay + (int)kMinutesPerDay);
     RcExceptionsToPattern(pMasterEvent, ptrPattern, rcData);
     return pMasterEvent->UpdateRecurrence(ptrPattern);
 }

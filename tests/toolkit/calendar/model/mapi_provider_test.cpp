@@ -385,6 +385,40 @@ TEST_F(MAPIProvider, AStoreOfAnotherMakeIsRefusedAndLeftAsItWas)
     EXPECT_TRUE(dm_test::ReadFileBytes(strStore.c_str()) == bytes);
 }
 
+// Named-property ids are the store file's own: the provider used to keep those of the first store it
+// opened, and wrote the next store's appointments under ids that were unnamed there (or named otherwise).
+TEST_F(MAPIProvider, NamedPropertyIdsAreLearnedAgainAtEachOpening)
+{
+    ASSERT_TRUE(m_ptrProvider->Open());
+    Add(_T("first"), DT(2024, 5, 6, 9), DT(2024, 5, 6, 10));
+    m_ptrProvider->Close();
+
+    // Another store, whose first named id went to a property of another set.
+    CTempStoreDir other;
+    {
+        CDefaultStore store;
+        ASSERT_TRUE(store.IsOpen());
+        const GUID kOtherSet = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+        MAPINAMEID name = {const_cast<LPGUID>(&kOtherSet), MNID_ID, {1}};
+        LPMAPINAMEID pName = &name;
+        LPSPropTagArray pTags = NULL;
+        ASSERT_EQ(S_OK, store.Store()->GetIDsFromNames(1, &pName, MAPI_CREATE, &pTags));
+        EXPECT_EQ(0x8000u, PROP_ID(pTags->aulPropTag[0]));
+        MAPIFreeBuffer(pTags);
+    }
+    ASSERT_TRUE(m_ptrProvider->Open());
+    CQKVCalendarEventPtr ptrEvent = Add(_T("second"), DT(2024, 6, 3, 14), DT(2024, 6, 3, 15, 30));
+    m_ptrProvider->Close();
+
+    CDefaultStore store;
+    ASSERT_TRUE(store.IsOpen());
+    LPMESSAGE pMessage = store.Open(EntryIDOf(ptrEvent));
+    ASSERT_TRUE(pMessage != NULL);
+    EXPECT_EQ(DT(2024, 6, 3, 14), Time(pMessage, NamedTag(pMessage, kAppointmentSet, 0x820D, PT_SYSTIME)));
+    EXPECT_EQ(DT(2024, 6, 3, 15, 30), Time(pMessage, NamedTag(pMessage, kAppointmentSet, 0x820E, PT_SYSTIME)));
+    pMessage->Release();
+}
+
 TEST_F(MAPIProvider, AnEventBecomesAnAppointmentWithAllItsProperties)
 {
     ASSERT_TRUE(m_ptrProvider->Open());
@@ -1151,6 +1185,49 @@ TEST_F(MAPIProvider, ASeriesWhoseRecurrenceCannotBeReadShowsOnceAndKeepsItsBytes
         pMessage->Release();
         m_ptrProvider->Close();
     }
+}
+
+// Another writer marks a series of hour-long occurrences all-day: a save writes whole days for it, so a
+// reading gives them whole days too (it used to read the hours, and the series ended a day later after
+// the save).
+TEST_F(MAPIProvider, AnAllDaySeriesOfPartDaysReadsAsItIsSaved)
+{
+    ASSERT_TRUE(m_ptrProvider->Open());
+    CQKVCalendarEventPtr ptrMaster = NewDailyMaster(_T("Offsite"), 3);
+    ASSERT_TRUE(m_ptrProvider->AddEvent(ptrMaster));
+    m_ptrProvider->Close();
+    {
+        CDefaultStore store;
+        LPMESSAGE pMessage = store.Open(EntryIDOf(ptrMaster));
+        ASSERT_TRUE(pMessage != NULL);
+        SPropValue allDay = {};
+        allDay.ulPropTag = NamedTag(pMessage, kAppointmentSet, 0x8215, PT_BOOLEAN);
+        allDay.Value.b = 1;
+        ASSERT_EQ(S_OK, HrSetOneProp(pMessage, &allDay));
+        ASSERT_EQ(S_OK, pMessage->SaveChanges(0));
+        pMessage->Release();
+    }
+
+    auto read = [&](COleDateTime& rdtStart, COleDateTime& rdtEnd, int& rnMinutes) {
+        ASSERT_TRUE(m_ptrProvider->Open());
+        CQKVCalendarEventPtr ptrRead = m_ptrProvider->GetEvent(ptrMaster->GetEventID());
+        ASSERT_FALSE(ptrRead.IsNull());
+        ASSERT_TRUE(ptrRead->IsAllDayEvent());
+        ASSERT_EQ(qkvCalendarRecurrenceMaster, ptrRead->GetRecurrenceState());
+        rdtStart = ptrRead->GetStartTime();
+        rdtEnd = ptrRead->GetEndTime();
+        rnMinutes = ptrRead->GetRecurrencePattern()->GetDurationMinutes();
+        EXPECT_TRUE(m_ptrProvider->ChangeEvent(ptrRead));
+        m_ptrProvider->Close();
+    };
+    COleDateTime dtStart, dtEnd, dtStartAfter, dtEndAfter;
+    int nMinutes = 0, nMinutesAfter = 0;
+    read(dtStart, dtEnd, nMinutes);
+    read(dtStartAfter, dtEndAfter, nMinutesAfter);
+    EXPECT_EQ(24 * 60, nMinutes);
+    EXPECT_EQ(nMinutes, nMinutesAfter);
+    EXPECT_EQ(dtStart, dtStartAfter);
+    EXPECT_EQ(dtEnd, dtEndAfter);
 }
 
 TEST_F(MAPIProvider, FlagsAnotherWriterSetToAnyNonZeroValueReadAsTrue)
