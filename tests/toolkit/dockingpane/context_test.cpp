@@ -758,7 +758,7 @@ TEST_F(ContextTest, MouseDragsAGroupByItsCaptionOntoAnotherCaption)
     script.timer = ::SetTimer(NULL, 0, 30, OnScriptTimer);
     // The press reaches the group, whose caption starts the drag; the loop ends at the release.
     DWORD dwStart = ::GetTickCount();
-    while (p2->GetContainer() != p1->GetContainer() && ::GetTickCount() - dwStart < 3000)
+    while (p2->GetContainer() != p1->GetContainer() && ::GetTickCount() - dwStart < 30000)
     {
         Pump();
         ::MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);

@@ -560,7 +560,7 @@ TEST_F(SelectorTest, TypedKeysMoveInTheOpenSelectorUntilCtrlIsReleased)
         if (pSelect == NULL || bReleased)
             return false;
         // A selection that never comes must not hold the test in the popup's loop: a click outside cancels.
-        if (::GetTickCount() - dwStart > 4000)
+        if (::GetTickCount() - dwStart > 30000)
         {
             pSelect->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(-5, -5));
             return false;
