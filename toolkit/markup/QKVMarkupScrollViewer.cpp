@@ -405,6 +405,7 @@ void CQKVMarkupScrollBar::OnPartMessage(UINT message, POINT pt)
     }
     if (bInside && !bWasInside)
     {
+        pTracking->nRepeatDelay = nDelay;
         ::SetTimer(pTracking->hwnd, QKV_MARKUP_SCROLLBAR_TIMER, nDelay, NULL);
         Scroll(pTracking->nCommand, 0);
     }
@@ -417,7 +418,8 @@ void CQKVMarkupScrollBar::OnTrackTimer()
     OnPartMessage(0, ClientToBar(m_ptLastMouse));
     if (m_pTracking->bInside)
     {
-        ::SetTimer(m_pTracking->hwnd, QKV_MARKUP_SCROLLBAR_TIMER, ::GetDoubleClickTime() / 10, NULL);
+        m_pTracking->nRepeatDelay = ::GetDoubleClickTime() / 10;
+        ::SetTimer(m_pTracking->hwnd, QKV_MARKUP_SCROLLBAR_TIMER, m_pTracking->nRepeatDelay, NULL);
         Scroll(m_pTracking->nCommand, 0);
     }
 }

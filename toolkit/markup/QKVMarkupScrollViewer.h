@@ -39,6 +39,7 @@ struct QKV_MARKUP_SCROLLBARTRACKING
     RECT rcTrack;      // the pressed part, or the thumb-tracking rectangle
     int nCommand;      // SB_LINEUP .. SB_THUMBPOSITION, -1 before it is known
     UINT_PTR nTimer;
+    UINT nRepeatDelay;   // milliseconds the repeat timer was last set to
     int nGrabOffset;
     int nLastThumb;
     int nCurrentPos;
@@ -86,6 +87,8 @@ public:
     // The scroll position a thumb starting at pixel nThumb stands for.
     int GetPosFromThumb(int nThumb) const;
     BOOL IsTracking() const { return m_pTracking != NULL; }
+    // While a part is held: the delay the next repeat waits for (0 before the first scroll).
+    UINT GetRepeatDelay() const { return m_pTracking ? m_pTracking->nRepeatDelay : 0; }
     // Sends the command to the viewer that holds the bar.
     void Scroll(int nCommand, int nPosition);
 

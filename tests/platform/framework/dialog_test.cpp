@@ -169,7 +169,7 @@ public:
         for (LPCTSTR s : {_T("Meeting"), _T("Call"), _T("Trip")})
             SendDlgItemMessage(IDC_KIND, CB_ADDSTRING, 0, (LPARAM)s);
         BOOL bResult = CDialog::OnInitDialog();
-        SetTimer(2, 5000, NULL);
+        SetTimer(2, 30000, NULL);
         if (!m_bStartWhenIdle)
             Start();
         return bResult;

@@ -294,7 +294,7 @@ TEST(MsgMap, TimersReachOnTimer)
     ASSERT_EQ((UINT_PTR)77, wnd.SetTimer(77, 10));
     DWORD dwStart = ::GetTickCount();
     MSG msg;
-    while (wnd.m_nTimer == 0 && ::GetTickCount() - dwStart < 3000) {
+    while (wnd.m_nTimer == 0 && ::GetTickCount() - dwStart < 30000) {
         while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)) {
             ::TranslateMessage(&msg);
             ::DispatchMessage(&msg);

@@ -100,7 +100,7 @@ public:
     }
     // A step that lets the dialog run on (its own timers fire) until the condition holds, or at most
     // that long (a loaded machine delays timers).
-    static STEP WaitFor(std::function<bool(CWnd*)> fnDone, DWORD dwTimeout = 5000)
+    static STEP WaitFor(std::function<bool(CWnd*)> fnDone, DWORD dwTimeout = 30000)
     {
         auto pStart = std::make_shared<std::pair<bool, DWORD>>(false, 0);
         return [pStart, fnDone, dwTimeout](CWnd* pDlg) {

@@ -433,6 +433,9 @@ TEST_F(RecurrenceDialog, OKStoresWhatWasTypedEvenBeforeItsTimerRan)
          {{QKV_IDC_RCUR_START_TIME, Time(14, 30)}, {QKV_IDC_RCUR_DURATION, _T("2 hours")}},
          DT(1899, 12, 30, 14, 30),
          120},
+        // Leaving a field sets its timer too; the start, left as it was, does not undo the end typed after it.
+        {"end, after leaving the start unchanged", {{-QKV_IDC_RCUR_START_TIME, _T("")}, {QKV_IDC_RCUR_END_TIME, Time(11, 30)}},
+         DT(1899, 12, 30, 9), 150},
     };
     for (const CASE& c : cases)
     {
@@ -441,7 +444,13 @@ TEST_F(RecurrenceDialog, OKStoresWhatWasTypedEvenBeforeItsTimerRan)
         D driver;
         driver.Script({[&](CWnd* p) {
             for (const auto& typed : c.arTyped)
-                D::TypeComboText(p, typed.first, typed.second);
+            {
+                if (typed.first < 0)   // the focus leaves that field
+                    p->SendMessage(WM_COMMAND, MAKEWPARAM(-typed.first, CBN_KILLFOCUS),
+                                   (LPARAM)::GetDlgItem(p->m_hWnd, -typed.first));
+                else
+                    D::TypeComboText(p, typed.first, typed.second);
+            }
             D::Click(p, IDOK);
         }});
         ASSERT_EQ(IDOK, dlg.DoModal()) << c.pszName;

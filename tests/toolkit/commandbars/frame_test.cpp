@@ -573,7 +573,7 @@ TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
     CTestFrame* pFrame = CreateFrame(CRect(80, 80, 680, 480), TRUE);
     ASSERT_NE(nullptr, pFrame);
     pFrame->SetForegroundWindow();
-    PumpFrame(pFrame, 2000, [&] { return ::GetForegroundWindow() == pFrame->m_hWnd; });
+    PumpFrame(pFrame, 10000, [&] { return ::GetForegroundWindow() == pFrame->m_hWnd; });
     ASSERT_EQ(pFrame->m_hWnd, ::GetForegroundWindow());
     CQKVMenuBar* pMenuBar = pFrame->m_pMenuBar;
     CQKVCommandBars* pCommandBars = pFrame->GetCommandBars();
@@ -581,12 +581,12 @@ TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
     // F10 alone: the menu bar tracks with its first item selected; Escape leaves.
     SendKey(VK_F10, FALSE);
     SendKey(VK_F10, TRUE);
-    PumpFrame(pFrame, 1000, [&] { return pMenuBar->IsTrackingMode() != FALSE; });
+    PumpFrame(pFrame, 10000, [&] { return pMenuBar->IsTrackingMode() != FALSE; });
     EXPECT_TRUE(pMenuBar->IsTrackingMode());
     EXPECT_EQ(0, pMenuBar->GetSelectedIndex());
     SendKey(VK_ESCAPE, FALSE);
     SendKey(VK_ESCAPE, TRUE);
-    PumpFrame(pFrame, 1000, [&] { return !pMenuBar->IsTrackingMode(); });
+    PumpFrame(pFrame, 10000, [&] { return !pMenuBar->IsTrackingMode(); });
     EXPECT_FALSE(pMenuBar->IsTrackingMode());
 
     // Alt+E opens "&Edit"; a click outside the bars and the popup closes it.
@@ -595,13 +595,13 @@ TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
     CQKVControl* pEdit = pMenuBar->GetControl(1);
     SendKey('E', TRUE);
     SendKey(VK_MENU, TRUE);
-    PumpFrame(pFrame, 300, [&] { return false; });
+    PumpFrame(pFrame, 10000, [&] { return pEdit->IsPopupOpen() != FALSE; });
     EXPECT_TRUE(pEdit->IsPopupOpen());
     EXPECT_EQ(1, pMenuBar->GetSelectedIndex());
     CRect rcFrame;
     pFrame->GetWindowRect(&rcFrame);
     Click(CPoint(rcFrame.right - 20, rcFrame.bottom - 20));
-    PumpFrame(pFrame, 1000, [&] { return !pEdit->IsPopupOpen() && !pMenuBar->IsTrackingMode(); });
+    PumpFrame(pFrame, 10000, [&] { return !pEdit->IsPopupOpen() && !pMenuBar->IsTrackingMode(); });
     EXPECT_FALSE(pEdit->IsPopupOpen());
     EXPECT_FALSE(pMenuBar->IsTrackingMode());
 
@@ -613,22 +613,22 @@ TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
     };
     SendKey(VK_F10, FALSE);
     SendKey(VK_F10, TRUE);
-    PumpFrame(pFrame, 1000, [&] { return tipsShownFor(pMenuBar); });
+    PumpFrame(pFrame, 10000, [&] { return tipsShownFor(pMenuBar); });
     EXPECT_TRUE(tipsShownFor(pMenuBar));
     SendKey('E', FALSE);
     SendKey('E', TRUE);
     CQKVCommandBar* pEditPopup = pEdit->GetCommandBar();
-    PumpFrame(pFrame, 1000, [&] { return tipsShownFor(pEditPopup); });
+    PumpFrame(pFrame, 10000, [&] { return tipsShownFor(pEditPopup); });
     EXPECT_TRUE(pEdit->IsPopupOpen());
     EXPECT_TRUE(tipsShownFor(pEditPopup));
     EXPECT_EQ(pFrame->m_hWnd, ::GetForegroundWindow()) << "tips take no activation";
     SendKey(VK_ESCAPE, FALSE);
     SendKey(VK_ESCAPE, TRUE);
-    PumpFrame(pFrame, 1000, [&] { return tipsShownFor(pMenuBar); });
+    PumpFrame(pFrame, 10000, [&] { return tipsShownFor(pMenuBar); });
     EXPECT_FALSE(pEdit->IsPopupOpen());
     EXPECT_TRUE(tipsShownFor(pMenuBar));
     Click(CPoint(rcFrame.right - 20, rcFrame.bottom - 20));
-    PumpFrame(pFrame, 1000, [&] { return pCommandBars->GetKeyboardTipCount() == 0; });
+    PumpFrame(pFrame, 10000, [&] { return pCommandBars->GetKeyboardTipCount() == 0; });
     EXPECT_EQ(0, pCommandBars->GetKeyboardTipCount());
     EXPECT_FALSE(pMenuBar->IsTrackingMode());
     pCommandBars->GetCommandBarsOptions()->bShowKeyboardTips = FALSE;
@@ -650,7 +650,7 @@ TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
         SendKey(VK_SHIFT, TRUE);
         if (bCtrl)
             SendKey(VK_CONTROL, TRUE);
-        PumpFrame(pFrame, 300, [&] { return false; });
+        PumpFrame(pFrame, 10000, [&] { return pFrame->m_nNew == nNew + 1; });
         EXPECT_EQ(nNew + 1, pFrame->m_nNew) << (bCtrl ? "Ctrl+Shift+N" : "Shift+N");
     }
 
@@ -671,16 +671,16 @@ TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
     SendKey('E', FALSE);
     SendKey('E', TRUE);
     SendKey(VK_MENU, TRUE);
-    PumpFrame(pFrame, 1000, [&] { return pEdit->IsPopupOpen() != FALSE; });
+    PumpFrame(pFrame, 10000, [&] { return pEdit->IsPopupOpen() != FALSE; });
     ASSERT_TRUE(pEdit->IsPopupOpen());
     s_nAltDowns = 0;
     HHOOK hCounter = ::SetWindowsHookEx(WH_GETMESSAGE, &AltCounter::Proc, NULL, ::GetCurrentThreadId());
     SendKey(VK_MENU, FALSE);
-    PumpFrame(pFrame, 1000, [&] { return !pEdit->IsPopupOpen(); });
+    PumpFrame(pFrame, 10000, [&] { return !pEdit->IsPopupOpen(); });
     EXPECT_FALSE(pEdit->IsPopupOpen());
     EXPECT_EQ(0, s_nAltDowns) << "eaten";
     SendKey(VK_MENU, FALSE);   // the key is still down: a repeat
-    PumpFrame(pFrame, 300, [&] { return false; });
+    PumpFrame(pFrame, 10000, [&] { return s_nAltDowns == 1; });
     EXPECT_EQ(1, s_nAltDowns) << "the repeat goes through";
     EXPECT_FALSE(pEdit->IsPopupOpen());
     ::UnhookWindowsHookEx(hCounter);
@@ -690,7 +690,7 @@ TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
     {
         SendKey(VK_ESCAPE, FALSE);
         SendKey(VK_ESCAPE, TRUE);
-        PumpFrame(pFrame, 1000, [&] { return !pMenuBar->IsTrackingMode(); });
+        PumpFrame(pFrame, 10000, [&] { return !pMenuBar->IsTrackingMode(); });
     }
     EXPECT_FALSE(pMenuBar->IsTrackingMode());
 
@@ -781,7 +781,7 @@ TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
     ASSERT_TRUE(paneEdit.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 150, 30), pPane, 1));
     pPane->SetForegroundWindow();
     paneEdit.SetFocus();
-    PumpFrame(pFrame, 1000, [&] { return ::GetFocus() == paneEdit.m_hWnd; });
+    PumpFrame(pFrame, 10000, [&] { return ::GetFocus() == paneEdit.m_hWnd; });
     ASSERT_EQ(paneEdit.m_hWnd, ::GetFocus());
     LPARAM lClick = MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN);
     EXPECT_EQ(MA_NOACTIVATE, pFrame->m_pStandard->SendMessage(WM_MOUSEACTIVATE, (WPARAM)pFrame->m_hWnd, lClick));
@@ -791,13 +791,13 @@ TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
     pFrame->m_pStandard->ClientToScreen(&rcButton);
     int nNewBefore = pFrame->m_nNew;
     Click(rcButton.CenterPoint());
-    PumpFrame(pFrame, 1000, [&] { return pFrame->m_nNew > nNewBefore; });
+    PumpFrame(pFrame, 10000, [&] { return pFrame->m_nNew > nNewBefore; });
     EXPECT_EQ(nNewBefore + 1, pFrame->m_nNew);
     EXPECT_EQ(paneEdit.m_hWnd, ::GetFocus()) << "the pane keeps the focus";
     pPane->DestroyWindow();
     pFrame->SetForegroundWindow();
     pFrame->SetFocus();
-    PumpFrame(pFrame, 1000, [&] { return ::GetFocus() == pFrame->m_hWnd; });
+    PumpFrame(pFrame, 10000, [&] { return ::GetFocus() == pFrame->m_hWnd; });
     EXPECT_NE(MA_NOACTIVATE, pFrame->m_pStandard->SendMessage(WM_MOUSEACTIVATE, (WPARAM)pFrame->m_hWnd, lClick))
         << "the focus in the frame itself";
 
@@ -817,7 +817,7 @@ TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
         for (int nTry = 0; nTry < 3 && ::GetForegroundWindow() != pWnd->m_hWnd; nTry++)
         {
             pWnd->SetForegroundWindow();
-            PumpFrame(pFrame, 1000, [&] { return ::GetForegroundWindow() == pWnd->m_hWnd; });
+            PumpFrame(pFrame, 10000, [&] { return ::GetForegroundWindow() == pWnd->m_hWnd; });
         }
         return ::GetForegroundWindow() == pWnd->m_hWnd;
     };
@@ -958,7 +958,7 @@ TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
     // A maximised child puts its minimise, restore and close buttons (Marlett glyphs) on the menu bar.
     auto hasButton = [&](UINT nId) { return pMenuBar->GetControls()->FindControlById(nId) != NULL; };
     pFrame->MDIMaximize(pChild);
-    cbtest::Pump(1000, [&] { return hasButton(QKV_ID_MENUBAR_CLOSE); });
+    cbtest::Pump(10000, [&] { return hasButton(QKV_ID_MENUBAR_CLOSE); });
     ASSERT_TRUE(hasButton(QKV_ID_MENUBAR_CLOSE));
     ASSERT_TRUE(hasButton(QKV_ID_MENUBAR_RESTORE));
     ASSERT_TRUE(hasButton(QKV_ID_MENUBAR_MINIMIZE));
@@ -983,7 +983,7 @@ TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
         pMenuBar->UpdateMDIButtons();
     }
     pFrame->MDIRestore(pChild);
-    cbtest::Pump(1000, [&] { return !hasButton(QKV_ID_MENUBAR_CLOSE); });
+    cbtest::Pump(10000, [&] { return !hasButton(QKV_ID_MENUBAR_CLOSE); });
     EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_CLOSE)) << "restored: the buttons go";
     EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_RESTORE));
     EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_MINIMIZE));
@@ -1044,7 +1044,7 @@ TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
         pMenuBar->SetFlags(0, qkvFlagAddMDISysPopup);
         pMenuBar->UpdateMDIButtons();
         pFrame->MDIMaximize(pChild);
-        cbtest::Pump(1000, [&] { return hasButton(QKV_ID_MENUBAR_CLOSE); });
+        cbtest::Pump(10000, [&] { return hasButton(QKV_ID_MENUBAR_CLOSE); });
         EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_SYSMENU)) << "not without the flag";
         pMenuBar->SetFlags(qkvFlagAddMDISysPopup);
         pMenuBar->UpdateMDIButtons();
@@ -1068,7 +1068,7 @@ TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
         {
             HWND hChild = pChild->m_hWnd;
             pClose->OnExecute();
-            cbtest::Pump(1000, [&] { return !::IsWindow(hChild); });
+            cbtest::Pump(10000, [&] { return !::IsWindow(hChild); });
             EXPECT_FALSE(::IsWindow(hChild)) << "Close closes the child";
             pMenuBar->UpdateMDIButtons();
             EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_SYSMENU)) << "no maximised child";

@@ -223,7 +223,7 @@ TEST_F(KeyboardFixture, MnemonicsInATrackingBar)
                                   NULL);
     site.ModifyStyleEx(WS_EX_NOACTIVATE, 0);
     site.SetForegroundWindow();
-    cbtest::Pump(2000, [&] { return ::GetForegroundWindow() == site.m_hWnd; });
+    cbtest::Pump(10000, [&] { return ::GetForegroundWindow() == site.m_hWnd; });
     ::SetFocus(hEdit);
     ASSERT_EQ(hEdit, ::GetFocus());
     int nCommands = site.CommandCount(5000);

@@ -1233,7 +1233,8 @@ TEST_F(PopupFixture, LeavingAHotToolBarGivesOneMouseLeaveAndClearsTheHotControl)
     ASSERT_NE(nullptr, hHook);
     QKVGetThreadMouseManager()->TrackMouseLeave(pBar->m_hWnd);
     QKVGetThreadMouseManager()->TrackMouseLeave(pBar->m_hWnd);   // the same window again: still one timer
-    cbtest::Pump(400);
+    cbtest::Pump(30000, [&] { return s_nLeaves > 0; });
+    cbtest::Pump(400);   // a second timer would have fired by now as well
     ::UnhookWindowsHookEx(hHook);
     EXPECT_EQ(1, s_nLeaves);
     EXPECT_EQ(-1, pBar->GetSelectedIndex());
@@ -1409,13 +1410,13 @@ TEST_F(PopupFixture, TheButtonReleaseThatFollowsAPopupsOpeningIsSwallowedOnce)
         if (c.bPressFirst)
             send(MOUSEEVENTF_LEFTDOWN);
         send(MOUSEEVENTF_LEFTUP);
-        cbtest::Pump(3000, [&] { return !pMouseManager->IsIgnoreLButtonUp() && (!c.bPressFirst || target.nReleases); });
+        cbtest::Pump(10000, [&] { return !pMouseManager->IsIgnoreLButtonUp() && (!c.bPressFirst || target.nReleases); });
         cbtest::Pump(50);
         EXPECT_FALSE(pMouseManager->IsIgnoreLButtonUp());
         EXPECT_EQ(c.nReleasesSeen, target.nReleases);
         // The flag served once: the next release goes through.
         send(MOUSEEVENTF_LEFTUP);
-        cbtest::Pump(3000, [&] { return target.nReleases > c.nReleasesSeen; });
+        cbtest::Pump(10000, [&] { return target.nReleases > c.nReleasesSeen; });
         EXPECT_EQ(c.nReleasesSeen + 1, target.nReleases);
     }
 }

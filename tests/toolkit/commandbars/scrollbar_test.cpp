@@ -252,11 +252,24 @@ TEST_F(ScrollBarWindow, HeldArrowRepeatsFastAfterTheFirstDelayAndPausesOffTheArr
 
 TEST_F(ScrollBarWindow, TheRealRepeatTimerKeepsScrollingWhileTheButtonIsHeld)
 {
-    // Released after 4/5 of the double-click time plus a few fast ticks.
+    // Held until the bar's own timer has repeated the line twice, however late a busy machine delivers
+    // it; a poll on a timer of its own then releases the button (a posted message comes before any timer).
     struct Release
     {
+        static CScrollParent*& Parent()
+        {
+            static CScrollParent* s_pParent = NULL;
+            return s_pParent;
+        }
+        static ULONGLONG& Start()
+        {
+            static ULONGLONG s_nStart = 0;
+            return s_nStart;
+        }
         static void CALLBACK Proc(HWND hWnd, UINT, UINT_PTR nId, DWORD)
         {
+            if (Parent()->m_commands.size() < 3 && ::GetTickCount64() - Start() < 30000)
+                return;
             ::KillTimer(hWnd, nId);
             ::PostMessage(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(8, 5));
         }
@@ -265,16 +278,16 @@ TEST_F(ScrollBarWindow, TheRealRepeatTimerKeepsScrollingWhileTheButtonIsHeld)
     CPoint ptArrow(8, 5);
     parent.m_bar.ClientToScreen(&ptArrow);
     ::SetCursorPos(ptArrow.x, ptArrow.y);
-    ::SetTimer(parent.m_bar, 1, ::GetDoubleClickTime() * 4 / 5 + ::GetDoubleClickTime() / 2, Release::Proc);
+    Release::Parent() = &parent;
+    Release::Start() = ::GetTickCount64();
+    ::SetTimer(parent.m_bar, 1, 10, Release::Proc);
     Press(8, 5);
-    std::vector<int> codes = parent.Codes();
-    ASSERT_GE(codes.size(), 3u);
-    EXPECT_EQ(SB_ENDSCROLL, codes.back());
-    int nLines = (int)codes.size() - 1;
-    EXPECT_GE(nLines, 2) << "at least one repeat after the first delay";
-    EXPECT_LE(nLines, 8);
-    for (int i = 0; i < nLines; i++)
-        EXPECT_EQ(SB_LINEUP, codes[i]);
+    const ULONGLONG nHeld = ::GetTickCount64() - Release::Start();
+    const UINT nDoubleClick = ::GetDoubleClickTime();
+    EXPECT_EQ((std::vector<int>{SB_LINEUP, SB_LINEUP, SB_LINEUP, SB_ENDSCROLL}), parent.Codes())
+        << "the press, two repeats, the release";
+    // A timer never comes early: the two repeats took the first delay and one fast one at least.
+    EXPECT_GE(nHeld + 10, nDoubleClick * 4 / 5 + nDoubleClick / 10);
 }
 
 TEST_F(ScrollBarWindow, TrackPartsRepeatPagesUntilTheThumbReachesTheMouse)

@@ -989,7 +989,7 @@ TEST_F(ToolBarFixture, ABarWithoutDockContextTakesTheKeyboardWithTheFocusAndTabs
 
     dialog.SetForegroundWindow();
     pBar->SetFocus();
-    cbtest::Pump(500, [&] { return ::GetFocus() == pBar->m_hWnd; });
+    cbtest::Pump(10000, [&] { return ::GetFocus() == pBar->m_hWnd; });
     ASSERT_EQ(pBar->m_hWnd, ::GetFocus());
     EXPECT_TRUE(pBar->IsTrackingMode()) << "the focus gives the bar the keyboard";
     EXPECT_EQ(0, pBar->GetSelectedIndex()) << "with its first control selected";

@@ -128,7 +128,7 @@ TEST_F(ShadowManagerTest, PlainStripsAreTwoPixelsThick)
         ::ReleaseDC(NULL, hDC);
         return clr;
     };
-    wndtest::Pump(1000, [&] { return ScreenPixel(201, 150) == clrShadow; });
+    wndtest::Pump(10000, [&] { return ScreenPixel(201, 150) == clrShadow; });
     QKVGetColorManager()->SetColor(COLOR_BTNSHADOW, (COLORREF)-1);
     EXPECT_EQ(clrShadow, ScreenPixel(200, 150));
     EXPECT_EQ(clrShadow, ScreenPixel(201, 199));

@@ -45,13 +45,13 @@ public:
     // Waits until the worker has finished a sound and dropped what was pending.
     bool WaitIdle()
     {
-        for (int i = 0; i < 400; i++)
+        for (ULONGLONG nStart = ::GetTickCount64(); ::GetTickCount64() - nStart < 10000;)
         {
             if (Pending() == soundNone)
                 return true;
             ::Sleep(5);
         }
-        return false;
+        return Pending() == soundNone;
     }
 };
 
@@ -72,7 +72,7 @@ protected:
         ::CloseHandle(g_hRelease);
         ::DeleteCriticalSection(&g_cs);
     }
-    bool WaitPlaying() { return ::WaitForSingleObject(g_hPlaying, 5000) == WAIT_OBJECT_0; }
+    bool WaitPlaying() { return ::WaitForSingleObject(g_hPlaying, 30000) == WAIT_OBJECT_0; }
 };
 } // namespace
 

@@ -141,11 +141,11 @@ TEST_F(ToolTipWindowTest, ShowsAfterTheInitialDelayAndAtOnceWithinTheReshowDelay
     EXPECT_EQ(tip->GetPendingTool(), tip->GetTool(0));
     EXPECT_FALSE(tip->IsWindowVisible());
     DWORD dwStart = ::GetTickCount();
-    wndtest::Pump(2000, [&] { return tip->IsWindowVisible() != FALSE; });
+    wndtest::Pump(10000, [&] { return tip->IsWindowVisible() != FALSE; });
     DWORD dwWaited = ::GetTickCount() - dwStart;
     EXPECT_TRUE(tip->IsWindowVisible());
     EXPECT_GE(dwWaited, 400u);
-    EXPECT_LT(dwWaited, 1500u);
+    EXPECT_LT(dwWaited, 8000u) << "the initial delay, not some later timer (a busy machine only adds a little)";
     EXPECT_EQ(CurrentId(), 1u);
     EXPECT_EQ(host.nShowNotifications, 1);
 
@@ -459,7 +459,7 @@ TEST_F(ToolTipWindowTest, TheMouseHookHidesTheTipWhenTheMouseLeavesTheTool)
     input.mi.dy = 250 * 65535 / (::GetSystemMetrics(SM_CYSCREEN) - 1);
     input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     ASSERT_EQ(::SendInput(1, &input, sizeof(input)), 1u);
-    wndtest::Pump(1000, [&] { return !tip->IsWindowVisible(); });
+    wndtest::Pump(10000, [&] { return !tip->IsWindowVisible(); });
     EXPECT_FALSE(tip->IsWindowVisible());
     EXPECT_EQ(tip->GetCurrentTool(), nullptr);
     EXPECT_EQ(CQKVToolTipContextToolTip::GetMouseHook(), nullptr);

@@ -116,7 +116,7 @@ std::vector<COleDateTime> Days(COleDateTime dtFirst, int nCount)
 
 // Delivers this thread's messages (the cache's timer among them) until the condition holds.
 template <class TCondition>
-bool PumpUntil(TCondition condition, DWORD dwTimeout = 5000)
+bool PumpUntil(TCondition condition, DWORD dwTimeout = 30000)
 {
     DWORD dwStart = ::GetTickCount();
     while (!condition())

@@ -526,7 +526,7 @@ TEST_F(ContextTest, TheTranslucentPreviewShowsItsRectangleOnTheScreen)
     };
     // The display draws a window that shows, moves or changes shape, and what it no longer covers, once it
     // gets to it: a loaded machine may take a while.
-    auto Shows = [&](CPoint pt, COLORREF clr) { return PumpUntil(5000, [&] { return ScreenPixel(pt) == clr; }); };
+    auto Shows = [&](CPoint pt, COLORREF clr) { return PumpUntil(30000, [&] { return ScreenPixel(pt) == clr; }); };
     CRect rcGroup = R(G(p1));
     const CPoint ptFloat(980, 760), ptOutside(877, 760), ptBody(rcGroup.CenterPoint().x, rcGroup.top + 30);
     const COLORREF clrFloat = ScreenPixel(ptFloat), clrOutside = ScreenPixel(ptOutside), clrBody = ScreenPixel(ptBody);
@@ -758,7 +758,7 @@ TEST_F(ContextTest, MouseDragsAGroupByItsCaptionOntoAnotherCaption)
     script.timer = ::SetTimer(NULL, 0, 30, OnScriptTimer);
     // The press reaches the group, whose caption starts the drag; the loop ends at the release.
     DWORD dwStart = ::GetTickCount();
-    while (p2->GetContainer() != p1->GetContainer() && ::GetTickCount() - dwStart < 3000)
+    while (p2->GetContainer() != p1->GetContainer() && ::GetTickCount() - dwStart < 30000)
     {
         Pump();
         ::MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
@@ -1103,7 +1103,7 @@ TEST_F(ContextTest, StickerWindowsHoldThePictureOfTheirPartsAndHighlight)
         ASSERT_TRUE(C().AreStickersShown());
         EXPECT_TRUE(HoldsItsPicture(FALSE));
         // The display shows it once it has drawn what it was sent; on a loaded machine that can take seconds.
-        PumpUntil(5000, [&] { return (bool)HoldsItsPicture(TRUE); });
+        PumpUntil(30000, [&] { return (bool)HoldsItsPicture(TRUE); });
         EXPECT_TRUE(HoldsItsPicture(TRUE));
     };
 

@@ -75,7 +75,7 @@ inline bool BringToFront(CWnd& wnd)
     wnd.ModifyStyleEx(WS_EX_NOACTIVATE, 0);
     wnd.ShowWindow(SW_SHOW);
     wnd.SetForegroundWindow();
-    return PumpUntil(2000, [&] { return ::GetForegroundWindow() == wnd.GetSafeHwnd(); });
+    return PumpUntil(30000, [&] { return ::GetForegroundWindow() == wnd.GetSafeHwnd(); });
 }
 
 // Receives QKV_WM_DOCKINGPANE_NOTIFY; Answer decides the result (and may set cancel on actions).

@@ -585,7 +585,7 @@ TEST_F(FloatingTest, FocusAndTheContextMenuGoToTheSelectedPane)
     s_bMenuSeen = FALSE;
     UINT_PTR nTimer = ::SetTimer(NULL, 0, 20, CloseMenu);
     pFrame->SendMessage(WM_CONTEXTMENU, (WPARAM)pFrame->GetSafeHwnd(), MAKELPARAM(ptCaption.x, ptCaption.y));
-    PumpUntil(2000, [] { return s_bMenuSeen != FALSE; });
+    PumpUntil(30000, [] { return s_bMenuSeen != FALSE; });
     ::KillTimer(NULL, nTimer);
     EXPECT_TRUE(s_bMenuSeen);
 

@@ -346,7 +346,7 @@ TEST_F(ManagerTest, AltMinusOpensTheMoveMenuWhoseItemStartsAKeyboardDrag)
         script.nTimer = ::SetTimer(NULL, 0, 20, OnMoveMenuTimer);
         EXPECT_EQ(M().SendMessage(WM_SYSCOMMAND, SC_KEYMENU, '-'), 0);
         // The drag runs inside the menu's answer; make sure the script is done either way.
-        PumpUntil(2000, [&] { return script.pDragged != NULL; });
+        PumpUntil(30000, [&] { return script.pDragged != NULL; });
         ::KillTimer(NULL, script.nTimer);
         s_pMoveMenu = NULL;
         EXPECT_EQ(script.rcMenu.TopLeft(), c.ptMenu);

@@ -492,7 +492,7 @@ TEST_F(SelectorTest, TypedShortcutsReachTheKeyboardHook)
         SCOPED_TRACE(o.name);
         Type(o.keys);
         nExpected++;
-        EXPECT_TRUE(PumpUntil(2000, [&] { return s_nPopups == nExpected && pHook->GetActiveSelector() == NULL; }));
+        EXPECT_TRUE(PumpUntil(30000, [&] { return s_nPopups == nExpected && pHook->GetActiveSelector() == NULL; }));
         m_frame.m_wndView.SetFocus();
     }
     ::KillTimer(NULL, nTimer);
@@ -512,7 +512,7 @@ TEST_F(SelectorTest, TypedShortcutsReachTheKeyboardHook)
         m_frame.m_wndView.SetFocus();
         m_frame.m_owner.log.clear();
         Type(c.keys);
-        EXPECT_TRUE(PumpUntil(2000, [&] { return LastShown() == c.shown; }));
+        EXPECT_TRUE(PumpUntil(30000, [&] { return LastShown() == c.shown; }));
     }
 
     // Alt+minus opens the active pane's move menu (closed again here).
@@ -528,7 +528,7 @@ TEST_F(SelectorTest, TypedShortcutsReachTheKeyboardHook)
     };
     nTimer = ::SetTimer(NULL, 0, 20, OnTick);
     Type({VK_MENU, VK_OEM_MINUS});
-    EXPECT_TRUE(PumpUntil(3000, [&] { return bMenu != FALSE; }));
+    EXPECT_TRUE(PumpUntil(30000, [&] { return bMenu != FALSE; }));
     ::KillTimer(NULL, nTimer);
     g_onTick = nullptr;
     m_frame.ShowWindow(SW_HIDE);
@@ -560,7 +560,7 @@ TEST_F(SelectorTest, TypedKeysMoveInTheOpenSelectorUntilCtrlIsReleased)
         if (pSelect == NULL || bReleased)
             return false;
         // A selection that never comes must not hold the test in the popup's loop: a click outside cancels.
-        if (::GetTickCount() - dwStart > 4000)
+        if (::GetTickCount() - dwStart > 30000)
         {
             pSelect->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(-5, -5));
             return false;
@@ -598,7 +598,7 @@ TEST_F(SelectorTest, TypedKeysMoveInTheOpenSelectorUntilCtrlIsReleased)
     SendKey(VK_CONTROL, FALSE);
     SendKey(VK_TAB, FALSE);
     SendKey(VK_TAB, TRUE);
-    EXPECT_TRUE(PumpUntil(5000, [&] { return bReleased && pHook->GetActiveSelector() == NULL; }));
+    EXPECT_TRUE(PumpUntil(30000, [&] { return bReleased && pHook->GetActiveSelector() == NULL; }));
     ::KillTimer(NULL, nTimer);
     g_onTick = nullptr;
     if (!bReleased)

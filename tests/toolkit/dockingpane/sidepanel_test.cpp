@@ -389,7 +389,7 @@ TEST_F(SidePanelTest, HoverInAnActiveFrameRollsOutTheCollapsedPanelAndTheHiddenT
     CPoint pt = pHidden->GetGroups()[0]->GetItem(0)->GetRect().CenterPoint();
     pHidden->ClientToScreen(&pt);
     SendMouse(pt);
-    EXPECT_TRUE(PumpUntil(3000, [&] { return pHidden->GetShownWindow() != NULL; }));
+    EXPECT_TRUE(PumpUntil(30000, [&] { return pHidden->GetShownWindow() != NULL; }));
     EXPECT_EQ(::GetFocus(), m_frame.m_wndView.GetSafeHwnd());
     pHidden->CloseAllAutoHideWindows();
 
@@ -407,7 +407,7 @@ TEST_F(SidePanelTest, HoverInAnActiveFrameRollsOutTheCollapsedPanelAndTheHiddenT
     pt = CPoint(Place(pPanel).left + 100, Place(pPanel).top + c / 2);
     m_frame.ClientToScreen(&pt);
     SendMouse(pt);
-    EXPECT_TRUE(PumpUntil(3000, [&] { return pPanel->IsExpanded() != FALSE; }));
+    EXPECT_TRUE(PumpUntil(30000, [&] { return pPanel->IsExpanded() != FALSE; }));
     EXPECT_EQ(Place(pPanel).Height(), 150);
     Stop(pPanel);
     ::SetCursorPos(kFarAway.x, kFarAway.y);

@@ -44,38 +44,89 @@ private:
     BYTE m_saved[256];
 };
 
-// What the repeat test's timer saw: milliseconds since the press and the offset then.
+// The repeat test's script, run from a 10 ms timer on the owner window while the scroll bar's loop
+// pumps: it holds the arrow until the repeats it waits for have come, however late a busy machine
+// delivers the timers, then moves the pointer off the arrow and back. Posted messages come before
+// any timer, so a move posted here is handled before the next repeat could be.
 struct CSample
 {
-    DWORD dwTime;
+    DWORD dwTime;   // milliseconds since the press
     int nOffset;
+    UINT nDelay;
 };
-std::vector<CSample> g_samples;
-CQKVMarkupScrollViewer* g_pViewer = NULL;
-DWORD g_dwStart = 0;
-// (time, message, x, y) to post to the owner window once the time has come.
-struct CScriptStep
+struct CRepeatScript
 {
-    DWORD dwTime;
-    UINT message;
-    int x, y;
-    BOOL bDone;
-    DWORD dwPosted;   // when it was posted (later than dwTime on a busy machine)
+    std::vector<CSample> samples;
+    std::vector<CSample> marks;   // what the probe window saw when its marker came through the loop
+    size_t nAway = 0, nBack = 0, nEnd = 0;   // indexes of the samples that posted each step
+    int nPhase = 0;               // 0 held, 1 off the arrow, 2 back on it, 3 released
+    DWORD dwStart = 0;
+    HWND hwndProbe = NULL;
 };
-std::vector<CScriptStep> g_script;
+CRepeatScript g_repeat;
+CQKVMarkupScrollViewer* g_pViewer = NULL;
+const int c_nLine = 16;
+
+CSample SampleNow()
+{
+    CQKVMarkupScrollBar* pBar = g_pViewer->GetScrollBar(1);
+    return CSample{::GetTickCount() - g_repeat.dwStart, g_pViewer->GetOffset(1), pBar->GetRepeatDelay()};
+}
+
+LRESULT CALLBACK ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_APP)
+    {
+        g_repeat.marks.push_back(SampleNow());
+        return 0;
+    }
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
 
 void CALLBACK SampleTimer(HWND hwnd, UINT, UINT_PTR, DWORD)
 {
-    DWORD dwNow = ::GetTickCount() - g_dwStart;
-    g_samples.push_back(CSample{dwNow, g_pViewer->GetOffset(1)});
-    for (CScriptStep& step : g_script)
+    CRepeatScript& r = g_repeat;
+    const CSample sample = SampleNow();
+    r.samples.push_back(sample);
+    auto post = [hwnd](UINT message, int x, int y) { ::PostMessageW(hwnd, message, 0, MAKELPARAM(x, y)); };
+    if (r.nPhase == 3)
+        return;
+    if (sample.dwTime > 30000)   // the repeats never came: end the loop, the checks then fail
     {
-        if (!step.bDone && dwNow >= step.dwTime)
+        post(WM_LBUTTONUP, 390, 190);
+        r.nPhase = 3;
+        return;
+    }
+    switch (r.nPhase)
+    {
+    case 0:   // on the arrow until three repeats have followed the press
+        if (sample.nOffset >= 4 * c_nLine)
         {
-            step.bDone = TRUE;
-            step.dwPosted = dwNow;
-            ::PostMessageW(hwnd, step.message, 0, MAKELPARAM(step.x, step.y));
+            post(WM_MOUSEMOVE, 200, 100);
+            r.nAway = r.samples.size() - 1;
+            r.nPhase = 1;
         }
+        break;
+    case 1:   // off it for six repeat periods at least
+        if (sample.dwTime - r.samples[r.nAway].dwTime >= 300)
+        {
+            post(WM_MOUSEMOVE, 390, 190);
+            ::PostMessageW(r.hwndProbe, WM_APP, 0, 0);
+            r.nBack = r.samples.size() - 1;
+            r.nPhase = 2;
+        }
+        break;
+    case 2:   // back on it until two more repeats; then off, on and up at once
+        if (sample.nOffset >= r.samples[r.nBack].nOffset + 3 * c_nLine)
+        {
+            post(WM_MOUSEMOVE, 200, 100);
+            post(WM_MOUSEMOVE, 390, 190);
+            ::PostMessageW(r.hwndProbe, WM_APP, 0, 0);
+            post(WM_LBUTTONUP, 390, 190);
+            r.nEnd = r.samples.size() - 1;
+            r.nPhase = 3;
+        }
+        break;
     }
 }
 } // namespace
@@ -277,7 +328,7 @@ TEST(MarkupScrollViewer, BarGeometryAndHitCodes)
 
 TEST(MarkupScrollViewer, HeldArrowRepeatsThroughTheModalLoop)
 {
-    ASSERT_EQ(500u, ::GetDoubleClickTime());
+    const UINT nDoubleClick = ::GetDoubleClickTime();
     COwnerWindow wnd;
     CMarkupFixture f(wnd);
     CQKVMarkupScrollViewer* pViewer = f.ParseAs<CQKVMarkupScrollViewer>(
@@ -286,57 +337,57 @@ TEST(MarkupScrollViewer, HeldArrowRepeatsThroughTheModalLoop)
     LayOut(pViewer);
     g_pRoot = pViewer;
     g_pViewer = pViewer;
-    g_samples.clear();
-    // Held on the down arrow for 700 ms, off it until 1000 ms, back on it until 1300 ms.
-    g_script = {{700, WM_MOUSEMOVE, 200, 100, FALSE, 0},
-                {1000, WM_MOUSEMOVE, 390, 190, FALSE, 0},
-                {1300, WM_LBUTTONUP, 390, 190, FALSE, 0}};
+    g_repeat = CRepeatScript();
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = ProbeProc;
+    wc.hInstance = ::GetModuleHandleW(NULL);
+    wc.lpszClassName = L"MarkupScrollRepeatProbe";
+    ::RegisterClassW(&wc);
+    g_repeat.hwndProbe = ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, wc.hInstance, NULL);
+    ASSERT_TRUE(g_repeat.hwndProbe != NULL);
+    // The probe's first marker is the first message the loop takes: what the press itself did.
+    ::PostMessageW(g_repeat.hwndProbe, WM_APP, 0, 0);
     ::SetTimer(wnd, 1, 10, SampleTimer);
     wnd.Move(390, 190);
-    g_dwStart = ::GetTickCount();
+    g_repeat.dwStart = ::GetTickCount();
     wnd.Send(WM_LBUTTONDOWN, 390, 190);   // returns when the loop ends
     ::KillTimer(wnd, 1);
+    ::DestroyWindow(g_repeat.hwndProbe);
     EXPECT_EQ(NULL, f.Context()->GetCapturedElement());
     EXPECT_FALSE(pViewer->GetScrollBar(1)->IsTracking());
+    const CRepeatScript& r = g_repeat;
+    ASSERT_EQ(3u, r.marks.size());
+    ASSERT_EQ(3, r.nPhase);
+    ASSERT_GT(r.nEnd, r.nBack) << "the held arrow stopped repeating";
 
-    // One line at once; the next after 4/5 of the double-click time; then one every tenth of it.
-    ASSERT_FALSE(g_samples.empty());
-    EXPECT_EQ(16, g_samples.front().nOffset);
-    // Each change lies between the sample before it and the one that saw it: on a busy machine the
-    // samples, and the script's moves, come late, so the pause is where the pointer really was away.
-    std::vector<DWORD> changes, changesFrom;
-    int nLast = 16;
-    DWORD dwPrevious = 0;
-    for (const CSample& sample : g_samples)
+    // One line at once, the first repeat waiting 4/5 of the double-click time.
+    EXPECT_EQ(c_nLine, r.marks[0].nOffset);
+    EXPECT_EQ(nDoubleClick * 4 / 5, r.marks[0].nDelay);
+    // Then one every tenth of it. A timer never comes early, so the n-th repeat is seen no sooner
+    // than its time; a busy machine only makes it later.
+    for (size_t i = 0; i <= r.nAway; i++)
     {
-        if (sample.nOffset != nLast)
+        const CSample& s = r.samples[i];
+        const int nRepeats = s.nOffset / c_nLine - 1;
+        if (nRepeats == 0)
         {
-            changes.push_back(sample.dwTime);
-            changesFrom.push_back(dwPrevious);
+            EXPECT_EQ(nDoubleClick * 4 / 5, s.nDelay) << i;
+            continue;
         }
-        nLast = sample.nOffset;
-        dwPrevious = sample.dwTime;
+        EXPECT_EQ(nDoubleClick / 10, s.nDelay) << i;
+        EXPECT_GE(s.dwTime + 10, nDoubleClick * 4 / 5 + (nRepeats - 1) * (nDoubleClick / 10)) << i;
     }
-    const DWORD dwAway = g_script[0].dwPosted, dwBack = g_script[1].dwPosted;
-    ASSERT_GE(changes.size(), 4u);
-    EXPECT_GE(changes[0], 390u);
-    EXPECT_LE(changes[0], 650u);
-    EXPECT_GE(changes[1] - changes[0], 35u);
-    int nBeforePause = 0, nInPause = 0, nAfterPause = 0;
-    for (size_t i = 0; i < changes.size(); i++)
-    {
-        if (changes[i] <= dwAway)
-            nBeforePause++;
-        else if (changesFrom[i] >= dwAway && changes[i] <= dwBack)
-            nInPause++;
-        else if (changesFrom[i] >= dwBack)
-            nAfterPause++;
-    }
-    EXPECT_GE(nBeforePause, 3);   // about 7 at 400, 450, ... 650
-    EXPECT_LE(nBeforePause, 8);
-    EXPECT_EQ(0, nInPause);
-    EXPECT_GE(nAfterPause, 2);   // at once when back, then every 50 ms
-    EXPECT_EQ(pViewer->GetOffset(1), 16 * (1 + (int)changes.size()));
+    // Off the arrow nothing scrolls, for as long as the pointer stays away.
+    const int nAway = r.samples[r.nAway].nOffset;
+    for (size_t i = r.nAway; i <= r.nBack; i++)
+        EXPECT_EQ(nAway, r.samples[i].nOffset) << i;
+    // Back on it, a line at once (before any timer), then repeats at the fast rate.
+    EXPECT_EQ(nAway + c_nLine, r.marks[1].nOffset);
+    EXPECT_EQ(nDoubleClick / 10, r.marks[1].nDelay);
+    // Off and on again with the release behind it: exactly the one line of coming back.
+    const int nLast = r.samples[r.nEnd].nOffset;
+    EXPECT_EQ(nLast + c_nLine, r.marks[2].nOffset);
+    EXPECT_EQ(r.marks[2].nOffset, pViewer->GetOffset(1)) << "nothing scrolls after the release";
 }
 
 TEST(MarkupScrollViewer, ThumbDragsSnapBackAndShiftCentres)

@@ -635,7 +635,7 @@ namespace
 bool Activate(CWnd* pWnd)
 {
     pWnd->SetForegroundWindow();
-    cbtest::Pump(2000, [&] { return ::GetActiveWindow() == pWnd->m_hWnd; });
+    cbtest::Pump(10000, [&] { return ::GetActiveWindow() == pWnd->m_hWnd; });
     return ::GetActiveWindow() == pWnd->m_hWnd;
 }
 } // namespace
@@ -727,13 +727,13 @@ TEST(RibbonInput, MouseLightsTheGroupUnderItInTheActiveFrameOnly)
     ASSERT_TRUE(wndOther.CreateEx(0, AfxRegisterWndClass(0), _T("Other"), WS_POPUP | WS_VISIBLE, CRect(0, 0, 10, 10),
                                   NULL, 0));
     wndOther.SetForegroundWindow();
-    cbtest::Pump(500, [&] { return ::GetActiveWindow() == wndOther.m_hWnd; });
+    cbtest::Pump(10000, [&] { return ::GetActiveWindow() == wndOther.m_hWnd; });
     ASSERT_NE(::GetActiveWindow(), site.m_hWnd);
     Click(pRibbon, WM_MOUSEMOVE, ptFont);
     EXPECT_EQ(nullptr, pRibbon->GetHighlightedGroup()) << "an inactive frame";
 
     site.SetForegroundWindow();
-    cbtest::Pump(2000, [&] { return ::GetActiveWindow() == site.m_hWnd; });
+    cbtest::Pump(10000, [&] { return ::GetActiveWindow() == site.m_hWnd; });
     ASSERT_EQ(::GetActiveWindow(), site.m_hWnd);
     Click(pRibbon, WM_MOUSEMOVE, ptFont);
     EXPECT_EQ(pFont, pRibbon->GetHighlightedGroup());

@@ -279,7 +279,7 @@ CKeyTipFrame* OpenKeyTipFrame()
     pFrame->ShowWindow(SW_SHOW);
     pFrame->RecalcLayout();
     pFrame->SetForegroundWindow();
-    PumpFrame(pFrame, 2000, [&] { return ::GetForegroundWindow() == pFrame->m_hWnd; });
+    PumpFrame(pFrame, 10000, [&] { return ::GetForegroundWindow() == pFrame->m_hWnd; });
     if (::GetForegroundWindow() == pFrame->m_hWnd)
         return pFrame;
     pFrame->DestroyWindow();
@@ -313,7 +313,7 @@ TEST(RibbonKeyTipsActiveFrame, KeysChooseTipsAndEscapeGoesBackALevel)
     };
     // Alt: quick access by number, tabs and system button by letter, each in a window of its own on screen.
     SendKey(VK_MENU);
-    PumpFrame(pFrame, 1000, tipsShown(1));
+    PumpFrame(pFrame, 10000, tipsShown(1));
     ASSERT_EQ(pRibbon, pCommandBars->GetKeyboardTipsBar());
     EXPECT_EQ((std::set<CString>{_T("1"), _T("2"), _T("H"), _T("I"), _T("F")}), Texts(pCommandBars));
     CQKVKeyboardTipArray& arrTips = pCommandBars->GetKeyboardTips();
@@ -329,13 +329,13 @@ TEST(RibbonKeyTipsActiveFrame, KeysChooseTipsAndEscapeGoesBackALevel)
 
     // H: the tab's groups; C narrows to Cut and Copy; O runs Copy and the tips go.
     SendKey('H');
-    PumpFrame(pFrame, 1000, tipsShown(2));
+    PumpFrame(pFrame, 10000, tipsShown(2));
     EXPECT_EQ((std::set<CString>{_T("P"), _T("CU"), _T("CO"), _T("B"), _T("I"), _T("ZC"), _T("ZF")}), Texts(pCommandBars));
     SendKey('C');
-    PumpFrame(pFrame, 500, [&] { return pCommandBars->GetKeyboardTips().GetSize() == 2; });
+    PumpFrame(pFrame, 10000, [&] { return pCommandBars->GetKeyboardTips().GetSize() == 2; });
     EXPECT_EQ((std::set<CString>{_T("CU"), _T("CO")}), Texts(pCommandBars));
     SendKey('O');
-    PumpFrame(pFrame, 1000, [&] { return !pFrame->m_commands.empty(); });
+    PumpFrame(pFrame, 10000, [&] { return !pFrame->m_commands.empty(); });
     EXPECT_EQ(std::vector<UINT>{1002}, pFrame->m_commands);
     EXPECT_EQ(0, pCommandBars->GetKeyboardTips().GetSize());
     EXPECT_FALSE(pRibbon->IsTrackingMode());
@@ -343,36 +343,36 @@ TEST(RibbonKeyTipsActiveFrame, KeysChooseTipsAndEscapeGoesBackALevel)
     // Escape goes back a level, then out.
     SendKey(VK_MENU);
     SendKey('H');
-    PumpFrame(pFrame, 1000, tipsShown(2));
+    PumpFrame(pFrame, 10000, tipsShown(2));
     SendKey(VK_ESCAPE);
-    PumpFrame(pFrame, 1000, tipsShown(1));
+    PumpFrame(pFrame, 10000, tipsShown(1));
     EXPECT_EQ(1, pCommandBars->GetKeyboardTipsLevel());
     EXPECT_TRUE(Texts(pCommandBars).count(_T("H")));
     SendKey(VK_ESCAPE);
-    PumpFrame(pFrame, 1000, [&] { return !pRibbon->IsTrackingMode(); });
+    PumpFrame(pFrame, 10000, [&] { return !pRibbon->IsTrackingMode(); });
     EXPECT_EQ(NULL, pCommandBars->GetKeyboardTipsBar());
     EXPECT_EQ(0, pCommandBars->GetKeyboardTips().GetSize());
 
     // A digit runs its quick access control; a letter no tip has keeps the tips.
     SendKey(VK_MENU);
-    PumpFrame(pFrame, 1000, tipsShown(1));
+    PumpFrame(pFrame, 10000, tipsShown(1));
     SendKey('Q');
     PumpFrame(pFrame, 100, [] { return false; });
     EXPECT_EQ(5, pCommandBars->GetKeyboardTips().GetSize());
     SendKey('2');
-    PumpFrame(pFrame, 1000, [&] { return pFrame->m_commands.size() == 2; });
+    PumpFrame(pFrame, 10000, [&] { return pFrame->m_commands.size() == 2; });
     EXPECT_EQ((std::vector<UINT>{1002, 901}), pFrame->m_commands);
 
     // I: the Insert tab is selected with its own tips.
     SendKey(VK_MENU);
     SendKey('I');
-    PumpFrame(pFrame, 1000, tipsShown(2));
+    PumpFrame(pFrame, 10000, tipsShown(2));
     EXPECT_EQ(pRibbon->GetTab(1), pRibbon->GetSelectedTab());
     // One group: its popup button is "Z" alone.
     EXPECT_EQ((std::set<CString>{_T("T"), _T("Z")}), Texts(pCommandBars));
     SendKey(VK_ESCAPE);
     SendKey(VK_ESCAPE);
-    PumpFrame(pFrame, 1000, [&] { return !pRibbon->IsTrackingMode(); });
+    PumpFrame(pFrame, 10000, [&] { return !pRibbon->IsTrackingMode(); });
     pFrame->DestroyWindow();
 }
 
@@ -397,7 +397,7 @@ TEST(RibbonKeyTipsActiveFrame, EscapeInTheGroupPopupsClosesAllOrGoesBackALevel)
     auto leftTracking = [&] { return !pRibbon->IsTrackingMode() && !tabPopupOpen(); };
     auto escapeLeaves = [&] {
         SendKey(VK_ESCAPE);
-        PumpFrame(pFrame, 1000, leftTracking);
+        PumpFrame(pFrame, 10000, leftTracking);
         return leftTracking();
     };
 
@@ -417,10 +417,10 @@ TEST(RibbonKeyTipsActiveFrame, EscapeInTheGroupPopupsClosesAllOrGoesBackALevel)
         else
         {
             SendKey(VK_MENU);
-            PumpFrame(pFrame, 1000, ribbonTips);
+            PumpFrame(pFrame, 10000, ribbonTips);
             SendKey('I');
         }
-        PumpFrame(pFrame, 1000, [&] { return tabPopupOpen() && pCommandBars->GetKeyboardTipsBar() == tabPopup(); });
+        PumpFrame(pFrame, 10000, [&] { return tabPopupOpen() && pCommandBars->GetKeyboardTipsBar() == tabPopup(); });
         ASSERT_TRUE(tabPopupOpen());
         EXPECT_TRUE(pRibbon->IsEnteredByTabMnemonic());
         EXPECT_EQ(pRibbon->GetTab(c.nTab), pRibbon->GetSelectedTab());
@@ -428,7 +428,7 @@ TEST(RibbonKeyTipsActiveFrame, EscapeInTheGroupPopupsClosesAllOrGoesBackALevel)
         EXPECT_EQ(c.tips, Texts(pCommandBars));
 
         SendKey(VK_ESCAPE);
-        PumpFrame(pFrame, 1000, [&] { return !tabPopupOpen() && ribbonTips(); });
+        PumpFrame(pFrame, 10000, [&] { return !tabPopupOpen() && ribbonTips(); });
         EXPECT_FALSE(tabPopupOpen());
         EXPECT_TRUE(pRibbon->IsTrackingMode());
         EXPECT_TRUE(ribbonTips());
@@ -439,9 +439,9 @@ TEST(RibbonKeyTipsActiveFrame, EscapeInTheGroupPopupsClosesAllOrGoesBackALevel)
 
     // Moved to with Alt and opened with Enter, or opened by a click: Escape closes everything at once.
     SendKey(VK_MENU);
-    PumpFrame(pFrame, 1000, ribbonTips);
+    PumpFrame(pFrame, 10000, ribbonTips);
     SendKey(VK_RETURN);
-    PumpFrame(pFrame, 1000, tabPopupOpen);
+    PumpFrame(pFrame, 10000, tabPopupOpen);
     ASSERT_TRUE(tabPopupOpen());
     EXPECT_FALSE(pRibbon->IsEnteredByTabMnemonic());
     EXPECT_TRUE(escapeLeaves());
@@ -450,7 +450,7 @@ TEST(RibbonKeyTipsActiveFrame, EscapeInTheGroupPopupsClosesAllOrGoesBackALevel)
     CPoint ptInsert = pRibbon->GetTab(1)->GetRect().CenterPoint();
     pRibbon->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptInsert.x, ptInsert.y));
     pRibbon->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(ptInsert.x, ptInsert.y));
-    PumpFrame(pFrame, 1000, tabPopupOpen);
+    PumpFrame(pFrame, 10000, tabPopupOpen);
     ASSERT_TRUE(tabPopupOpen());
     EXPECT_EQ(pRibbon->GetTab(1), pRibbon->GetSelectedTab());
     EXPECT_TRUE(escapeLeaves());
@@ -473,18 +473,18 @@ TEST(RibbonKeyTipsActiveFrame, EscapeInTheGroupPopupsClosesAllOrGoesBackALevel)
     auto groupPopupOpen = [&] { return pGroupButton->GetCommandBar() && pGroupButton->GetCommandBar()->IsTrackingMode(); };
 
     SendKey(VK_MENU);
-    PumpFrame(pFrame, 1000, ribbonTips);
+    PumpFrame(pFrame, 10000, ribbonTips);
     SendKey('H');
-    PumpFrame(pFrame, 1000, [&] { return pCommandBars->GetKeyboardTipsLevel() == 2; });
+    PumpFrame(pFrame, 10000, [&] { return pCommandBars->GetKeyboardTipsLevel() == 2; });
     CQKVCommandBarKeyboardTip* pTip = FindTip(pCommandBars, pGroupButton);
     ASSERT_NE(nullptr, pTip);
     CString strTip = pTip->m_strTip;
     for (int i = 0; i < strTip.GetLength(); i++)
         SendKey((WORD)strTip[i]);
-    PumpFrame(pFrame, 1000, groupPopupOpen);
+    PumpFrame(pFrame, 10000, groupPopupOpen);
     ASSERT_TRUE(groupPopupOpen());
     SendKey(VK_ESCAPE);
-    PumpFrame(pFrame, 1000, [&] { return !groupPopupOpen(); });
+    PumpFrame(pFrame, 10000, [&] { return !groupPopupOpen(); });
     EXPECT_FALSE(groupPopupOpen());
     EXPECT_TRUE(pRibbon->IsTrackingMode());
     EXPECT_EQ(pGroupButton, pRibbon->GetSelected());

@@ -528,6 +528,9 @@ void CQKVCalendarEventRecurrenceDlg::OnStartChanged()
     int nStart = GetTimeFromCombo(&m_wndStartCombo);
     if (nStart < 0)
         return;
+    // The field was only left, not changed: the end stays as it is, so that an end typed since is kept.
+    if (TimeOfDayValue(nStart) == m_dtStart)
+        return;
     m_dtStart = TimeOfDayValue(nStart);
     int nDuration = GetDurationFromCombo();
     if (nDuration == QKV_CALENDAR_NO_DURATION)
