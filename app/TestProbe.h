@@ -103,8 +103,8 @@ enum
                                 // its paint asks (days it does not know yet are queued, as then); -1 without it
     queryBusy,                  // what keeps the program from taking a command now: 1 a command that replaces or
                                 // closes the calendar runs, 2 a box or dialog keeps the frame disabled (or a
-                                // message box is up, whatever owns it), 4 messages
-                                // posted to the frame's thread wait in its queue; 0 when it is idle
+                                // message box is up, whatever owns it), 4 messages posted to the frame's thread
+                                // wait in its queue; 0 when it is idle
     queryRefusedCommands,       // the commands refused (with a beep) since the start, as one was running or a box
                                 // was up
 };

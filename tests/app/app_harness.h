@@ -43,7 +43,7 @@ enum
 enum
 {
     busyCommand = 1,   // a command that replaces or closes the calendar runs
-    busyBox = 2,       // a box or dialog keeps the frame disabled
+    busyBox = 2,       // a box or dialog keeps the frame disabled, or a message box is up
     busyQueue = 4      // messages posted to the program wait in its queue
 };
 enum
@@ -363,6 +363,7 @@ inline std::vector<DWORD> SettledScreenPixels(HWND hWnd, int nInterval = 300)
         20000);
     return last;
 }
+
 // What a calendar kept only in memory asks before its changes would be lost.
 const wchar_t kSaveChangesQuestion[] = L"The calendar's changes are kept in memory only.";
 
@@ -448,7 +449,7 @@ public:
     std::string BusyText() const
     {
         const LRESULT nBusy = Query(qBusy);
-        std::string str = nBusy < 0 ? "no answer from the program" : nBusy == 0 ? "idle" : "";
+        std::string str = nBusy < 0 ? "no answer from the program; " : nBusy == 0 ? "idle; " : "";
         if (nBusy > 0)
         {
             if (nBusy & busyCommand)
@@ -458,7 +459,7 @@ public:
             if (nBusy & busyQueue)
                 str += "posted messages wait; ";
         }
-        return str + " shown: " + ListBoxes();
+        return str + "shown: " + ListBoxes();
     }
     // Waits until the program would take any command: nothing posted to it waits, no command runs, no box
     // is up. A start, an open or an answered box is followed by work the program still does (the start's
