@@ -537,6 +537,9 @@ TEST(AppReplace, CalendarsOpenAtTodaysWeeks)
     AppRun app(L"around-today", true);
     ASSERT_TRUE(app.Start(L"", strClock) && app.AnswerStartQuestion(IDYES));
     ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
+    // The sample's due reminders come up at the reminders' first tick: their window is put away, so that it
+    // takes the keyboard from no typing that follows (the file's, the same events, come again once it opens).
+    ASSERT_TRUE(app.AnswerBox(L"2 Reminders", IDCANCEL));
     // The picker selects the days the month view shows: the weeks of December, from the one of its first.
     auto expectDecember = [&](const char* lpszAfter) {
         const LRESULT nDays = app.Query(qPickerSelection);
@@ -570,6 +573,7 @@ TEST(AppReplace, CalendarsOpenAtTodaysWeeks)
     app.PostCommand(idRecentFile1);
     ASSERT_TRUE(app.AnswerBox(kSaveChangesQuestion, IDNO));
     ASSERT_TRUE(TitleStartsWith(app, strTitle)) << app.Title();
+    ASSERT_TRUE(app.AnswerBox(L"2 Reminders", IDCANCEL));
     expectDecember("the recent file");
 
     // A damaged file refused leaves the calendar where it was; then "Open file" reads the file again.
