@@ -347,21 +347,20 @@ TEST_F(FloatingTest, CollapsedFramesRollUpAndDownWithVetoes)
     EXPECT_EQ(pFrame->GetCollapseCountdown(), 8);
 
     // Rolled up again, showing a pane of the frame rolls it down too.
-    for (int i = 0; i < 8; i++)
-        pFrame->OnCollapseTick();
-    for (int i = 0; i < 9; i++)
-        pFrame->OnAnimationTick();
-    pFrame->GetWindowRect(&rc);
+    auto rollUp = [&] {
+        for (int i = 0; i < 8; i++)
+            pFrame->OnCollapseTick();
+        for (int i = 0; i < 9; i++)
+            pFrame->OnAnimationTick();
+        pFrame->GetWindowRect(&rc);
+    };
+    rollUp();
     ASSERT_EQ(rc.Height(), nCaption + 8);
     M().ShowPane(p1, FALSE);
     pFrame->GetWindowRect(&rc);
     EXPECT_EQ(rc.Height(), 200);
     // And so does showing its group.
-    for (int i = 0; i < 8; i++)
-        pFrame->OnCollapseTick();
-    for (int i = 0; i < 9; i++)
-        pFrame->OnAnimationTick();
-    pFrame->GetWindowRect(&rc);
+    rollUp();
     ASSERT_EQ(rc.Height(), nCaption + 8);
     CQKVDockingPaneTabbedContainer::FromNode(p1->GetContainer())->Show();
     pFrame->GetWindowRect(&rc);

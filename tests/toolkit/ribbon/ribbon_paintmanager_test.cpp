@@ -371,6 +371,31 @@ TEST(RibbonPaintManager, GroupedSplitButtonsDrawJoinedSegments)
     }
 }
 
+namespace
+{
+// The pixels drawn for the button part of a caption-only split button in a ribbon group (grouped or not,
+// selected or idle), under the current theme.
+int SplitButtonFrameDrawn(BOOL bGrouping, BOOL bSelected)
+{
+    CRibbonSite site;
+    CQKVRibbonGroup* pGroup = site.m_pRibbon->AddTab(_T("&Home"), 1)->AddGroup(_T("Font"), 100);
+    pGroup->SetControlsGrouping(bGrouping);
+    CQKVControl* pSplit = pGroup->Add(qkvControlTypeSplitPopup, 1000, _T(""));
+    pSplit->SetStyle(qkvStyleCaptionOnly);
+    pSplit->SetWidth(40);
+    Layout(site);
+    if (bSelected)
+        pSplit->SetSelected(1);
+    CRect rc = pSplit->GetRect();
+    wndtest::Dib dib(rc.right + 2, rc.bottom + 2, RGB(1, 2, 3));
+    CQKVPaintManager::GetGlobal()->DrawControl(&dib.dc, pSplit);
+    ::GdiFlush();
+    const int nSplit = CQKVPaintManager::GetGlobal()->m_nSplitButtonDropDownWidth;
+    return dib.Count(rc.left, rc.top, rc.right - nSplit - 1, rc.bottom,
+                     [](COLORREF clr) { return clr != RGB(1, 2, 3); });
+}
+}   // namespace
+
 // The joined split segments are the ribbon look's: the Office 2007 look and the system-colour looks keep the
 // split frame of their command-bar theme, which shows nothing for an idle button.
 TEST(RibbonPaintManager, OnlyTheRibbonLookJoinsGroupedSplitButtons)
@@ -379,21 +404,7 @@ TEST(RibbonPaintManager, OnlyTheRibbonLookJoinsGroupedSplitButtons)
     {
         SCOPED_TRACE(nTheme);
         ThemeScope theme(nTheme);
-        CRibbonSite site;
-        CQKVRibbonGroup* pGroup = site.m_pRibbon->AddTab(_T("&Home"), 1)->AddGroup(_T("Font"), 100);
-        pGroup->SetControlsGrouping(TRUE);
-        CQKVControl* pSplit = pGroup->Add(qkvControlTypeSplitPopup, 1000, _T(""));
-        pSplit->SetStyle(qkvStyleCaptionOnly);
-        pSplit->SetWidth(40);
-        Layout(site);
-        CRect rc = pSplit->GetRect();
-        wndtest::Dib dib(rc.right + 2, rc.bottom + 2, RGB(1, 2, 3));
-        CQKVPaintManager::GetGlobal()->DrawControl(&dib.dc, pSplit);
-        ::GdiFlush();
-        int nSplit = CQKVPaintManager::GetGlobal()->m_nSplitButtonDropDownWidth;
-        int nDrawn = dib.Count(rc.left, rc.top, rc.right - nSplit - 1, rc.bottom,
-                               [](COLORREF clr) { return clr != RGB(1, 2, 3); });
-        EXPECT_EQ(nTheme == 6, nDrawn > 0);
+        EXPECT_EQ(nTheme == 6, SplitButtonFrameDrawn(TRUE, FALSE) > 0);
     }
 }
 
@@ -409,22 +420,7 @@ TEST(RibbonPaintManager, GroupedSplitButtonsWithoutTheirSegmentsDrawNoFrame)
         ThemeScope theme(6);
         for (BOOL bGrouping : {TRUE, FALSE})
         {
-            CRibbonSite site;
-            CQKVRibbonGroup* pGroup = site.m_pRibbon->AddTab(_T("&Home"), 1)->AddGroup(_T("Font"), 100);
-            pGroup->SetControlsGrouping(bGrouping);
-            CQKVControl* pSplit = pGroup->Add(qkvControlTypeSplitPopup, 1000, _T(""));
-            pSplit->SetStyle(qkvStyleCaptionOnly);
-            pSplit->SetWidth(40);
-            Layout(site);
-            pSplit->SetSelected(1);
-            CRect rc = pSplit->GetRect();
-            wndtest::Dib dib(rc.right + 2, rc.bottom + 2, RGB(1, 2, 3));
-            CQKVPaintManager::GetGlobal()->DrawControl(&dib.dc, pSplit);
-            ::GdiFlush();
-            int nSplit = CQKVPaintManager::GetGlobal()->m_nSplitButtonDropDownWidth;
-            int nDrawn = dib.Count(rc.left, rc.top, rc.right - nSplit - 1, rc.bottom,
-                                   [](COLORREF clr) { return clr != RGB(1, 2, 3); });
-            EXPECT_EQ(!bGrouping, nDrawn > 0) << "grouping " << bGrouping;
+            EXPECT_EQ(!bGrouping, SplitButtonFrameDrawn(bGrouping, TRUE) > 0) << "grouping " << bGrouping;
         }
     }
     QKVGetOffice2007Images()->SetHandle(hStyle);
