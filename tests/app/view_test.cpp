@@ -214,14 +214,20 @@ TEST(AppView, ContextMenusDoubleClicksKeysAndTooltips)
         SendMessageTimeoutW(hCombo, CB_SETCURSEL, nMode, 0, SMTO_NORMAL, 5000, NULL);
         SendMessageTimeoutW(hBar, WM_COMMAND, MAKEWPARAM(idToolTips, CBN_SELCHANGE), (LPARAM)hCombo, SMTO_NORMAL, 5000, NULL);
         ASSERT_EQ(nMode, app.Query(qTooltipMode));
-        // Off the event first, so that coming onto it is a new hit.
-        for (POINT pt : {ptFree, inDay.pt})
-        {
+        auto moveTo = [&](POINT pt) {
             POINT ptScreen = pt;
             ClientToScreen(hControl, &ptScreen);
             SetCursorPos(ptScreen.x, ptScreen.y);
             PostToControl(app, WM_MOUSEMOVE, 0, pt);
-        }
+        };
+        // Off the event first, so that coming onto it is a new hit: the custom tip the mode before showed goes
+        // there (the control's own tip may come up over the free place in mode 0).
+        moveTo(ptFree);
+        ASSERT_TRUE(WaitUntil([&] {
+            return tools().find(L"shown|") == std::wstring::npos &&
+                   (nMode == 0 || !IsWindowVisible((HWND)app.Query(qCalendarTip)));
+        })) << Joined({tools()});
+        moveTo(inDay.pt);
         // Mode 1 shows the custom tip; the others never show it.
         std::wstring strTools;
         const bool bShown = WaitUntil([&] { return (strTools = tools()).find(L"shown|[ID = 0x") != std::wstring::npos; },
