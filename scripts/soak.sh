@@ -45,6 +45,8 @@ load_pid=$!
 set +m
 
 LOG=$BUILD/soak-log.txt
+# The commit the build above was made of (the work tree may move on while the soak runs).
+commit=$(git -C "$ROOT" rev-parse --short HEAD 2>/dev/null || echo '?')
 started=$(date +%s)
 status=0
 (cd "$BUILD" && "$ROOT/scripts/wine-run" --host ctest --output-on-failure -R "$TESTS" -j "$JOBS" \
@@ -54,11 +56,14 @@ ended=$(date +%s)
 
 summary=$(grep -E 'tests passed|tests failed' "$LOG" | tail -n1)
 {
-  echo "soak of $(git -C "$ROOT" rev-parse --short HEAD 2>/dev/null || echo '?') on $(date -u '+%Y-%m-%d %H:%M UTC'):" \
+  echo "soak of $commit on $(date -u '+%Y-%m-%d %H:%M UTC'):" \
     "entries '$TESTS', up to $ROUNDS rounds each, $JOBS side by side, a clean build without cache ($LOAD_JOBS compilers) loading" \
     "the machine ($(nproc) cores), $(( (ended - started) / 60 )) min"
   echo "${summary:-ctest printed no summary (status $status)}"
-  grep -E '^\s*[0-9]+/[0-9]+ Test +#[0-9]+: .*(Failed|Timeout|Exception)' "$LOG" || true
+  # Each failed run, and the rounds each entry passed.
+  grep -E 'Test +#[0-9]+: .*(\*\*\*|Timeout)' "$LOG" || true
+  grep -E 'Test +#[0-9]+: .* Passed' "$LOG" | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .*/\1/' | sort | uniq -c |
+    sed 's/^ */  passed /; s/ \([^ ]*\)$/ rounds: \1/' || true
 } | tee "$BUILD/soak-result.txt"
 [ "$status" -eq 0 ] || echo "soak.sh: failures above; the whole output is in $LOG" >&2
 exit "$status"
