@@ -205,7 +205,7 @@ HWND CDialog::PreModal()
     for (HWND h = hWnd; h != NULL; h = ::GetParent(h))
         hWndTop = h;
     if (m_pParentWnd == NULL && hWnd != NULL)
-        hWnd = ::GetLastActivePopup(hWnd);
+        hWnd = AfxGetShownLastActivePopup(hWnd);
 
     // The top-level window above the owner is disabled too (the owner itself by DoModal).
     m_hWndTop = NULL;

@@ -741,11 +741,7 @@ static int ShowMessageBox(LPCTSTR lpszPrompt, UINT nType, LPCTSTR lpszTitle)
         HWND hWndT;
         while ((hWndT = AfxGetParentOwner(hWndTop)) != NULL)
             hWndTop = hWndT;
-        // The last active popup only while the user sees it: one put away (hidden while it still held the
-        // activation) would own a box that disables nothing visible, and the top window would go on taking
-        // commands under the question.
-        const HWND hWndPopup = ::GetLastActivePopup(hWndTop);
-        hWndOwner = ::IsWindowVisible(hWndPopup) && ::IsWindowEnabled(hWndPopup) ? hWndPopup : hWndTop;
+        hWndOwner = AfxGetShownLastActivePopup(hWndTop);
     }
 
     if ((nType & MB_ICONMASK) == 0)

@@ -79,6 +79,12 @@ HWND AFXAPI AfxGetParentOwner(HWND hWnd)
     return ::GetWindow(hWnd, GW_OWNER);
 }
 
+HWND AFXAPI AfxGetShownLastActivePopup(HWND hWnd)
+{
+    const HWND hWndPopup = ::GetLastActivePopup(hWnd);
+    return ::IsWindowVisible(hWndPopup) && ::IsWindowEnabled(hWndPopup) ? hWndPopup : hWnd;
+}
+
 CWnd* CWnd::GetParentOwner() const
 {
     HWND hWndParent = m_hWnd;
@@ -183,7 +189,7 @@ HWND PASCAL CWnd::GetSafeOwner_(HWND hParent, HWND* pWndTop)
         hWndTop = hWndTemp;
 
     if (hParent == NULL && hWnd != NULL)
-        hWnd = ::GetLastActivePopup(hWnd);
+        hWnd = AfxGetShownLastActivePopup(hWnd);
 
     if (pWndTop != NULL)
     {

@@ -2,6 +2,7 @@
 // the Escape key through IsDialogMessage), data exchange both ways, and the failure path of conversions
 // and validations (message through the replaceable reporter, focus on the failing control).
 #include <framework/Dialog.h>
+#include <framework/WinApp.h>
 #include <framework/Controls.h>
 #include <framework/OleDateTime.h>
 #include <framework/Gdi.h>
@@ -727,6 +728,39 @@ TEST_F(DialogTest, ValueControlsExchangeDaysPositionsAndNoDate)
     EXPECT_GT(rc.Width(), 2);
     EXPECT_GT(rc.Height(), rc.Width());
     dlg.DestroyWindow();
+}
+
+// A dialog without a parent belongs to the main window's last active popup only while it is shown: one hidden
+// while it still held the activation leaves the dialog to the main window, which it disables while it runs.
+TEST_F(DialogTest, ADialogWithoutAParentBelongsToTheMainWindowWhenItsLastPopupIsHidden)
+{
+    CWinApp app(_T("FrameworkDialogOwner"));
+    CWnd main, popup;
+    ASSERT_TRUE(main.CreateEx(0, NULL, _T("main"), WS_OVERLAPPEDWINDOW | WS_VISIBLE, -3000, -3000, 200, 100, NULL, NULL));
+    ASSERT_TRUE(popup.CreateEx(0, NULL, _T("popup"), WS_POPUP | WS_CAPTION | WS_VISIBLE, -3000, -2800, 100, 50,
+                               main.m_hWnd, NULL));
+    app.m_pMainWnd = &main;
+    ::SetActiveWindow(popup.m_hWnd);
+    popup.SetWindowPos(NULL, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_EQ(popup.m_hWnd, ::GetLastActivePopup(main.m_hWnd));
+
+    CTemplateBuilder t = MakeEventTemplate();
+    CEventDialog dlg;
+    ASSERT_TRUE(dlg.InitModalIndirect(t.Get(), NULL));
+    HWND hOwnerDuringRun = NULL;
+    BOOL bMainEnabledDuringRun = TRUE;
+    dlg.m_steps.push_back([&](CEventDialog* p) {
+        hOwnerDuringRun = ::GetWindow(p->m_hWnd, GW_OWNER);
+        bMainEnabledDuringRun = main.IsWindowEnabled();
+        p->EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_EQ(main.m_hWnd, hOwnerDuringRun);
+    EXPECT_FALSE(bMainEnabledDuringRun);
+    EXPECT_TRUE(main.IsWindowEnabled());
+    app.m_pMainWnd = NULL;
+    popup.DestroyWindow();
+    main.DestroyWindow();
 }
 
 TEST_F(DialogTest, TemplatesFromGlobalMemoryAndMissingResources)

@@ -714,3 +714,7 @@ void AFXAPI AfxSetWindowText(HWND hWndCtrl, LPCTSTR lpszNew);
 // TRUE when hWndChild is hWndParent or lies below it in the parent chain.
 BOOL AFXAPI AfxIsDescendant(HWND hWndParent, HWND hWndChild);
 HWND AFXAPI AfxGetParentOwner(HWND hWnd);
+// The window a modal box without a given parent belongs to: hWnd's last active popup while the user sees it
+// (shown and enabled), else hWnd itself. A popup put away while it still held the activation would hold the
+// box where it disables nothing visible.
+HWND AFXAPI AfxGetShownLastActivePopup(HWND hWnd);
